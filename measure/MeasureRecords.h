@@ -1,0 +1,236 @@
+// Measurement records, the tool and kind codes, the label counters and the process-wide
+// live lists.
+//
+// Threads: the live lists (g_liveShapes, g_undoneShapes, g_livePolylines) and g_draftShape
+// are drawn on the capture thread while the user-interface thread changes them. Every read
+// or change of them holds a LiveListsLock; keep it short (no dialog, message box or file
+// work inside it) and never take it twice on one thread. A canvas owns its own
+// CMeasureRecordList (one per photo-measure window) and uses it on the UI thread only, as
+// g_edgePoints is.
+#pragma once
+
+#include "platform/win/WinTypes.h"
+#include "platform/win/core/CString.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// Tool of the photo-measure canvas. Values 1, 7, 8, 14, 15, 17 and 23 are not used.
+enum MeasureTool {
+    TOOL_LINE = 0,
+    TOOL_RECTANGLE = 2,
+    TOOL_TEXT = 3,
+    TOOL_SELECT = 4,
+    TOOL_ANGLE = 5,
+    TOOL_CONTINUOUS_LINE = 6,
+    TOOL_THREE_POINT_CIRCLE = 9,
+    TOOL_FOUR_POINT_ANGLE = 10,
+    TOOL_TWO_CIRCLES = 11,
+    TOOL_PARALLEL_LINE = 12,
+    TOOL_CIRCLE_LABEL = 13,
+    TOOL_MAGNIFIER = 16,
+    TOOL_AUTO_LINE_SPACING = 18,
+    TOOL_AUTO_CIRCLE = 19,
+    TOOL_EDGE_PORTION = 20,
+    TOOL_AUTO_ANGLE = 21,
+    TOOL_DOT_LINE = 22,
+    TOOL_AUTO_LINE_LENGTH2 = 24,
+    TOOL_NONE = 111,
+    TOOL_ARC = 222,
+    TOOL_AUTO_ARC = 333,
+};
+
+enum ToolMode {
+    TOOL_MODE_PAINT = 0,    // paint-menu shapes, drawn without labels; also the magnifier
+    TOOL_MODE_MEASURE = 1,  // measuring tools
+    TOOL_MODE_IDLE = 11,    // no drawing (TOOL_NONE, TOOL_SELECT)
+};
+
+// Tool of the live view; also the kind of the draft and of every finished live record.
+enum LiveTool {
+    LIVE_NONE = 0,
+    LIVE_LINE = 1,
+    LIVE_DOT_LINE = 2,
+    LIVE_PARALLEL_LINE = 3,
+    LIVE_CONTINUAL_LINE = 4,
+    LIVE_RECTANGLE = 5,
+    LIVE_POLYGON = 6,
+    LIVE_ELLIPSE = 7,
+    LIVE_RADIUS_CIRCLE = 8,
+    LIVE_DIAMETER_CIRCLE = 9,
+    LIVE_THREE_POINT_CIRCLE = 10,
+    LIVE_TWO_CIRCLES = 11,
+    LIVE_ANGLE = 12,
+    LIVE_FOUR_POINT_ANGLE = 13,
+    LIVE_CIRCLE_LABEL = 14,
+    LIVE_SQUARE_LABEL = 15,
+    LIVE_TEXT = 16,
+    LIVE_ARC = 17,           // arc through three points
+    LIVE_RULER = 18,         // Length-Line guide
+    LIVE_COORDINATE_ANGLE = 19,
+    LIVE_TOLERANCE_CIRCLE = 20,
+    LIVE_AUTO_CIRCLE = 21,   // circle fitted to edge points (diameter label, m_radius set)
+    LIVE_AUTO_LINE = 22,     // line fitted to edge points (length label)
+    LIVE_AUTO_ARC = 23,
+    LIVE_AUTO_DISTANCE = 24, // automatic line spacing
+    LIVE_AUTO_ANGLE = 25,
+};
+
+// Kinds of canvas records that differ from the tool value: the three smallest tools are
+// shifted by one (kind 2 does not occur); every other canvas kind is its MeasureTool value.
+enum CanvasKind {
+    CANVAS_KIND_LINE = 1,
+    CANVAS_KIND_RECTANGLE = 3,
+    CANVAS_KIND_TEXT = 4,
+};
+
+// The m_kind a canvas record made by tool gets.
+int CanvasKindOfTool(int tool);
+
+// CPolylineRecord::m_kind.
+enum GuideKind {
+    GUIDE_LENGTH_LINE = 1,      // start and end of a horizontal or vertical line
+    GUIDE_COORDINATE_ANGLE = 2, // vertex, end of the upward ray, end of the rightward ray
+    GUIDE_TOLERANCE_CIRCLE = 3, // the centre; radii in the value and pixel fields
+};
+
+// One finished measurement or annotation shape (canvas: picture pixels; live: preview pixels).
+class CMeasureRecord {
+public:
+    virtual ~CMeasureRecord() = default;
+
+    int m_penWidth = 1;
+    int m_penStyle = 0;                 // PS_SOLID, PS_DASH, PS_DOT...
+    COLORREF m_lineColor = 0x0000FF;
+    int m_kind = 100;                   // LiveTool (live) or canvas kind
+    COLORREF m_labelColor = 0x0000FF;
+    LOGFONTW m_labelFont{};
+    COLORREF m_textColor = 0;           // text annotations
+    LOGFONTW m_textFont{};              // text annotations
+    std::vector<POINT> m_points;
+    std::vector<CString> m_labels;
+    int m_selected = 0;                 // selected shapes are drawn in 0xFF00FF
+    int m_fontSize = 12;                // label line step in pixels
+    double m_radius = 0.0;              // fitted circle radius in pixels
+};
+
+// The live shape being drawn.
+class CDraftShape {
+public:
+    virtual ~CDraftShape() = default;
+
+    int m_penWidth = 1;
+    int m_penStyle = 0;
+    int m_kind = 0;                     // LiveTool of the current tool
+    COLORREF m_lineColor = 0x0000FF;
+    COLORREF m_textColor = 0x0000FF;
+    std::vector<POINT> m_points;
+    std::vector<CString> m_labels;
+    int m_radius = 0;                   // preview pixels of the last fitted circle or arc
+};
+
+// A guide shape of the live view.
+class CPolylineRecord {
+public:
+    virtual ~CPolylineRecord() = default;
+
+    int m_kind = 0;                     // GuideKind
+    double m_plusTolerance = 0.0;       // current unit
+    double m_radiusValue = 0.0;
+    double m_minusTolerance = 0.0;
+    int m_radiusPixels = 0;             // preview pixels
+    int m_plusPixels = 0;
+    int m_minusPixels = 0;
+    std::vector<POINT> m_points;
+    COLORREF m_lineColor = 0x0000FF;
+    int m_penWidth = 2;
+    int m_penStyle = 0;
+    COLORREF m_textColor = 0x0000FF;
+    int m_vertical = 0;                 // length line: 0 horizontal, 1 vertical
+};
+
+// One edge point of the automatic fits, picture pixels.
+struct CPointRecord {
+    double m_x = 0.0;
+    double m_y = 0.0;
+};
+
+// A list of records in the order they were added. The list owns its records: DeleteAll and
+// the destructor delete them; RemoveAt/RemoveLast hand a record back without deleting it, so
+// that undo and redo move the same object from one list to another.
+template <class T>
+class CRecordList {
+public:
+    CRecordList() = default;
+    CRecordList(const CRecordList&) = delete;
+    CRecordList& operator=(const CRecordList&) = delete;
+
+    // Appends the record and returns its index.
+    int Add(std::unique_ptr<T> record) {
+        m_items.push_back(std::move(record));
+        return static_cast<int>(m_items.size()) - 1;
+    }
+    int GetSize() const { return static_cast<int>(m_items.size()); }
+    int GetCount() const { return GetSize(); }
+    bool IsEmpty() const { return m_items.empty(); }
+    // Borrowed pointer; nullptr for an index out of range.
+    T* GetAt(int i) const {
+        return (i >= 0 && i < GetSize()) ? m_items[static_cast<size_t>(i)].get() : nullptr;
+    }
+    T* operator[](int i) const { return GetAt(i); }
+    std::unique_ptr<T> RemoveAt(int i) {
+        if (i < 0 || i >= GetSize())
+            return nullptr;
+        std::unique_ptr<T> r = std::move(m_items[static_cast<size_t>(i)]);
+        m_items.erase(m_items.begin() + i);
+        return r;
+    }
+    std::unique_ptr<T> RemoveLast() { return RemoveAt(GetSize() - 1); }
+    void DeleteAll() { m_items.clear(); }
+
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    std::vector<std::unique_ptr<T>> m_items;
+};
+
+using CMeasureRecordList = CRecordList<CMeasureRecord>;
+using CPolylineRecordList = CRecordList<CPolylineRecord>;
+
+// The live lists: guarded by LiveListsLock.
+extern CMeasureRecordList g_liveShapes;     // finished live shapes
+extern CMeasureRecordList g_undoneShapes;   // taken back by undo, in that order
+extern CPolylineRecordList g_livePolylines; // guide shapes
+extern CDraftShape g_draftShape;            // the live shape being drawn
+
+// Edge points of the automatic line, circle and arc fits (UI thread only).
+extern std::vector<CPointRecord> g_edgePoints;
+
+// Running numbers of circle labels (canvas and live) and square labels (live): a new label
+// takes its counter plus one and stores it. UI thread only.
+extern int g_circleLabelCount;
+extern int g_squareLabelCount;
+
+// Holds the one lock of the live lists for its lifetime.
+class LiveListsLock {
+public:
+    LiveListsLock();
+    ~LiveListsLock();
+    LiveListsLock(const LiveListsLock&) = delete;
+    LiveListsLock& operator=(const LiveListsLock&) = delete;
+
+    CMeasureRecordList& Shapes() const { return g_liveShapes; }
+    CMeasureRecordList& Undone() const { return g_undoneShapes; }
+    CPolylineRecordList& Polylines() const { return g_livePolylines; }
+    CDraftShape& Draft() const { return g_draftShape; }
+
+private:
+    std::unique_lock<std::mutex> m_lock;
+};
+
+// Deletes every record of g_livePolylines, g_undoneShapes and g_liveShapes and empties the
+// points and labels of g_draftShape, under the lock.
+void DeleteAllLiveShapes();
