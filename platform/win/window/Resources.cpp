@@ -16,8 +16,11 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <cstring>
+#include <link.h>
 #include <map>
 #include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ms::res {
@@ -195,6 +198,43 @@ QImage DecodeImage(std::span<const unsigned char> bytes, const char* format = nu
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// A large picture compiled into the program is read once, when it is decoded; its pages
+// would otherwise stay resident for the program's life. They are handed back to the kernel,
+// which reads them again from the program file should the resource be decoded again. Only
+// whole pages inside a read-only segment of a loaded object qualify: bytes in writable or
+// allocated memory (a module a test builds) are never touched.
+void ReleaseEmbeddedPages(std::span<const unsigned char> bytes) {
+    constexpr std::size_t kWorthIt = 64 * 1024;
+    if (bytes.size() < kWorthIt)
+        return;
+    struct Query {
+        uintptr_t begin, end;
+        bool readOnly;
+    } query{reinterpret_cast<uintptr_t>(bytes.data()),
+            reinterpret_cast<uintptr_t>(bytes.data()) + bytes.size(), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& q = *static_cast<Query*>(data);
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+                if (ph.p_type == PT_LOAD && q.begin >= start && q.end <= start + ph.p_filesz) {
+                    q.readOnly = (ph.p_flags & PF_W) == 0;
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &query);
+    if (!query.readOnly)
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (query.begin + page - 1) / page * page;
+    const uintptr_t last = query.end / page * page;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 // An icon or cursor file (".ico", ".cur"): the first image and, for a cursor, its hot spot.
@@ -489,7 +529,9 @@ HMENU LoadMenu(HINSTANCE, LPCWSTR name) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE, LPCWSTR name) {
-    const QImage img = DecodeImage(FindByName(u"BITMAP", name), "BMP");
+    const std::span<const unsigned char> bytes = FindByName(u"BITMAP", name);
+    const QImage img = DecodeImage(bytes, "BMP");
+    ReleaseEmbeddedPages(bytes);
     return img.isNull() ? nullptr : CreateBitmapFromQImage(img);
 }
 

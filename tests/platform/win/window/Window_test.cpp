@@ -24,6 +24,8 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QWheelEvent>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -112,6 +114,54 @@ protected:
 TEST_F(WindowTest, TheApplicationIsNamedAsTheProgram) {
     // The desktop groups the windows by this name.
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Window_test"));
+}
+
+// A 24-bit bottom-up BMP of `side` x `side` pixels whose every byte is known, so that a picture
+// read from pages the loader handed back shows any byte it did not get back.
+template <int side> constexpr std::array<unsigned char, 54 + side * side * 3> PatternBmp() {
+    std::array<unsigned char, 54 + side * side * 3> b{};
+    auto put = [&](int at, unsigned v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put(0, 'B' | ('M' << 8), 2);
+    put(2, static_cast<unsigned>(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, side, 4);
+    put(22, side, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (std::size_t i = 54; i < b.size(); ++i)
+        b[i] = static_cast<unsigned char>(i * 7 + (i >> 9));
+    return b;
+}
+
+// A large picture compiled in is decoded again whole after its pages were handed back, and one
+// held in allocated memory (a module built at run time) is never handed back.
+TEST_F(WindowTest, LargeBitmapsLoadAlikeEveryTimeWhereverTheirBytesLive) {
+    static constexpr auto kCompiled = PatternBmp<256>();
+    static const std::vector<unsigned char> kAllocated(kCompiled.begin(), kCompiled.end());
+    static const ms::res::FileResource kFiles[] = {
+        {u"BITMAP", 9101, nullptr, kCompiled.data(), kCompiled.size()},
+        {u"BITMAP", 9102, nullptr, kAllocated.data(), kAllocated.size()},
+    };
+    static const ms::res::ResourceModule kModule{nullptr, 0,       nullptr, 0,      nullptr,
+                                                 0,       nullptr, 0,       kFiles, 2};
+    static const bool registered = ms::res::RegisterModule(&kModule);
+    ASSERT_TRUE(registered);
+    QImage first;
+    for (UINT id : {9101u, 9102u, 9101u, 9102u}) {
+        HBITMAP bmp = LoadBitmap(GetModuleHandle(nullptr), MAKEINTRESOURCE(id));
+        ASSERT_NE(bmp, nullptr) << id;
+        const QImage img = ms::ImageOfBitmap(bmp).convertToFormat(QImage::Format_RGB32);
+        DeleteObject(bmp);
+        ASSERT_EQ(img.size(), QSize(256, 256)) << id;
+        if (first.isNull())
+            first = img;
+        EXPECT_EQ(img, first) << id;
+    }
+    EXPECT_TRUE(std::equal(kAllocated.begin(), kAllocated.end(), kCompiled.begin()));
 }
 
 TEST_F(WindowTest, ResourcesLoadByNumericId) {
