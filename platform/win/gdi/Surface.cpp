@@ -46,6 +46,15 @@ void Surface::Resize(int width, int height) {
 void Surface::BeginFrame() {
     frame_.lock();
     ++frameDepth_;
+    if (!shared_.load() && std::this_thread::get_id() != owner_) {
+        // From now on the screen reads a picture of its own. It starts as the last finished
+        // frame; a paint still holding the drawn picture keeps its pixels, since the first
+        // write of this frame then draws into a copy.
+        std::lock_guard lock(mutex_);
+        std::lock_guard shown(presentMutex_);
+        presented_ = image_.copy();
+        shared_ = true;
+    }
 }
 
 void Surface::EndFrame() {
@@ -56,7 +65,7 @@ void Surface::EndFrame() {
 
 void Surface::Present() {
     std::lock_guard lock(mutex_);
-    if (!drawn_.exchange(false))
+    if (!shared_.load() || !drawn_.exchange(false))
         return;
     std::lock_guard shown(presentMutex_);
     // The shown picture is reused while the screen holds no copy of it (a painting in
@@ -77,6 +86,15 @@ void Surface::PresentIfIdle() {
 }
 
 QImage Surface::Presented() {
+    if (!shared_.load()) {
+        std::unique_lock frame(frame_, std::try_to_lock);
+        if (frame.owns_lock() && frameDepth_ == 0 && !shared_.load()) {
+            std::lock_guard lock(mutex_);
+            return image_;
+        }
+        if (!shared_.load())
+            return QImage();
+    }
     std::lock_guard lock(presentMutex_);
     return presented_;
 }

@@ -5,9 +5,12 @@
 // GetDC ... ReleaseDC) holds the surface for the whole frame with BeginFrame/EndFrame, so two
 // painters never interleave. The screen shows the picture of the last finished frame
 // (Presented), never one half drawn: a new camera frame appears together with its overlays.
-// The surface is double-buffered: drawing goes to one picture, the screen reads the other,
-// and presenting copies the drawn picture into the shown one where it already has the memory,
-// so a live window draws each frame without allocating a picture or waiting for the screen.
+// A surface drawn by another thread than the one that made it (the capture thread's live
+// picture) is double-buffered: drawing goes to one picture, the screen reads the other, and
+// presenting copies the drawn picture into the shown one where it already has the memory, so a
+// live window draws each frame without allocating a picture or waiting for the screen. A
+// surface only ever drawn on its own thread needs no second picture: the screen reads the drawn
+// one between frames, and while a frame is open it gets none and keeps what it shows.
 //
 // Life: a surface is shared by its window and by every DC drawing into it, so a DC taken on
 // another thread never writes freed pixels. When the window dies it closes its surface: every
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace ms {
 
@@ -49,7 +53,8 @@ public:
     // began it; the outermost EndFrame makes the picture the presented one.
     void BeginFrame();
     void EndFrame();
-    // The last finished frame, as the screen shows it (a shallow copy: cheap, read-only).
+    // The last finished frame, as the screen shows it (a shallow copy: cheap, read-only); null
+    // while a frame is open on a surface drawn only on its own thread.
     QImage Presented();
     // Presents the picture when no frame is being drawn (the paint event, before copying).
     void PresentIfIdle();
@@ -66,13 +71,15 @@ public:
 private:
     void Present(); // frame_ held
 
+    const std::thread::id owner_ = std::this_thread::get_id(); // the thread that made it
+    std::atomic<bool> shared_{false}; // a frame was begun on another thread than owner_
     QImage image_;
     std::atomic<bool> drawn_{true}; // image_ may differ from presented_
     std::recursive_mutex mutex_;
     std::recursive_mutex frame_;
     int frameDepth_ = 0; // guarded by frame_
     std::mutex presentMutex_;
-    QImage presented_;                   // guarded by presentMutex_; never image_'s pixels
+    QImage presented_; // guarded by presentMutex_; never image_'s pixels; null until shared_
     std::atomic<std::uint64_t> size_{0}; // width << 32 | height, as Resize left it
     bool closed_ = false;                // guarded by mutex_
     std::atomic<bool> repaintQueued_{false};

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace gdi_test;
@@ -38,6 +39,35 @@ TEST(GdiSurface, DcsOnARecordingSurfaceRecord) {
     Rectangle(dc, 1, 2, 3, 4);
     ms::DeleteSurfaceDC(dc);
     EXPECT_EQ(ms::ToString(ms::TakeRecordedCalls(s)), "Rectangle(1,2,3,4)\n");
+}
+
+// A surface drawn only on the thread that made it keeps one picture, which the screen reads
+// between frames; once another thread draws, the screen reads a picture of its own, which
+// shows the last finished frame while that thread's frame is open.
+TEST(GdiSurface, ASecondPictureOnlyOnceAnotherThreadDraws) {
+    ms::Surface s(8, 8);
+    s.BeginFrame();
+    s.Image().fill(qRgb(255, 0, 0));
+    EXPECT_TRUE(s.Presented().isNull()); // nothing half drawn reaches the screen
+    s.EndFrame();
+    EXPECT_EQ(s.Presented().cacheKey(), std::as_const(s).Image().cacheKey());
+    EXPECT_EQ(s.Presented().pixel(1, 1), qRgb(255, 0, 0));
+
+    std::atomic<int> step{0};
+    std::thread worker([&] {
+        s.BeginFrame();
+        s.Image().fill(qRgb(0, 0, 255));
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        s.EndFrame();
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(s.Presented().pixel(1, 1), qRgb(255, 0, 0));
+    step = 2;
+    worker.join();
+    EXPECT_EQ(s.Presented().pixel(1, 1), qRgb(0, 0, 255));
 }
 
 // The live view: the capture thread stretches frames into a memory DC, draws over them and

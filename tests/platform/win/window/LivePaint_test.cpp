@@ -141,7 +141,8 @@ TEST_F(LivePaintTest, ScreenShowsAFrameOnlyOnceItIsReleased) {
     HDC dc = GetDC(hwnd_);
     ASSERT_NE(dc, nullptr);
     Fill(dc, RECT{0, 0, 200, 150}, RGB(200, 0, 0));
-    EXPECT_NE(ms::test::PresentedPicture(hwnd_).pixel(5, 5), qRgb(200, 0, 0));
+    const QImage midFrame = ms::test::PresentedPicture(hwnd_);
+    EXPECT_TRUE(midFrame.isNull() || midFrame.pixel(5, 5) != qRgb(200, 0, 0));
     EXPECT_EQ(ms::test::SurfacePicture(hwnd_).pixel(5, 5), qRgb(200, 0, 0));
     EXPECT_EQ(ReleaseDC(hwnd_, dc), 1);
     EXPECT_EQ(ms::test::PresentedPicture(hwnd_).pixel(5, 5), qRgb(200, 0, 0));
