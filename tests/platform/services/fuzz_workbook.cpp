@@ -4,8 +4,10 @@
 // Input: either the package's bytes, or (to reach the XML readers past the ZIP layer) its
 // entries as text: each entry a line "==> <name>" followed by its bytes up to the next such
 // line; the package is then built from them.
-#include "platform/services/Workbook.h"
-#include "platform/services/Zip.h"
+//
+// The target links the office library's code directly (OfficeIO.h) rather than loading
+// libOfficeIO.so, so that the fuzzer sees the coverage of that code.
+#include "platform/services/OfficeIO.h"
 
 #include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
@@ -40,19 +42,19 @@ std::vector<ms::ZipEntry> Entries(std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::u16string in = ms::FromUtf8(mstest::FuzzScratch("workbook-in", ".xlsx"));
-    static const std::u16string out = ms::FromUtf8(mstest::FuzzScratch("workbook-out", ".xlsx"));
+    static const std::string in = mstest::FuzzScratch("workbook-in", ".xlsx");
+    static const std::string out = mstest::FuzzScratch("workbook-out", ".xlsx");
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string package(text);
     if (text.substr(0, 4) == "==> ") {
-        auto built = ms::BuildZip(Entries(text));
+        auto built = ms::office::BuildZip(Entries(text));
         if (!built)
             return 0;
         package = std::move(*built);
     }
-    ms::WriteFileAtomic(in, package);
+    ms::WriteFileAtomic(ms::FromUtf8(in), package);
     std::u16string error;
-    auto book = ms::xlsx::Read(in, error);
+    auto book = ms::office::ReadWorkbook(in, error);
     if (!book) {
         if (error.empty())
             std::abort(); // a refusal always says why
@@ -66,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // default sheet, so there is nothing to compare.
     if (book->sheets.empty())
         return 0;
-    if (!ms::xlsx::Write(*book, out, error))
+    if (!ms::office::WriteWorkbook(*book, out, error))
         return 0; // an over-long cell or a sheet name a workbook cannot hold, with its reason
-    auto again = ms::xlsx::Read(out, error);
+    auto again = ms::office::ReadWorkbook(out, error);
     if (!again || again->sheets.size() != book->sheets.size())
         std::abort();
     for (size_t i = 0; i < book->sheets.size(); ++i)

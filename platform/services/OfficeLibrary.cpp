@@ -1,0 +1,34 @@
+// Loading libOfficeIO.so for the forwarders of Zip.cpp and Workbook.cpp (OfficeIO.h).
+#include "platform/services/OfficeIO.h"
+
+#include "platform/win/core/Module.h"
+
+namespace ms::office {
+
+const Entries* Library() {
+    // A function-local static: the first callers, from whichever threads, wait for one load.
+    static const Entries* const entries = []() -> const Entries* {
+        HMODULE library = LoadLibraryW(kOfficeIOLibrary);
+#ifdef MS_OFFICEIO_BUILT
+        // Programs and tests run from the build tree with a program folder without it.
+        if (!library)
+            library = LoadLibraryW(u"" MS_OFFICEIO_BUILT);
+#endif
+        if (!library)
+            return nullptr;
+        auto* table =
+            reinterpret_cast<OfficeIOEntriesFunction*>(GetProcAddress(library, kOfficeIOEntries));
+        if (!table) {
+            FreeLibrary(library);
+            return nullptr;
+        }
+        return table();
+    }();
+    return entries;
+}
+
+std::u16string Missing() {
+    return u"The library " + LibraryPath(kOfficeIOLibrary) + u" cannot be loaded.";
+}
+
+} // namespace ms::office
