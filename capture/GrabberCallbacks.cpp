@@ -13,6 +13,7 @@ CStillGrabberCallback g_stillGrabberCallback;
 CFrameGrabberCallback g_frameGrabberCallback;
 
 std::mutex g_frameLock;
+BITMAPINFOHEADER g_streamInfo{};
 BITMAPINFOHEADER g_frameInfo{};
 RECT g_frameRect{};
 BYTE* g_frameBuffer = nullptr;
@@ -23,6 +24,19 @@ std::atomic<int> g_snapshotSource{0};
 std::atomic<int> g_snapshotPending{0};
 
 namespace {
+// The header of a 24-bit frame of that size.
+BITMAPINFOHEADER FrameHeader(int width, int height) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 3u;
+    return header;
+}
+
 // Guarded by g_frameLock: a reader waits for a copy of the frame now coming, and the copies
 // made so far, by which the reader knows that its copy was made.
 bool g_frameCopyWanted = false;
@@ -53,20 +67,19 @@ HRESULT CStillGrabberCallback::BufferCB(double, BYTE*, long) {
     return 0;
 }
 
+void CFrameGrabberCallback::SetFrameSize(int width, int height) {
+    std::lock_guard lock(g_frameLock);
+    m_frameWidth = width;
+    m_frameHeight = height;
+    g_streamInfo = FrameHeader(width, height);
+}
+
 HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long length) {
     bool handOver = g_snapshotRequest.load() == 1;
     bool copied = false;
     {
         std::lock_guard lock(g_frameLock);
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof(BITMAPINFOHEADER);
-        header.biWidth = m_frameWidth;
-        header.biHeight = m_frameHeight;
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        header.biCompression = BI_RGB;
-        header.biSizeImage =
-            static_cast<DWORD>(m_frameWidth) * static_cast<DWORD>(m_frameHeight) * 3u;
+        const BITMAPINFOHEADER header = FrameHeader(m_frameWidth, m_frameHeight);
         const bool haveWholeFrame = g_frameBuffer && g_frameInfo.biWidth == m_frameWidth &&
                                     g_frameInfo.biHeight == m_frameHeight &&
                                     g_frameInfo.biSizeImage == header.biSizeImage;
