@@ -42,6 +42,22 @@ BITMAPINFOHEADER FrameHeader(int width, int height) {
 bool g_frameCopyWanted = false;
 unsigned long long g_frameCopies = 0;
 std::condition_variable g_frameCopied;
+
+// Whether the copy is a whole frame of the size now coming. Call with g_frameLock held.
+bool CopyHasStreamSize() {
+    return g_frameBuffer && g_frameInfo.biWidth == g_streamInfo.biWidth &&
+           g_frameInfo.biHeight == g_streamInfo.biHeight &&
+           g_frameInfo.biSizeImage == g_streamInfo.biSizeImage;
+}
+
+// Frees the copy with its header. Call with g_frameLock held.
+void DropCopy() {
+    std::free(g_frameBuffer);
+    g_frameBuffer = nullptr;
+    g_frameBufferCapacity = 0;
+    g_frameInfo = BITMAPINFOHEADER{};
+    g_frameRect = RECT{};
+}
 } // namespace
 
 HRESULT CGrabberCallback::QueryInterface(REFIID iid, void** out) {
@@ -80,13 +96,10 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
     {
         std::lock_guard lock(g_frameLock);
         const BITMAPINFOHEADER header = FrameHeader(m_frameWidth, m_frameHeight);
-        const bool haveWholeFrame = g_frameBuffer && g_frameInfo.biWidth == m_frameWidth &&
-                                    g_frameInfo.biHeight == m_frameHeight &&
-                                    g_frameInfo.biSizeImage == header.biSizeImage;
         g_frameSampleTime = sampleTime;
-        // Header and bits change together, so a reader never sees a header that does not
-        // match its bits.
-        if ((handOver || g_frameCopyWanted || !haveWholeFrame) && buffer && length > 0 &&
+        // Only a still or a waiting reader gets a copy. Header and bits change together, so a
+        // reader never sees a header that does not match its bits.
+        if ((handOver || g_frameCopyWanted) && buffer && length > 0 &&
             static_cast<DWORD>(length) >= header.biSizeImage) {
             GrowFrameBuffer(static_cast<int>(length));
             if (g_frameBuffer && g_frameBufferCapacity >= length) {
@@ -100,7 +113,7 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
         }
         // A frame that could not be copied is no still; the last copy is, when it has the size
         // of the frames now coming. Otherwise the request waits for a whole frame.
-        if (handOver && !copied && !haveWholeFrame)
+        if (handOver && !copied && !CopyHasStreamSize())
             handOver = false;
     }
     if (copied)
@@ -135,18 +148,19 @@ void GrowFrameBuffer(int size) {
 
 void FreeFrameBuffer() {
     std::lock_guard lock(g_frameLock);
-    std::free(g_frameBuffer);
-    g_frameBuffer = nullptr;
-    g_frameBufferCapacity = 0;
+    DropCopy();
 }
 
 bool WaitForFrameCopy(std::chrono::milliseconds bound) {
     std::unique_lock lock(g_frameLock);
     const unsigned long long before = g_frameCopies;
     g_frameCopyWanted = true;
-    const bool copied =
-        g_frameCopied.wait_for(lock, bound, [before] { return g_frameCopies != before; });
-    if (!copied)
-        g_frameCopyWanted = false;
-    return copied;
+    if (g_frameCopied.wait_for(lock, bound, [before] { return g_frameCopies != before; }))
+        return true;
+    g_frameCopyWanted = false;
+    // No frame came: an older copy of the size now coming stands in for it; one of another size
+    // goes, so that the reader finds no frame rather than a picture of other frames.
+    if (!CopyHasStreamSize())
+        DropCopy();
+    return false;
 }

@@ -1,17 +1,17 @@
 // The two sample-grabber callbacks and the frame state they hand to the user-interface thread.
 //
 // The frame grabber ("StillGrabber") sees every frame of the running graph on the streaming
-// thread. It copies a frame with its header only when somebody needs one: when a still was
+// thread. It copies a frame with its header only when somebody asks for one: when a still was
 // requested it copies the frame that sees the request and posts WM_APP_STILL_CAPTURED, so the
 // still is the first frame after the request and has the size of the frames now coming; a
 // reader that needs the frame now coming (the export picture, a recording's first picture)
-// asks through WaitForFrameCopy; and the first frame of every size is copied, so a reader
-// always finds a frame of the size now streaming. Every other frame goes to the recorder and
-// the preview straight from the graph's buffer. Readers that need only the size of the frames
-// now coming read g_streamInfo, which the capture window sets when it builds the graph, before
-// any frame comes. The still grabber ("SampleGrabber") sees the frames of the device's snapshot
-// button and only raises the still request. Neither object counts references: both live for
-// the whole process.
+// asks through WaitForFrameCopy. No frame is copied unasked: a 1600 x 1200 copy kept for
+// nobody would hold 5.76 MB for the whole session. Every other frame goes to the recorder and
+// the preview straight from the graph's buffer. Readers that need only the size of the frames now
+// coming read g_streamInfo, which the capture window sets when it builds the graph, before any
+// frame and whether or not a copy exists. The still grabber ("SampleGrabber") sees the frames of
+// the device's snapshot button and only raises the still request. Neither object counts references:
+// both live for the whole process.
 //
 // g_frameLock guards both headers, the rectangle, the buffer, its capacity, the copy request
 // and the sample time together, so a reader never sees a header that does not match its bits
@@ -87,12 +87,13 @@ extern std::atomic<int> g_snapshotPending;
 
 // Makes g_frameBuffer at least `size` bytes; never shrinks it. Call with g_frameLock held.
 void GrowFrameBuffer(int size);
-// Frees the frame copy (the graph is stopped). Takes g_frameLock.
+// Frees the frame copy and clears its header (the graph is stopped). Takes g_frameLock.
 void FreeFrameBuffer();
 // How long a reader waits for the frame now coming: several frames of the slowest sizes.
 inline constexpr std::chrono::milliseconds kFrameCopyWait{300};
 // Asks the frame callback to copy the next frame into g_frameBuffer and waits for that copy,
 // at most `bound` (frames stop coming when a device is pulled). False when none came in time:
-// g_frameBuffer then still holds the last frame copied. Takes g_frameLock; call it only while
-// the graph runs, never on the streaming thread.
+// g_frameBuffer then holds the last frame copied if it has the size of the frames now coming,
+// otherwise nothing (a frame of another size is no picture of them). Takes g_frameLock; call it
+// only while the graph runs, never on the streaming thread.
 bool WaitForFrameCopy(std::chrono::milliseconds bound = kFrameCopyWait);
