@@ -787,8 +787,8 @@ HRESULT CCaptureWnd::AddGrabber(const std::shared_ptr<IBaseFilter>& captureFilte
     AM_MEDIA_TYPE mt;
     if (m_streamConfig && SUCCEEDED(m_streamConfig->GetFormat(&mt))) {
         if (frameGrabber) {
-            g_frameGrabberCallback.m_frameWidth = mt.vih.bmiHeader.biWidth;
-            g_frameGrabberCallback.m_frameHeight = mt.vih.bmiHeader.biHeight;
+            g_frameGrabberCallback.SetFrameSize(mt.vih.bmiHeader.biWidth,
+                                                mt.vih.bmiHeader.biHeight);
             g_captureWidth = mt.vih.bmiHeader.biWidth;
             g_captureHeight = mt.vih.bmiHeader.biHeight;
             g_frameGrabberCallback.m_rendererOwner = m_rendererOwner;

@@ -13,6 +13,7 @@ CStillGrabberCallback g_stillGrabberCallback;
 CFrameGrabberCallback g_frameGrabberCallback;
 
 std::mutex g_frameLock;
+BITMAPINFOHEADER g_streamInfo{};
 BITMAPINFOHEADER g_frameInfo{};
 RECT g_frameRect{};
 BYTE* g_frameBuffer = nullptr;
@@ -23,11 +24,40 @@ std::atomic<int> g_snapshotSource{0};
 std::atomic<int> g_snapshotPending{0};
 
 namespace {
+// The header of a 24-bit frame of that size.
+BITMAPINFOHEADER FrameHeader(int width, int height) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 3u;
+    return header;
+}
+
 // Guarded by g_frameLock: a reader waits for a copy of the frame now coming, and the copies
 // made so far, by which the reader knows that its copy was made.
 bool g_frameCopyWanted = false;
 unsigned long long g_frameCopies = 0;
 std::condition_variable g_frameCopied;
+
+// Whether the copy is a whole frame of the size now coming. Call with g_frameLock held.
+bool CopyHasStreamSize() {
+    return g_frameBuffer && g_frameInfo.biWidth == g_streamInfo.biWidth &&
+           g_frameInfo.biHeight == g_streamInfo.biHeight &&
+           g_frameInfo.biSizeImage == g_streamInfo.biSizeImage;
+}
+
+// Frees the copy with its header. Call with g_frameLock held.
+void DropCopy() {
+    std::free(g_frameBuffer);
+    g_frameBuffer = nullptr;
+    g_frameBufferCapacity = 0;
+    g_frameInfo = BITMAPINFOHEADER{};
+    g_frameRect = RECT{};
+}
 } // namespace
 
 HRESULT CGrabberCallback::QueryInterface(REFIID iid, void** out) {
@@ -53,27 +83,23 @@ HRESULT CStillGrabberCallback::BufferCB(double, BYTE*, long) {
     return 0;
 }
 
+void CFrameGrabberCallback::SetFrameSize(int width, int height) {
+    std::lock_guard lock(g_frameLock);
+    m_frameWidth = width;
+    m_frameHeight = height;
+    g_streamInfo = FrameHeader(width, height);
+}
+
 HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long length) {
     bool handOver = g_snapshotRequest.load() == 1;
     bool copied = false;
     {
         std::lock_guard lock(g_frameLock);
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof(BITMAPINFOHEADER);
-        header.biWidth = m_frameWidth;
-        header.biHeight = m_frameHeight;
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        header.biCompression = BI_RGB;
-        header.biSizeImage =
-            static_cast<DWORD>(m_frameWidth) * static_cast<DWORD>(m_frameHeight) * 3u;
-        const bool haveWholeFrame = g_frameBuffer && g_frameInfo.biWidth == m_frameWidth &&
-                                    g_frameInfo.biHeight == m_frameHeight &&
-                                    g_frameInfo.biSizeImage == header.biSizeImage;
+        const BITMAPINFOHEADER header = FrameHeader(m_frameWidth, m_frameHeight);
         g_frameSampleTime = sampleTime;
-        // Header and bits change together, so a reader never sees a header that does not
-        // match its bits.
-        if ((handOver || g_frameCopyWanted || !haveWholeFrame) && buffer && length > 0 &&
+        // Only a still or a waiting reader gets a copy. Header and bits change together, so a
+        // reader never sees a header that does not match its bits.
+        if ((handOver || g_frameCopyWanted) && buffer && length > 0 &&
             static_cast<DWORD>(length) >= header.biSizeImage) {
             GrowFrameBuffer(static_cast<int>(length));
             if (g_frameBuffer && g_frameBufferCapacity >= length) {
@@ -87,7 +113,7 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
         }
         // A frame that could not be copied is no still; the last copy is, when it has the size
         // of the frames now coming. Otherwise the request waits for a whole frame.
-        if (handOver && !copied && !haveWholeFrame)
+        if (handOver && !copied && !CopyHasStreamSize())
             handOver = false;
     }
     if (copied)
@@ -122,18 +148,19 @@ void GrowFrameBuffer(int size) {
 
 void FreeFrameBuffer() {
     std::lock_guard lock(g_frameLock);
-    std::free(g_frameBuffer);
-    g_frameBuffer = nullptr;
-    g_frameBufferCapacity = 0;
+    DropCopy();
 }
 
 bool WaitForFrameCopy(std::chrono::milliseconds bound) {
     std::unique_lock lock(g_frameLock);
     const unsigned long long before = g_frameCopies;
     g_frameCopyWanted = true;
-    const bool copied =
-        g_frameCopied.wait_for(lock, bound, [before] { return g_frameCopies != before; });
-    if (!copied)
-        g_frameCopyWanted = false;
-    return copied;
+    if (g_frameCopied.wait_for(lock, bound, [before] { return g_frameCopies != before; }))
+        return true;
+    g_frameCopyWanted = false;
+    // No frame came: an older copy of the size now coming stands in for it; one of another size
+    // goes, so that the reader finds no frame rather than a picture of other frames.
+    if (!CopyHasStreamSize())
+        DropCopy();
+    return false;
 }

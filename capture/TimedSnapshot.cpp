@@ -19,7 +19,7 @@ TimedCaptureProfile TessaryTimedCapture() {
         long long frameBytes;
         {
             std::lock_guard lock(g_frameLock);
-            frameBytes = g_frameInfo.biSizeImage;
+            frameBytes = g_streamInfo.biSizeImage;
         }
         const long long unit = g_has1600x1200 ? 1920000 : 1310720;
         return static_cast<long long>(frameCount) * frameBytes * 100 / unit;

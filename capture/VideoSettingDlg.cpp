@@ -266,7 +266,7 @@ void CVideoSettingDlg::RefreshControls() {
     int frameWidth = 0;
     {
         std::lock_guard lock(g_frameLock);
-        frameWidth = g_frameInfo.biWidth;
+        frameWidth = g_streamInfo.biWidth;
     }
     SendDlgItemMessage(IDC_VS_RESOLUTION, CB_SETCURSEL,
                        static_cast<WPARAM>(ResolutionIndexOfWidth(g_has1600x1200, frameWidth)));

@@ -142,8 +142,7 @@ void FrameWithShapesAndOverlays(benchmark::State& state) {
     std::vector<BYTE> frame(static_cast<size_t>(1600) * 1200 * 3);
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<BYTE>(i * 7);
-    g_frameGrabberCallback.m_frameWidth = 1600;
-    g_frameGrabberCallback.m_frameHeight = 1200;
+    g_frameGrabberCallback.SetFrameSize(1600, 1200);
     g_frameGrabberCallback.m_notifyWindow = nullptr;
     g_frameGrabberCallback.m_painter = &wnd;
     double sampleTime = 0;

@@ -3,13 +3,13 @@
 #include "capture/CaptureWnd.h"
 
 #include "kit/RegistrySettings.h"
+#include "tests/support/FrameCopy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/win/core/Files.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -506,7 +506,8 @@ TEST_F(CaptureWndTest, GrabberPathsByStillPinAndSnapshotSwitch) {
         EXPECT_EQ(style, WS_CHILD);
         EXPECT_EQ(owner, FakeWindow(2));
 
-        // Frames reach the frame callback.
+        // Frames reach the frame callback: a still request gets a copy of the next one.
+        g_snapshotRequest = 1;
         ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
         {
             std::lock_guard lock(g_frameLock);
@@ -556,50 +557,80 @@ TEST_F(CaptureWndTest, SnapshotSwitchRebuildsAndRunsOnlyWhenItRan) {
     EXPECT_FALSE(findGrabber(u"SampleGrabber"));
 }
 
-TEST_F(CaptureWndTest, OnlyTheFirstFrameOfASizeAStillAndAWaitingReaderGetACopy) {
+// The number of the frame copied last; -1 while there is no copy.
+long long CopiedFrameNumber() {
+    std::lock_guard lock(g_frameLock);
+    if (!g_frameBuffer)
+        return -1;
+    return ms::capture::SyntheticFrameNumber(g_frameBuffer, g_frameInfo.biWidth,
+                                             g_frameInfo.biHeight);
+}
+
+TEST_F(CaptureWndTest, OnlyAStillAndAWaitingReaderGetACopy) {
     SyntheticCamera::Instance().SetDevices({Device("cam", ms::capture::SmallSizeFamily())});
     ASSERT_EQ(Start(wnd_), 1);
-    auto copied = [] {
+    {
+        // The size of the frames now coming is there before any frame or copy.
         std::lock_guard lock(g_frameLock);
-        return ms::capture::SyntheticFrameNumber(g_frameBuffer, g_frameInfo.biWidth,
-                                                 g_frameInfo.biHeight);
-    };
+        EXPECT_EQ(g_streamInfo.biWidth, 1280);
+        EXPECT_EQ(g_streamInfo.biHeight, 1024);
+        EXPECT_EQ(g_streamInfo.biSizeImage, 1280u * 1024u * 3u);
+    }
     // Frames F1 to F5 are numbered 0 to 4; the still request comes before F3, which is the
-    // still; the frames between are shown, not copied.
-    std::vector<unsigned> seen;
+    // still; the frames before it, the first of a new size among them, and those after it are
+    // shown, not copied.
+    std::vector<long long> seen;
     for (int frame = 1; frame <= 5; ++frame) {
         if (frame == 3) {
             g_snapshotSource = 0;
             g_snapshotRequest = 1;
         }
         ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
-        seen.push_back(copied());
+        seen.push_back(CopiedFrameNumber());
         EXPECT_EQ(Posted(WM_APP_STILL_CAPTURED, 0), frame >= 3 ? 1u : 0u) << frame;
     }
-    EXPECT_EQ(seen, (std::vector<unsigned>{0, 0, 2, 2, 2}));
+    EXPECT_EQ(seen, (std::vector<long long>{-1, -1, 2, 2, 2}));
     {
         std::lock_guard lock(g_frameLock);
         EXPECT_EQ(g_frameInfo.biSizeImage, 1280u * 1024u * 3u);
         EXPECT_EQ(g_frameRect.right, 1280);
         EXPECT_EQ(g_frameRect.bottom, 1024);
+        EXPECT_EQ(g_frameBufferCapacity, ms::capture::Rgb24Stride(1280) * 1024);
     }
 
-    // A reader waiting for the frame now coming gets a copy of a frame pushed after it asked.
-    std::atomic<bool> done{false};
-    bool gotCopy = false;
-    std::thread reader([&] {
-        gotCopy = WaitForFrameCopy(std::chrono::minutes(2));
-        done = true;
-    });
-    while (!done.load())
-        ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
-    reader.join();
-    EXPECT_TRUE(gotCopy);
-    EXPECT_GT(copied(), 4u);
-    const unsigned afterReader = copied();
+    // A reader waiting for the frame now coming gets a copy of a frame pushed after it asked,
+    ASSERT_TRUE(mstest::CopyNextFrame("cam"));
+    EXPECT_GT(CopiedFrameNumber(), 4);
+    const long long afterReader = CopiedFrameNumber();
     // and once served, frames are not copied again.
     ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
-    EXPECT_EQ(copied(), afterReader);
+    EXPECT_EQ(CopiedFrameNumber(), afterReader);
+}
+
+TEST_F(CaptureWndTest, AReaderWhoseFrameDoesNotComeKeepsOnlyACopyOfTheSizeNowComing) {
+    SyntheticCamera::Instance().SetDevices({Device("cam", ms::capture::SmallSizeFamily())});
+    ASSERT_EQ(Start(wnd_), 1);
+    // No frame is pushed while a reader waits, so each wait runs out.
+    constexpr std::chrono::milliseconds kNoFrame{1};
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam")); // F1, not copied
+    EXPECT_FALSE(WaitForFrameCopy(kNoFrame));
+    EXPECT_EQ(CopiedFrameNumber(), -1);
+
+    // A still of 1280 x 1024 stands in for a frame of that size that does not come,
+    g_snapshotRequest = 1;
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam")); // F2, the still
+    EXPECT_FALSE(WaitForFrameCopy(kNoFrame));
+    EXPECT_EQ(CopiedFrameNumber(), 1);
+
+    // but not once the graph delivers 640 x 480, though no such frame came: the reader then
+    // finds no frame.
+    ASSERT_EQ(wnd_.SetResolution(640, 480), S_OK);
+    ASSERT_EQ(wnd_.IsRunning(), 1);
+    EXPECT_FALSE(WaitForFrameCopy(kNoFrame));
+    EXPECT_EQ(CopiedFrameNumber(), -1);
+    std::lock_guard lock(g_frameLock);
+    EXPECT_EQ(g_frameInfo.biWidth, 0);
+    EXPECT_EQ(g_frameBufferCapacity, 0);
 }
 
 TEST(FrameBuffer, GrowsForALargerFrameAndIsReusedForASmallerOne) {

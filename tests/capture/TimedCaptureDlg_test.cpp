@@ -263,7 +263,7 @@ TEST_F(TimedCaptureTest, SizeEstimateShowsWholeMegabytesAndHundredths) {
 
     {
         std::lock_guard lock(g_frameLock);
-        g_frameInfo.biSizeImage = 640 * 480 * 3;
+        g_streamInfo.biSizeImage = 640 * 480 * 3;
     }
     g_has1600x1200 = 1;
     CTimedCaptureDlg tessary(TessaryTimedCapture(), owner_);

@@ -6,8 +6,6 @@
 
 #include "kit/SaveFolders.h"
 
-#include <mutex>
-
 namespace {
 
 class CDemoApp : public CWinApp {
@@ -20,10 +18,6 @@ public:
         g_captureWnd.CreateDeviceEnumerator();
         if (g_captureWnd.EnumerateDevices() && g_captureWnd.BuildGraph())
             g_captureWnd.ConfigureFormat() && g_captureWnd.Run();
-        {
-            std::lock_guard lock(g_frameLock);
-            g_frameInfo.biWidth = g_captureWidth;
-        }
         CVideoSettingDlg dlg;
         m_pMainWnd = &dlg;
         dlg.DoModal();

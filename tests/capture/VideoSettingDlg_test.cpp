@@ -101,7 +101,7 @@ protected:
     }
     static void SetFrameWidth(int width) {
         std::lock_guard lock(g_frameLock);
-        g_frameInfo.biWidth = width;
+        g_streamInfo.biWidth = width;
     }
     int Start(std::vector<SyntheticDevice> devices) {
         SyntheticCamera::Instance().SetDevices(std::move(devices));

@@ -18,6 +18,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/FrameCopy.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -41,14 +43,16 @@ void Press(HWND dialog, int id) {
 }
 
 // Answers the next Recorder Setting dialog with OK: the limit box ticked with `seconds`, or
-// unticked when seconds is 0.
-void AnswerRecorderOk(int seconds) {
-    ms::test::AnswerDialog(IDD_RECORDER_SETTING, [seconds](HWND d) {
+// unticked when seconds is 0; `whileOpen` runs before OK, at the recording's size.
+void AnswerRecorderOk(int seconds, std::function<void()> whileOpen = {}) {
+    ms::test::AnswerDialog(IDD_RECORDER_SETTING, [seconds, whileOpen](HWND d) {
         EXPECT_EQ(g_captureWnd.CurrentFormat().bmiHeader.biWidth, 640);
         CheckDlgButton(d, IDC_RS_TIME_LIMIT_ON, seconds ? BST_CHECKED : BST_UNCHECKED);
         Press(d, IDC_RS_TIME_LIMIT_ON);
         if (seconds)
             SetDlgItemText(d, IDC_RS_TIME_LIMIT, ms::FromUtf8(std::to_string(seconds)).c_str());
+        if (whileOpen)
+            whileOpen();
         Press(d, IDOK);
     });
 }
@@ -210,8 +214,9 @@ TEST_F(MainRecordTest, ATwoSecondRecordingStopsItselfAfterTwoCountedSeconds) {
 }
 
 TEST_F(MainRecordTest, TheFirstFramePictureLiesBesideTheRecording) {
-    PushFrames(2);
-    AnswerRecorderOk(2);
+    // While its settings are open, a reader gets a copy of a frame of the recording's size. No
+    // frame comes while the recording waits for the frame now coming, so that copy stands in.
+    AnswerRecorderOk(2, [] { EXPECT_TRUE(mstest::CopyNextFrame("cam")); });
     dlg_->Recording().OnRecord();
     const fs::path bmp = videoDir_ / "20260307090501.avi.bmp";
     ASSERT_TRUE(fs::exists(bmp));

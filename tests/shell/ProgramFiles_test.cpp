@@ -2,6 +2,7 @@
 // calibration file, the stored capture size, the export picture) goes to its folder in the
 // user's data folder instead, and every feature that writes them goes on working.
 #include "tests/shell/MainWindowHarness.h"
+#include "tests/support/FrameCopy.h"
 
 #include "platform/capture/SyntheticCamera.h"
 #include "platform/win/core/Files.h"
@@ -62,8 +63,9 @@ TEST_F(ProgramFilesTest, AProgramFolderThatTakesNoFilesKeepsThemInTheUsersDataFo
     ASSERT_TRUE(ms::test::PumpUntil([&] { return fs::exists(data / "CalibrationIni.ini"); }));
     EXPECT_NE(FileText(data / "CalibrationIni.ini").find("[10]"), std::string::npos);
 
-    // The spreadsheet export makes its picture of the live view there too.
-    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    // The spreadsheet export makes its picture of the live view there too. No frame comes while
+    // it waits for the frame now coming, so the copy made here, of the same size, stands in.
+    ASSERT_TRUE(mstest::CopyNextFrame("cam"));
     const fs::path book = home_ / "measured.xlsx";
     ms::test::AnswerFileDialog(book.u16string(), 2);
     SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(1009, BN_CLICKED),

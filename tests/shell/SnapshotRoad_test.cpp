@@ -20,6 +20,7 @@
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
+#include "tests/support/FrameCopy.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -555,7 +556,7 @@ TEST_F(SnapshotRoadTest, ASnapshotThatCannotBeWrittenIsNeitherListedNorHeard) {
 }
 
 TEST_F(SnapshotRoadTest, ExportRecordingThumbnailFreezeAndComposeOnlyModes) {
-    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    ASSERT_TRUE(mstest::CopyNextFrame("cam")); // as the export and the recording ask for it
     const fs::path program = Narrow(g_paths.programDir);
 
     g_snapshotRequest = 1; // a still request pending while an export composes is dropped
