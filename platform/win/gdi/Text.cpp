@@ -9,12 +9,12 @@
 #include <QTransform>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <cmath>
-#include <optional>
 
 using namespace ms::gdi;
 
@@ -155,8 +155,8 @@ Placement Place(const Font::Metrics& m, int width, UINT align) {
 // Draws the text of a run in `color` with the painter's origin at its reference point: the
 // one way Qt is asked to draw text, for the picture and for the run cache alike.
 // With `cell`, the text's cell (advance `width`, ascent + descent) is filled with it first.
-void PaintRun(QPainter& p, const Font::Metrics& m, LONG escapement, const QString& s,
-              Placement at, const QColor& color, int underlineIndex, int width = 0,
+void PaintRun(QPainter& p, const Font::Metrics& m, LONG escapement, const QString& s, Placement at,
+              const QColor& color, int underlineIndex, int width = 0,
               const QColor* cell = nullptr) {
     if (escapement != 0)
         p.rotate(-escapement / 10.0);
@@ -253,8 +253,8 @@ std::u16string RunKey(const Font::Metrics& m, const QString& s, UINT align, int 
 
 // Draws the run white on black into a picture large enough for any glyph's overhang and keeps
 // the white pixels; a grey one (anti-aliasing) or one on the picture's edge leaves it inexact.
-void TakePixels(TextRun& run, const Font::Metrics& m, LONG escapement, const QString& s,
-                UINT align, int underlineIndex) {
+void TakePixels(TextRun& run, const Font::Metrics& m, LONG escapement, const QString& s, UINT align,
+                int underlineIndex) {
     run.drawn = true;
     if (m.smooth)
         return;
@@ -448,8 +448,16 @@ QString MapFontFace(std::u16string_view face) {
 QFont QFontFromLogFont(const LOGFONTW& lf) {
     QFont f;
     const QString family = MapFontFace(FaceOf(lf));
-    // Faces we do not map fall back to DejaVu, and CJK text to Noto, whatever the face.
-    f.setFamilies({family, QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    // Faces we do not map fall back to DejaVu, and CJK text to Noto's Simplified Chinese face,
+    // whatever the face. A Simplified Chinese face shows its Latin text in Liberation Sans (as
+    // narrow as the captions laid out in it need) and its CJK text in Noto, so the CJK collection
+    // (about 2 MB resident once opened) is loaded only for CJK text. The other CJK faces stay
+    // first, as their languages draw some characters apart.
+    const QString cjk = QStringLiteral("Noto Sans CJK SC");
+    if (family == cjk)
+        f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), cjk});
+    else
+        f.setFamilies({family, QStringLiteral("DejaVu Sans"), cjk});
     const bool smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY;
     f.setStyleStrategy(smooth ? QFont::PreferDefault : QFont::NoAntialias);
     f.setKerning(false);

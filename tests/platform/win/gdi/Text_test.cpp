@@ -1,7 +1,9 @@
 #include "GdiTestEnv.h"
 #include "platform/win/gdi/RecordingDC.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -20,6 +22,34 @@ HFONT ArialFont(int height, int escapement = 0) {
     const char16_t face[] = u"Arial";
     std::copy(std::begin(face), std::end(face), lf.lfFaceName);
     return CreateFontIndirect(&lf);
+}
+
+// Each CJK face draws its language's characters from the CJK face of that language; Simplified
+// Chinese ones draw Latin text from the Latin face, so that Latin text opens no CJK font.
+TEST(GdiText, CjkFacesDrawTheirLanguagesCharacters) {
+    struct Case {
+        const char16_t* face;
+        QFontDatabase::WritingSystem script;
+        const char* scriptFamily;
+        const char* latinFamily;
+    };
+    for (const Case& c :
+         {Case{u"SimSun", QFontDatabase::SimplifiedChinese, "Noto Sans CJK SC", "Liberation Sans"},
+          Case{u"Microsoft YaHei", QFontDatabase::SimplifiedChinese, "Noto Sans CJK SC",
+               "Liberation Sans"},
+          Case{u"MingLiU", QFontDatabase::TraditionalChinese, "Noto Sans CJK TC",
+               "Noto Sans CJK TC"},
+          Case{u"MS Gothic", QFontDatabase::Japanese, "Noto Sans CJK JP", "Noto Sans CJK JP"},
+          Case{u"Gulim", QFontDatabase::Korean, "Noto Sans CJK KR", "Noto Sans CJK KR"}}) {
+        LOGFONTW lf{};
+        lf.lfHeight = -13;
+        std::copy(c.face, c.face + std::char_traits<char16_t>::length(c.face) + 1, lf.lfFaceName);
+        const QFont font = ms::QFontFromLogFont(lf);
+        SCOPED_TRACE(QString::fromStdU16String(c.face).toStdString());
+        EXPECT_EQ(QRawFont::fromFont(font, c.script).familyName().toStdString(), c.scriptFamily);
+        EXPECT_EQ(QRawFont::fromFont(font, QFontDatabase::Latin).familyName().toStdString(),
+                  c.latinFamily);
+    }
 }
 
 TEST(GdiText, FaceTableMapsWindowsFaces) {
@@ -190,8 +220,8 @@ struct FontCase {
 // mode and clip; `mono` draws into a monochrome bitmap.
 QImage TextPicture(const FontCase& f, int bkMode, bool clip, bool mono) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = mono ? CreateBitmap(200, 100, 1, 1, nullptr)
-                       : CreateCompatibleBitmap(dc, 200, 100);
+    HBITMAP bmp =
+        mono ? CreateBitmap(200, 100, 1, 1, nullptr) : CreateCompatibleBitmap(dc, 200, 100);
     HGDIOBJ oldBmp = SelectObject(dc, bmp);
     for (int i = 0; i < 5; ++i) {
         HBRUSH b = CreateSolidBrush(RGB(40 * i, 255 - 50 * i, 90));
@@ -271,11 +301,10 @@ TEST(GdiText, CachedRunsDrawQtsOwnPixels) {
             ms::SetTextRunCache(true);
             const QImage first = TextPicture(f, m.bkMode, m.clip, m.mono);
             const QImage cached = TextPicture(f, m.bkMode, m.clip, m.mono);
-            const std::string what = QString::fromStdU16String(f.face).toStdString() + " " +
-                                     std::to_string(f.height) + " turned " +
-                                     std::to_string(f.escapement) + " mode " +
-                                     std::to_string(m.bkMode) + (m.clip ? " clipped" : "") +
-                                     (m.mono ? " mono" : "");
+            const std::string what =
+                QString::fromStdU16String(f.face).toStdString() + " " + std::to_string(f.height) +
+                " turned " + std::to_string(f.escapement) + " mode " + std::to_string(m.bkMode) +
+                (m.clip ? " clipped" : "") + (m.mono ? " mono" : "");
             EXPECT_TRUE(first == qt) << what;
             EXPECT_TRUE(cached == qt) << what;
         }
