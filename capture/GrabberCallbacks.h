@@ -89,8 +89,10 @@ extern std::atomic<int> g_snapshotPending;
 void GrowFrameBuffer(int size);
 // Frees the frame copy and clears its header (the graph is stopped). Takes g_frameLock.
 void FreeFrameBuffer();
-// How long a reader waits for the frame now coming: several frames of the slowest sizes.
-inline constexpr std::chrono::milliseconds kFrameCopyWait{300};
+// How long a reader waits for the frame now coming: longer than a frame takes at the slowest
+// sizes and in low light (a device may slow to a few frames a second), since no frame is kept
+// beforehand to stand in for a late one; only a device that stops streaming waits it out.
+inline constexpr std::chrono::milliseconds kFrameCopyWait{1000};
 // Asks the frame callback to copy the next frame into g_frameBuffer and waits for that copy,
 // at most `bound` (frames stop coming when a device is pulled). False when none came in time:
 // g_frameBuffer then holds the last frame copied if it has the size of the frames now coming,
