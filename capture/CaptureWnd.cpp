@@ -203,14 +203,7 @@ int CCaptureWnd::PaintFrame(const BYTE* bits, long length, int width, int height
         std::lock_guard lock(m_paintLock);
         if (m_memDC) {
             BITMAPINFO info{};
-            BITMAPINFOHEADER& h = info.bmiHeader;
-            h.biSize = sizeof(BITMAPINFOHEADER);
-            h.biWidth = width;
-            h.biHeight = height;
-            h.biPlanes = 1;
-            h.biBitCount = 24;
-            h.biCompression = BI_RGB;
-            h.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 3u;
+            info.bmiHeader = FrameHeader(width, height);
             ::SetStretchBltMode(m_memDC, COLORONCOLOR);
             ::StretchDIBits(m_memDC, 0, 0, client.right,
                             FrameRowsShown(client, shown, width, height), 0, 0, width, height, bits,

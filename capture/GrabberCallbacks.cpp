@@ -23,8 +23,6 @@ std::atomic<int> g_snapshotRequest{0};
 std::atomic<int> g_snapshotSource{0};
 std::atomic<int> g_snapshotPending{0};
 
-namespace {
-// The header of a 24-bit frame of that size.
 BITMAPINFOHEADER FrameHeader(int width, int height) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
@@ -37,6 +35,7 @@ BITMAPINFOHEADER FrameHeader(int width, int height) {
     return header;
 }
 
+namespace {
 // Guarded by g_frameLock: a reader waits for a copy of the frame now coming, and the copies
 // made so far, by which the reader knows that its copy was made.
 bool g_frameCopyWanted = false;
@@ -95,7 +94,7 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
     bool copied = false;
     {
         std::lock_guard lock(g_frameLock);
-        const BITMAPINFOHEADER header = FrameHeader(m_frameWidth, m_frameHeight);
+        const BITMAPINFOHEADER header = g_streamInfo; // the size SetFrameSize gave
         g_frameSampleTime = sampleTime;
         // Only a still or a waiting reader gets a copy. Header and bits change together, so a
         // reader never sees a header that does not match its bits.

@@ -85,6 +85,8 @@ extern std::atomic<int> g_snapshotSource;
 // the live tools clears it).
 extern std::atomic<int> g_snapshotPending;
 
+// The header of a 24-bit frame of that size, as the graph delivers frames.
+BITMAPINFOHEADER FrameHeader(int width, int height);
 // Makes g_frameBuffer at least `size` bytes; never shrinks it. Call with g_frameLock held.
 void GrowFrameBuffer(int size);
 // Frees the frame copy and clears its header (the graph is stopped). Takes g_frameLock.
