@@ -150,6 +150,13 @@ void FreeFrameBuffer() {
     DropCopy();
 }
 
+FrameBytes TakeFrameBuffer() {
+    FrameBytes taken(g_frameBuffer);
+    g_frameBuffer = nullptr;
+    DropCopy();
+    return taken;
+}
+
 bool WaitForFrameCopy(std::chrono::milliseconds bound) {
     std::unique_lock lock(g_frameLock);
     const unsigned long long before = g_frameCopies;

@@ -24,6 +24,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #define WM_APP_STILL_CAPTURED (WM_APP + 1)
@@ -91,6 +93,16 @@ BITMAPINFOHEADER FrameHeader(int width, int height);
 void GrowFrameBuffer(int size);
 // Frees the frame copy and clears its header (the graph is stopped). Takes g_frameLock.
 void FreeFrameBuffer();
+// Rows allocated with malloc, as g_frameBuffer is.
+struct FreeFrameBytes {
+    void operator()(BYTE* bytes) const noexcept { std::free(bytes); }
+};
+using FrameBytes = std::unique_ptr<BYTE[], FreeFrameBytes>;
+// Hands the frame copy over to the caller, who now owns it; g_frameBuffer is then empty and its
+// header cleared, and the next frame asked for is copied into a buffer of the grabber's own. A
+// still made for one request thus takes its frame without copying it again. Call with
+// g_frameLock held; null when there is no copy.
+FrameBytes TakeFrameBuffer();
 // How long a reader waits for the frame now coming: longer than a frame takes at the slowest
 // sizes and in low light (a device may slow to a few frames a second), since no frame is kept
 // beforehand to stand in for a late one; only a device that stops streaming waits it out.

@@ -4,6 +4,7 @@
 // so it may run on any thread (the still writer's), on a memory DC and a bitmap of its own.
 #pragma once
 
+#include "capture/GrabberCallbacks.h"
 #include "capture/LiveShapes.h"
 #include "shell/SnapshotOverlays.h"
 
@@ -13,16 +14,14 @@
 #include <string>
 #include <vector>
 
-// A frame as one packed DIB: the 40-byte header followed by the rows it describes.
+// A frame: its 24-bit header and the rows it describes (the frame grabber's copy, handed over,
+// or a copy of it).
 struct StillFrame {
-    std::unique_ptr<BYTE[]> dib;
-    DWORD size = 0;
-    const BITMAPINFOHEADER& Header() const {
-        return *reinterpret_cast<const BITMAPINFOHEADER*>(dib.get());
-    }
-    const BYTE* Rows() const { return dib.get() + sizeof(BITMAPINFOHEADER); }
-    int Width() const { return Header().biWidth; }
-    int Height() const { return Header().biHeight < 0 ? -Header().biHeight : Header().biHeight; }
+    BITMAPINFOHEADER header{};
+    FrameBytes rows;
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(&header); }
+    int Width() const { return header.biWidth; }
+    int Height() const { return header.biHeight < 0 ? -header.biHeight : header.biHeight; }
 };
 
 struct StillScene {

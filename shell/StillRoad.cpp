@@ -20,11 +20,13 @@
 #include "res/TessaryResource.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,27 +43,33 @@ size_t RowBytes(const BITMAPINFOHEADER& h) {
     return stride * static_cast<size_t>(height);
 }
 
-// Copies g_frameInfo and the frame's rows, under g_frameLock so that the callback never
-// changes or enlarges the buffer meanwhile. `bits` null or g_frameBuffer: the frame buffer as
-// it is now; any other pointer: the caller's own rows, `byteSize` bytes. False when there is
-// no frame, the rows are shorter than the header says, or memory cannot be had.
-bool CopyFrame(const BYTE* bits, DWORD byteSize, StillFrame& out) {
+// Takes g_frameInfo and the frame's rows, under g_frameLock so that the callback never changes
+// or enlarges the buffer meanwhile. `bits` null or g_frameBuffer: the frame buffer as it is now,
+// handed over when `handOver` (the copy the grabber made for this still; nobody else reads it,
+// and a copy of 5.76 MB into fresh memory would hold up the UI thread) and copied otherwise; any
+// other pointer: the caller's own rows, `byteSize` bytes, copied. False when there is no frame,
+// the rows are shorter than the header says, or memory cannot be had.
+bool TakeFrame(const BYTE* bits, DWORD byteSize, bool handOver, StillFrame& out) {
     std::lock_guard lock(g_frameLock);
     const BITMAPINFOHEADER header = g_frameInfo;
     size_t available = byteSize;
-    if (!bits || bits == g_frameBuffer) {
+    const bool grabbers = !bits || bits == g_frameBuffer;
+    if (grabbers) {
         bits = g_frameBuffer;
         available = g_frameBufferCapacity > 0 ? static_cast<size_t>(g_frameBufferCapacity) : 0;
     }
     const size_t rows = RowBytes(header);
     if (!bits || rows == 0 || available < rows)
         return false;
-    out.size = static_cast<DWORD>(sizeof(BITMAPINFOHEADER) + rows);
-    out.dib.reset(new (std::nothrow) BYTE[out.size]);
-    if (!out.dib)
+    out.header = header;
+    if (grabbers && handOver) {
+        out.rows = TakeFrameBuffer();
+        return true;
+    }
+    out.rows.reset(static_cast<BYTE*>(std::malloc(rows)));
+    if (!out.rows)
         return false;
-    std::memcpy(out.dib.get(), &header, sizeof header);
-    std::memcpy(out.dib.get() + sizeof header, bits, rows);
+    std::memcpy(out.rows.get(), bits, rows);
     return true;
 }
 
@@ -135,10 +143,17 @@ struct StillRoad::Composed {
 
 bool StillRoad::Freeze(BYTE* bits, DWORD byteSize) {
     StillFrame frame;
-    if (!CopyFrame(bits, byteSize, frame))
+    if (!TakeFrame(bits, byteSize, false, frame))
         return false;
+    // The picture is decoded from one packed DIB: the header followed by its rows.
+    const size_t rows = RowBytes(frame.header);
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + rows);
+    std::memcpy(dib.data(), &frame.header, sizeof(BITMAPINFOHEADER));
+    std::memcpy(dib.data() + sizeof(BITMAPINFOHEADER), frame.rows.get(), rows);
+    frame.rows.reset();
     m_state.frozen.reset();
-    auto frozen = std::make_unique<CDibImage>(frame.dib.get(), frame.size, DIBIMAGE_TYPE_BMP);
+    auto frozen = std::make_unique<CDibImage>(dib.data(), static_cast<DWORD>(dib.size()),
+                                              DIBIMAGE_TYPE_BMP);
     if (frozen->IsValid())
         m_state.frozen = std::move(frozen);
     m_state.freezeRequest = 0;
@@ -175,7 +190,8 @@ void StillRoad::WarmNumbering() {
 // (`bits` as for Save), copies of the live lists, the drawing context and the overlays; and the
 // snapshot name the folder's numbering gives. False when there is nothing to compose (a freeze,
 // no frame, no capture size).
-bool StillRoad::Take(BYTE* bits, DWORD byteSize, StillScene& scene, Composed& out) {
+bool StillRoad::Take(BYTE* bits, DWORD byteSize, bool handOver, StillScene& scene,
+                     Composed& out) {
     // Live measuring asked for a frozen frame: this still becomes the picture measured on.
     if (m_state.freezeRequest.load() == 1)
         return Freeze(bits, byteSize);
@@ -193,7 +209,7 @@ bool StillRoad::Take(BYTE* bits, DWORD byteSize, StillScene& scene, Composed& ou
     out.named = BuildSnapshotName(m_state.lastSnapshotPath, MAX_PATH, g_paths.pictureDir, out.now,
                                   m_state.zoomText, out.target.number, g_imageFormat);
 
-    if (!CopyFrame(bits, byteSize, scene.frame))
+    if (!TakeFrame(bits, byteSize, handOver, scene.frame))
         return false;
     const int width = g_captureWidth, height = g_captureHeight;
     if (!UsableSide(width) || !UsableSide(height))
@@ -249,7 +265,7 @@ int StillRoad::Finished(const Composed& still, bool written, int mode) {
 int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode) {
     StillScene scene;
     Composed still;
-    if (!Take(bits, byteSize, scene, still))
+    if (!Take(bits, byteSize, false, scene, still))
         return 0;
     HBITMAP bitmap = ComposeStill(scene);
     still.composed = bitmap != nullptr;
@@ -267,7 +283,7 @@ void StillRoad::Hand(WPARAM source, const CString& magnification) {
     // composes, encodes and writes it, so that the UI thread keeps showing the preview.
     auto scene = std::make_unique<StillScene>();
     Composed still;
-    if (!Take(nullptr, 0, *scene, still))
+    if (!Take(nullptr, 0, true, *scene, still))
         return;
     still.composed = true;
     Place(0, still);

@@ -70,7 +70,7 @@ public:
 
 private:
     struct Composed;
-    bool Take(BYTE* bits, DWORD byteSize, StillScene& scene, Composed& out);
+    bool Take(BYTE* bits, DWORD byteSize, bool handOver, StillScene& scene, Composed& out);
     void Place(int mode, Composed& out);
     bool Freeze(BYTE* bits, DWORD byteSize);
     bool ReserveSnapshotName(const SYSTEMTIME& now, long long& number, bool& named);

@@ -138,6 +138,8 @@ void StillHandOver(benchmark::State& state, bool complete) {
             dlg.FinishStills();
         state.PauseTiming();
         dlg.FinishStills();
+        // The still took the grabber's copy; the grabber copies the next frame asked for.
+        FillFrame();
         const fs::path still = ms::ToUtf8(dlg.Stills().State().lastSnapshotPath);
         const auto time = fs::last_write_time(dir);
         const bool written = fs::file_size(still) > 0;

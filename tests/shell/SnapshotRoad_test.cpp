@@ -166,7 +166,17 @@ protected:
     // The rows of the frame copied last.
     std::vector<BYTE> CopiedFrame() {
         std::lock_guard lock(g_frameLock);
+        if (!g_frameBuffer)
+            return {};
         return std::vector<BYTE>(g_frameBuffer, g_frameBuffer + g_frameInfo.biSizeImage);
+    }
+    // The grabber's copy as it was before a still took it.
+    void PutBackCopy(const std::vector<BYTE>& rows) {
+        std::lock_guard lock(g_frameLock);
+        GrowFrameBuffer(static_cast<int>(rows.size()));
+        std::memcpy(g_frameBuffer, rows.data(), rows.size());
+        g_frameInfo = FrameHeader(640, 480);
+        g_frameRect = RECT{0, 0, 640, 480};
     }
     // Camera between two frames; every hand-over posted reaches the main window as its input
     // hook passes it on, and the stills are written. Returns the rows of the frame the picture
@@ -298,8 +308,9 @@ TEST_F(SnapshotRoadTest, ThePreviewTakesEveryFrameWhileAStillIsWritten) {
     CDibImage picture(U16(file).c_str(), DIBIMAGE_TYPE_BMP);
     ASSERT_TRUE(picture.IsValid());
     EXPECT_EQ(std::memcmp(picture.GetBits(), still.data(), still.size()), 0);
-    // The frames shown meanwhile were not copied: the still's frame stays the copy.
-    EXPECT_EQ(CopiedFrame(), still);
+    // The still took the grabber's copy of its frame, and the frames shown meanwhile were not
+    // copied.
+    EXPECT_TRUE(CopiedFrame().empty());
 }
 
 // The still is composed on the still writer's thread from what its hand-over took: the live
@@ -330,7 +341,7 @@ TEST_F(SnapshotRoadTest, AStillHoldsTheMeasurementsAndOverlaysOfItsHandOver) {
     g_captureWnd.m_liveZoom = 20;
 
     std::promise<void> release;
-    TakeHeldPicture(release.get_future().share());
+    PutBackCopy(TakeHeldPicture(release.get_future().share()));
     ASSERT_EQ(handedOver_, 1);
 
     const fs::path exported = Narrow(g_paths.programDir) + "/10000.bmp";
