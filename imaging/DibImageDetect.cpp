@@ -29,11 +29,7 @@ constexpr double kPi = 3.1415926535897932384626433832795;
 // where the build put it; null when it cannot be loaded. It stays loaded.
 DibLinesFindFunction* LinesFinder() {
     static DibLinesFindFunction* const find = []() -> DibLinesFindFunction* {
-        HMODULE library = LoadLibraryW(kDibLinesLibrary);
-#ifdef MS_DIBLINES_BUILT
-        if (!library)
-            library = LoadLibraryW(u"" MS_DIBLINES_BUILT);
-#endif
+        HMODULE library = ms::LoadOwnLibrary(kDibLinesLibrary, u"" MS_DIBLINES_BUILT);
         if (!library)
             return nullptr;
         return reinterpret_cast<DibLinesFindFunction*>(GetProcAddress(library, kDibLinesFind));

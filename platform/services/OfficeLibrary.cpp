@@ -5,15 +5,19 @@
 
 namespace ms::office {
 
+namespace {
+#ifdef MS_OFFICEIO_BUILT
+// Where the build put the library, for programs and tests run from the build tree.
+constexpr LPCWSTR kOfficeIOBuilt = u"" MS_OFFICEIO_BUILT;
+#else
+constexpr LPCWSTR kOfficeIOBuilt = nullptr; // compiled to run without it
+#endif
+} // namespace
+
 const Entries* Library() {
     // A function-local static: the first callers, from whichever threads, wait for one load.
     static const Entries* const entries = []() -> const Entries* {
-        HMODULE library = LoadLibraryW(kOfficeIOLibrary);
-#ifdef MS_OFFICEIO_BUILT
-        // Programs and tests run from the build tree with a program folder without it.
-        if (!library)
-            library = LoadLibraryW(u"" MS_OFFICEIO_BUILT);
-#endif
+        HMODULE library = ms::LoadOwnLibrary(kOfficeIOLibrary, kOfficeIOBuilt);
         if (!library)
             return nullptr;
         auto* table =

@@ -17,6 +17,13 @@ std::u16string LibraryPath(std::u16string_view name) {
     return ProgramDir() + u"/lib" + std::u16string(stem) + u".so";
 }
 
+HMODULE LoadOwnLibrary(LPCWSTR name, LPCWSTR built) {
+    HMODULE library = LoadLibraryW(name);
+    if (!library && built && *built)
+        library = LoadLibraryW(built);
+    return library;
+}
+
 } // namespace ms
 
 HMODULE LoadLibraryW(LPCWSTR name) {

@@ -24,4 +24,8 @@ BOOL FreeLibrary(HMODULE module);
 namespace ms {
 // The file that LoadLibrary opens for `name`.
 std::u16string LibraryPath(std::u16string_view name);
+// One of this system's own libraries: `name` from the program folder, else `built`, the path
+// where the build put it (programs and tests run from the build tree with a program folder
+// without it). NULL when neither loads.
+HMODULE LoadOwnLibrary(LPCWSTR name, LPCWSTR built);
 } // namespace ms
