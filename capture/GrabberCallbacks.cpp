@@ -90,6 +90,10 @@ void CFrameGrabberCallback::SetFrameSize(int width, int height) {
 }
 
 HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long length) {
+    // The preview first: a copy for a still, into memory that may be new (its pages faulted in
+    // on first touch), then does not hold up the frame on the screen.
+    if (m_painter)
+        m_painter->PaintFrame(buffer, length, m_frameWidth, m_frameHeight);
     bool handOver = g_snapshotRequest.load() == 1;
     bool copied = false;
     {
@@ -130,8 +134,6 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
         if (const int written =
                 WriteAviFrame(length, buffer, m_frameWidth, m_frameHeight, sampleTime))
             g_recordFrameCount.fetch_add(written);
-    if (m_painter)
-        m_painter->PaintFrame(buffer, length, m_frameWidth, m_frameHeight);
     return 0;
 }
 
