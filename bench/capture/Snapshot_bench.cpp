@@ -18,11 +18,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -52,9 +54,16 @@ struct Setup {
     ~Setup() { fs::remove_all(dir); }
 };
 
-// The frame the compositor copies. Filled for each benchmark: the dialog's destructor
-// releases the shared frame buffer, as closing the window does.
+// The frame the compositor copies. Filled for each benchmark, since the dialog's destructor
+// releases the shared frame buffer, as closing the window does, and after each hand-over,
+// whose still takes the grabber's copy.
 void FillFrame() {
+    static const std::vector<BYTE> pattern = [] {
+        std::vector<BYTE> bytes(static_cast<size_t>(kWidth) * kHeight * 3);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<BYTE>((i * 7) ^ (i >> 11));
+        return bytes;
+    }();
     std::lock_guard lock(g_frameLock);
     g_frameInfo = BITMAPINFOHEADER{};
     g_frameInfo.biSize = sizeof(BITMAPINFOHEADER);
@@ -64,8 +73,7 @@ void FillFrame() {
     g_frameInfo.biBitCount = 24;
     g_frameInfo.biSizeImage = kWidth * kHeight * 3;
     GrowFrameBuffer(kWidth * kHeight * 3);
-    for (int i = 0; i < kWidth * kHeight * 3; ++i)
-        g_frameBuffer[i] = static_cast<BYTE>((i * 7) ^ (i >> 11));
+    std::memcpy(g_frameBuffer, pattern.data(), pattern.size());
 }
 
 Setup& Fixture() {
@@ -158,10 +166,13 @@ void BM_StillUiThread1600x1200(benchmark::State& state) {
 void BM_StillComplete1600x1200(benchmark::State& state) {
     StillHandOver(state, true);
 }
+// The UI thread's part is short against the untimed work around it (the still written, the
+// frame refilled): a fixed count keeps the run to seconds.
 BENCHMARK(BM_StillUiThread1600x1200)
     ->Arg(0)
     ->Arg(10000)
     ->ArgName("files")
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StillComplete1600x1200)
     ->Arg(0)
