@@ -125,7 +125,8 @@ bool LooksLikeEscape(const std::u16string& text, size_t at) {
 // The cell text as OOXML stores it: what XML cannot carry as "_xHHHH_" and the '_' of a
 // literal "_xHHHH_" as "_x005F_". libxlsxwriter escapes the control characters itself (after
 // its length check, which therefore sees them as one character each); the rest is done here:
-// lone surrogates, U+FFFE, U+FFFF and the literal escapes.
+// U+0000, which would end its C string and cut the cell, lone surrogates, U+FFFE, U+FFFF and
+// the literal escapes.
 std::u16string Escaped(const std::u16string& text) {
     std::u16string out;
     out.reserve(text.size());
@@ -142,7 +143,8 @@ std::u16string Escaped(const std::u16string& text) {
         if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             out.push_back(c);
             out.push_back(text[++i]);
-        } else if (high || low || c >= 0xFFFE || (c == u'_' && LooksLikeEscape(text, i))) {
+        } else if (c == 0 || high || low || c >= 0xFFFE ||
+                   (c == u'_' && LooksLikeEscape(text, i))) {
             escape(c);
         } else {
             out.push_back(c);

@@ -108,12 +108,14 @@ TEST(Workbook, CellEscapesAreDecoded) {
     out.sheets.push_back({u"Data", {}, {}});
     out.sheets[0].SetCell(0, 0, u"line 1\r\nline 2");
     out.sheets[0].SetCell(0, 1, u"_x000D_ stays as typed");
+    out.sheets[0].SetCell(0, 2, std::u16string(u"nul \0 inside", 12)); // read from "_x0000_"
     const std::u16string path = (dir.path() + "/lines.xlsx").toStdU16String();
     ASSERT_TRUE(ms::xlsx::Write(out, path, error));
     auto again = ms::xlsx::Read(path, error);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->sheets[0].Cell(0, 0), u"line 1\r\nline 2");
     EXPECT_EQ(again->sheets[0].Cell(0, 1), u"_x000D_ stays as typed");
+    EXPECT_EQ(again->sheets[0].Cell(0, 2), std::u16string(u"nul \0 inside", 12));
 }
 
 // A workbook cell holds 32,767 characters; a longer one (read from a file another program
