@@ -24,7 +24,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,12 @@ size_t RowBytes(const BITMAPINFOHEADER& h) {
     return stride * static_cast<size_t>(height);
 }
 
-// Takes g_frameInfo and the frame's rows, under g_frameLock so that the callback never changes
-// or enlarges the buffer meanwhile. `bits` null or g_frameBuffer: the frame buffer as it is now,
-// handed over when `handOver` (the copy the grabber made for this still; nobody else reads it,
-// and a copy of 5.76 MB into fresh memory would hold up the UI thread) and copied otherwise; any
-// other pointer: the caller's own rows, `byteSize` bytes, copied. False when there is no frame,
-// the rows are shorter than the header says, or memory cannot be had.
-bool TakeFrame(const BYTE* bits, DWORD byteSize, bool handOver, StillFrame& out) {
+// Calls use(header, rows, rowBytes, grabbers) with g_frameInfo and the frame's rows, under
+// g_frameLock so that the callback never changes or enlarges the buffer meanwhile. `bits` null
+// or g_frameBuffer: the frame buffer as it is now (grabbers true); any other pointer: the
+// caller's own rows, `byteSize` bytes. False when there is no frame or the rows are shorter
+// than the header says; otherwise what `use` answers.
+template <class Use> bool WithFrame(const BYTE* bits, DWORD byteSize, Use use) {
     std::lock_guard lock(g_frameLock);
     const BITMAPINFOHEADER header = g_frameInfo;
     size_t available = byteSize;
@@ -61,16 +59,28 @@ bool TakeFrame(const BYTE* bits, DWORD byteSize, bool handOver, StillFrame& out)
     const size_t rows = RowBytes(header);
     if (!bits || rows == 0 || available < rows)
         return false;
-    out.header = header;
-    if (grabbers && handOver) {
-        out.rows = TakeFrameBuffer();
-        return true;
-    }
-    out.rows.reset(static_cast<BYTE*>(std::malloc(rows)));
-    if (!out.rows)
-        return false;
-    std::memcpy(out.rows.get(), bits, rows);
-    return true;
+    return use(header, bits, rows, grabbers);
+}
+
+// The frame (`bits` as for WithFrame) as a still's: the grabber's copy handed over when
+// `handOver` (the copy it made for this still; nobody else reads it, and a copy of 5.76 MB into
+// fresh memory would hold up the UI thread), otherwise copied. False when there is no frame or
+// memory cannot be had.
+bool TakeFrame(const BYTE* bits, DWORD byteSize, bool handOver, StillFrame& out) {
+    return WithFrame(
+        bits, byteSize,
+        [&](const BITMAPINFOHEADER& header, const BYTE* rows, size_t rowBytes, bool grabbers) {
+            out.header = header;
+            if (grabbers && handOver) {
+                out.rows = TakeFrameBuffer();
+                return true;
+            }
+            out.rows.reset(static_cast<BYTE*>(std::malloc(rowBytes)));
+            if (!out.rows)
+                return false;
+            std::memcpy(out.rows.get(), rows, rowBytes);
+            return true;
+        });
 }
 
 bool UsableSide(int pixels) {
@@ -142,18 +152,22 @@ struct StillRoad::Composed {
 };
 
 bool StillRoad::Freeze(BYTE* bits, DWORD byteSize) {
-    StillFrame frame;
-    if (!TakeFrame(bits, byteSize, false, frame))
+    // The picture is decoded from one packed DIB, the header followed by its rows, made in one
+    // copy of the frame.
+    std::vector<BYTE> dib;
+    const bool framed =
+        WithFrame(bits, byteSize,
+                  [&](const BITMAPINFOHEADER& header, const BYTE* rows, size_t rowBytes, bool) {
+                      dib.resize(sizeof header + rowBytes);
+                      std::memcpy(dib.data(), &header, sizeof header);
+                      std::memcpy(dib.data() + sizeof header, rows, rowBytes);
+                      return true;
+                  });
+    if (!framed)
         return false;
-    // The picture is decoded from one packed DIB: the header followed by its rows.
-    const size_t rows = RowBytes(frame.header);
-    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + rows);
-    std::memcpy(dib.data(), &frame.header, sizeof(BITMAPINFOHEADER));
-    std::memcpy(dib.data() + sizeof(BITMAPINFOHEADER), frame.rows.get(), rows);
-    frame.rows.reset();
     m_state.frozen.reset();
-    auto frozen = std::make_unique<CDibImage>(dib.data(), static_cast<DWORD>(dib.size()),
-                                              DIBIMAGE_TYPE_BMP);
+    auto frozen =
+        std::make_unique<CDibImage>(dib.data(), static_cast<DWORD>(dib.size()), DIBIMAGE_TYPE_BMP);
     if (frozen->IsValid())
         m_state.frozen = std::move(frozen);
     m_state.freezeRequest = 0;
@@ -190,8 +204,7 @@ void StillRoad::WarmNumbering() {
 // (`bits` as for Save), copies of the live lists, the drawing context and the overlays; and the
 // snapshot name the folder's numbering gives. False when there is nothing to compose (a freeze,
 // no frame, no capture size).
-bool StillRoad::Take(BYTE* bits, DWORD byteSize, bool handOver, StillScene& scene,
-                     Composed& out) {
+bool StillRoad::Take(BYTE* bits, DWORD byteSize, bool handOver, StillScene& scene, Composed& out) {
     // Live measuring asked for a frozen frame: this still becomes the picture measured on.
     if (m_state.freezeRequest.load() == 1)
         return Freeze(bits, byteSize);

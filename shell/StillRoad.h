@@ -50,8 +50,8 @@ public:
     // picture was written (or, for another mode, composed); 0 when there is no frame or the
     // file could not be written.
     int Save(BYTE* bits, DWORD byteSize, int mode);
-    // The still hand-over: a snapshot of the last copied frame with `magnification` in its
-    // name, handed to the still writer.
+    // The still hand-over: a snapshot of the frame the grabber copied for it (the copy itself,
+    // taken from the grabber) with `magnification` in its name, handed to the still writer.
     void Hand(WPARAM source, const CString& magnification);
     // Lists each written still (and makes the shutter sound while a Camera command asked for
     // it; restarts the graph, unless `shutDown`, after a still of the device's button or during
