@@ -3,8 +3,8 @@
 #include "measure/MeasureCanvas.h"
 
 #include "measure/CanvasView.h"
+#include "measure/MeasureExport.h"
 #include "measure/Units.h"
-#include "media/MeasureExport.h"
 
 #include "platform/win/core/Files.h"
 #include "res/TessaryResource.h"

@@ -1,4 +1,4 @@
-#include "media/MeasureExport.h"
+#include "measure/MeasureExport.h"
 
 #include "measure/Geometry.h"
 #include "measure/Units.h"

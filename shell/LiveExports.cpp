@@ -6,8 +6,8 @@
 
 #include "capture/CaptureWnd.h"
 #include "capture/GrabberCallbacks.h"
+#include "measure/MeasureExport.h"
 #include "measure/Units.h"
-#include "media/MeasureExport.h"
 
 #include "platform/mfc/AfxDlgs.h"
 #include "platform/win/core/Files.h"

@@ -3,9 +3,9 @@
 // picture, and as a DXF drawing (MS_PROGRAM_DIR names the folder of libDxfIO.so).
 #include <benchmark/benchmark.h>
 
+#include "measure/MeasureExport.h"
 #include "measure/Units.h"
 #include "media/DxfDrawing.h"
-#include "media/MeasureExport.h"
 
 #include "platform/win/core/WString.h"
 

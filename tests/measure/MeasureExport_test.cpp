@@ -2,7 +2,7 @@
 // picture at A1 (read back with our workbook reader), the word-processor report in both of
 // its formats, and the DXF drawing read back and audited by ezdxf. Failures leave an older
 // file as it was.
-#include "media/MeasureExport.h"
+#include "measure/MeasureExport.h"
 
 #include "measure/Units.h"
 #include "media/DxfDrawing.h"

@@ -6,8 +6,8 @@
 // Input: byte 0 the source (even: live, odd: canvas), then four doubles of the space, then
 // records: a kind byte, a count byte (points, at most 15), a radius double and the points as
 // pairs of little-endian int32.
+#include "measure/MeasureExport.h"
 #include "media/DxfDrawing.h"
-#include "media/MeasureExport.h"
 
 #include "platform/win/core/WString.h"
 #include "tests/support/FuzzScratch.h"
