@@ -1,9 +1,9 @@
 // The main window's state that the live view's painter reads on the capture thread: the texts
-// drawn on the preview, their fonts, the full-screen flag and the factors from preview to
-// picture coordinates. The UI thread changes it under the lock (Change); the painter takes one
-// Snapshot per frame and draws from that copy, so a frame never mixes two states and no lock
-// is held while it draws. The fonts stay valid while the painter runs: the window deletes them
-// only after the capture stopped.
+// drawn on the preview, their fonts, the full-screen flag and scales, the overlays and the
+// scale and unit of the live measurements. The UI thread changes it under the lock (Change); the
+// painter takes one Snapshot per frame and draws from that copy, so a frame never mixes two states
+// and no lock is held while it draws. The fonts stay valid while the painter runs: the window
+// deletes them only after the capture stopped.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -17,8 +17,6 @@ struct LiveViewSnapshot {
     HFONT overlayFont = nullptr; // status text and full-screen hint
     HFONT counterFont = nullptr; // recording counter and scale legends
     int fullScreen = 0;          // 1 while the full-screen layout is on
-    double imageScaleX = 1.0;    // preview to picture coordinates
-    double imageScaleY = 1.0;
 
     // The overlays the operator switches from the preview's popup, drawn on the live picture
     // and into snapshots; all off at start.

@@ -1,6 +1,7 @@
 #include "shell/LiveExports.h"
 
 #include "kit/SaveFolders.h"
+#include "shell/LiveTools.h"
 #include "shell/Magnification.h"
 #include "shell/StillRoad.h"
 
@@ -72,11 +73,12 @@ void LiveExports::ToDxf() {
     if (path.IsEmpty())
         return;
     const Busy busy(m_busy);
-    // The live points are preview coordinates: the capture height over the preview's factor is
-    // the height that puts the picture's bottom row at Y = 0.
-    const double scaleY = g_liveView.Snapshot().imageScaleY;
+    // The live points are preview coordinates: the capture height over the factor from
+    // preview to frame pixels is the preview's height, which puts the picture's bottom row at
+    // Y = 0 (480 for 640 x 480 and 1600 x 1200 alike, 512 for 1280 x 1024).
     DxfSpace space;
-    space.height = double(g_captureHeight) / (scaleY > 0.0 ? scaleY : 1.0);
+    space.height =
+        double(g_captureHeight) / ImageScaleForCaptureSize(g_captureWidth, g_captureHeight);
     space.unitScale = UnitScale();
     space.magnification = m_zoom.Rate();
     const DxfResult result =

@@ -78,7 +78,6 @@ protected:
         dlg_.reset();
         ms::test::Pump(6);
         DeleteAllLiveShapes();
-        g_liveView.Change([](LiveViewSnapshot& s) { s.imageScaleX = s.imageScaleY = 1.0; });
         ms::test::ResetSeams();
     }
     // The main window with or without the DXF library in its program folder.
@@ -135,18 +134,32 @@ TEST_F(MainExportTest, CadWritesTheLiveShapesWithTheirYFlippedAndANameWithoutExt
     ASSERT_EQ(e.size(), 1); // the text leaves no trace
     ExpectLine(e[0].toObject(), 0, 306.3829787232, 63.829787234, 0);
 
-    // At 1280 x 1024 the preview is half the capture size: its height, 512, is the one that
-    // puts the bottom row at Y = 0.
-    g_captureWidth = 1280;
-    g_captureHeight = 1024;
-    g_liveView.Change([](LiveViewSnapshot& s) { s.imageScaleX = s.imageScaleY = 2.0; });
-    DeleteAllLiveShapes();
-    AddLiveShape(LIVE_LINE, {{0, 512}, {640, 0}}, {u"L:1.000mm"});
-    Click(1326, out_ / "large.dxf");
-    const double f = UnitScale() * 10.0;
-    e = Entities(out_ / "large.dxf");
-    ASSERT_EQ(e.size(), 1);
-    ExpectLine(e[0].toObject(), 0, 0, 640 * f, 512 * f);
+    // The live points are preview coordinates whatever the capture size: they are flipped with
+    // the preview's height (the capture height over the preview's factor), so the picture's
+    // bottom row is Y = 0 and a point lands where it shows on the preview.
+    struct SizeCase {
+        int width, height, has1600x1200;
+        double previewHeight;
+    };
+    dlg_->Zoom().SetRate(20.0);
+    for (const SizeCase c : {SizeCase{640, 480, 0, 480}, SizeCase{1600, 1200, 1, 480},
+                             SizeCase{1280, 960, 0, 480}, SizeCase{1280, 1024, 0, 512}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        g_captureWidth = c.width;
+        g_captureHeight = c.height;
+        g_has1600x1200 = c.has1600x1200;
+        DeleteAllLiveShapes();
+        AddLiveShape(LIVE_LINE, {{300, 200}, {400, 200}}, {u"L:1.000mm"});
+        const fs::path file =
+            out_ / ("size-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".dxf");
+        Click(1326, file);
+        EXPECT_TRUE(MessageTexts().empty());
+        const double f = UnitScale() * 10.0 / 20.0; // drawing units per preview pixel
+        e = Entities(file);
+        ASSERT_EQ(e.size(), 1);
+        ExpectLine(e[0].toObject(), 300 * f, (c.previewHeight - 200) * f, 400 * f,
+                   (c.previewHeight - 200) * f);
+    }
 
     // A magnification of 0 is refused before anything is written.
     dlg_->Zoom().SetRate(0.0);
