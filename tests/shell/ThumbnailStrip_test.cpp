@@ -19,6 +19,7 @@
 #include "tests/support/Pump.h"
 #include "tests/support/SolidPicture.h"
 
+#include <QScrollBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,13 +84,14 @@ TEST(ThumbnailScan, ListsPicturesAndVideosByName) {
 // code units.
 TEST(ThumbnailScan, NamesInFoldedOrder) {
     const fs::path dir = ScratchDir("scan-order");
-    const char* names[] = {"b.bmp", "a.bmp", "A.bmp", "_x.bmp", "\xC3\x84.bmp" /* Ä */,
-                           "\xC3\xA0.bmp" /* à */, "B.JPG", "[1].bmp"};
+    const char* names[] = {
+        "b.bmp", "a.bmp",  "A.bmp", "_x.bmp", "\xC3\x84.bmp" /* Ä */, "\xC3\xA0.bmp" /* à */,
+        "B.JPG", "[1].bmp"};
     for (const char* name : names)
         WriteBytes(dir / name, std::string(100, 'B'));
     std::vector<std::u16string> want;
-    for (const char* name : {"[1].bmp", "_x.bmp", "A.bmp", "a.bmp", "b.bmp", "B.JPG",
-                             "\xC3\xA0.bmp", "\xC3\x84.bmp"})
+    for (const char* name :
+         {"[1].bmp", "_x.bmp", "A.bmp", "a.bmp", "b.bmp", "B.JPG", "\xC3\xA0.bmp", "\xC3\x84.bmp"})
         want.push_back(U(dir) + u"/" + ms::FromUtf8(name));
     EXPECT_EQ(ScanPictureFolder(U(dir)), want);
 }
@@ -305,12 +307,13 @@ protected:
         GetScrollInfo(Strip(), SB_HORZ, &si);
         return si;
     }
-    bool ArrowsEnabled() const {
+    QScrollBar* Bar() const {
         for (QObject* o : ms::WidgetOf(Strip())->children())
-            if (auto* w = qobject_cast<QWidget*>(o); w && w->inherits("QScrollBar"))
-                return w->isEnabled();
-        return false;
+            if (auto* bar = qobject_cast<QScrollBar*>(o))
+                return bar;
+        return nullptr;
     }
+    bool ArrowsEnabled() const { return Bar() && Bar()->isEnabled(); }
     COLORREF SlotColour(int slot) {
         ms::test::Pump();
         const QImage img = ms::test::SurfacePicture(Strip());
@@ -361,6 +364,78 @@ TEST_F(StripTest, SevenPicturesShowTheLastSixAndAClickSelectsTheSlotShown) {
     EXPECT_EQ(list.firstVisible, 6);
     EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{6}));
     EXPECT_EQ(Scroll().nPos, 1) << "the bar's own position stops at max - page + 1";
+}
+
+// Where the thumb is drawn across the bar's middle row, between the arrow buttons: the first
+// and last pixel in the button face (the stippled track never has that colour), as fractions
+// of the track; {-1, -1} when no thumb is drawn.
+std::pair<double, double> ThumbSpan(QScrollBar& bar) {
+    const QImage img = bar.grab().toImage();
+    const int arrow = img.height(); // square arrow buttons at both ends
+    const int y = img.height() / 2, track = img.width() - 2 * arrow;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int first = -1, last = -1;
+    for (int x = arrow; x < img.width() - arrow; ++x) {
+        const QRgb c = img.pixel(x, y);
+        if (RGB(qRed(c), qGreen(c), qBlue(c)) != face)
+            continue;
+        if (first < 0)
+            first = x - arrow;
+        last = x - arrow;
+    }
+    if (first < 0)
+        return {-1, -1};
+    return {double(first) / track, double(last + 1) / track};
+}
+
+// The bar shows one page of six items in a range of the list (0..5 while it fits): at the end
+// of the list the thumb stands at the right end, at the start at the left end, as wide as the
+// page is of the range, and it follows the first visible item as the strip scrolls.
+TEST_F(StripTest, TheScrollBarsThumbShowsThePageOfTheListOnScreen) {
+    struct Case {
+        int count;
+        int maximum;  // the Qt bar's: the last first-visible position that shows a full page
+        double thumb; // the thumb's share of the track: page / range
+    };
+    for (const Case c : {Case{5, 0, -1}, Case{7, 1, 6.0 / 7}, Case{20, 14, 6.0 / 20}}) {
+        SCOPED_TRACE(c.count);
+        fs::remove_all(pictures_);
+        fs::create_directories(pictures_);
+        Pictures(c.count);
+        Open();
+        QScrollBar* bar = Bar();
+        ASSERT_TRUE(bar);
+        const int lastPage = std::max(c.count - 6, 0);
+        EXPECT_EQ(g_thumbnailView->List(1).firstVisible, lastPage);
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), c.maximum);
+        EXPECT_EQ(bar->pageStep(), 6);
+        EXPECT_EQ(bar->value(), lastPage);
+        auto [from, to] = ThumbSpan(*bar);
+        if (c.thumb < 0) {
+            EXPECT_EQ(from, -1) << "a list that fits has no thumb";
+        } else {
+            EXPECT_NEAR(to, 1.0, 0.02) << "the end of the list: the thumb at the right end";
+            EXPECT_NEAR(to - from, c.thumb, 0.03);
+        }
+
+        SendMessage(Strip(), WM_HSCROLL, SB_LEFT, 0);
+        EXPECT_EQ(g_thumbnailView->List(1).firstVisible, 0);
+        EXPECT_EQ(bar->value(), 0);
+        std::tie(from, to) = ThumbSpan(*bar);
+        if (c.thumb < 0) {
+            EXPECT_EQ(from, -1);
+        } else {
+            EXPECT_NEAR(from, 0.0, 0.02) << "the start of the list: the thumb at the left end";
+            EXPECT_NEAR(to - from, c.thumb, 0.03);
+        }
+        SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
+        EXPECT_EQ(bar->value(), std::min(1, c.maximum));
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
 }
 
 TEST_F(StripTest, NewSnapshotsAndRecordingsAreAppendedVisibleAndCurrent) {

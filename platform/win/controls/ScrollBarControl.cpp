@@ -2,7 +2,12 @@
 // and the "ScrollBar" control class.
 #include "controls/ControlsInternal.h"
 
+#include "platform/win/gdi/Gdi.h"
+
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 namespace ms::ctl {
@@ -47,6 +52,62 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
         return DefWindowProc(hwnd, msg, wp, lp);
     }
+}
+
+QColor Sys(int index) {
+    const COLORREF c = GetSysColor(index);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// A button face with the raised edge of a Windows push button, or pressed flat in its shadow.
+void DrawButtonFace(QPainter& p, const QRect& r, bool pressed) {
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    p.fillRect(r, Sys(COLOR_BTNFACE));
+    if (pressed) {
+        p.setPen(Sys(COLOR_BTNSHADOW));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    const auto edge = [&p](QRect q, const QColor& topLeft, const QColor& bottomRight) {
+        p.setPen(topLeft);
+        p.drawLine(q.topLeft(), q.topRight());
+        p.drawLine(q.topLeft(), q.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(q.bottomLeft(), q.bottomRight());
+        p.drawLine(q.topRight(), q.bottomRight());
+    };
+    edge(r, Sys(COLOR_3DLIGHT), Sys(COLOR_3DDKSHADOW));
+    edge(r.adjusted(1, 1, -1, -1), Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW));
+}
+
+// The arrow of a scroll button, pointing left, right, up or down: about a quarter of the
+// button deep and half of it wide.
+void DrawArrow(QPainter& p, const QRect& r, Qt::ArrowType type, bool enabled, bool pressed) {
+    const int depth = std::max(2, std::min(r.width(), r.height()) / 4);
+    const int half = depth - 1;
+    const QPoint c = r.center() + (pressed ? QPoint(1, 1) : QPoint(0, 0));
+    const int near = -depth / 2, far = depth - depth / 2;
+    QPolygon arrow;
+    switch (type) {
+    case Qt::LeftArrow:
+        arrow << c + QPoint(near, 0) << c + QPoint(far, -half) << c + QPoint(far, half);
+        break;
+    case Qt::RightArrow:
+        arrow << c + QPoint(-near, 0) << c + QPoint(-far, -half) << c + QPoint(-far, half);
+        break;
+    case Qt::UpArrow:
+        arrow << c + QPoint(0, near) << c + QPoint(-half, far) << c + QPoint(half, far);
+        break;
+    default:
+        arrow << c + QPoint(0, -near) << c + QPoint(-half, -far) << c + QPoint(half, -far);
+        break;
+    }
+    const QColor colour = enabled ? Sys(COLOR_BTNTEXT) : Sys(COLOR_GRAYTEXT);
+    p.setPen(colour);
+    p.setBrush(colour);
+    p.drawPolygon(arrow);
+    p.setBrush(Qt::NoBrush);
 }
 
 } // namespace
@@ -121,6 +182,32 @@ void ScrollBarWidget::Notify(int code, int pos) {
     const UINT msg = orientation() == Qt::Horizontal ? WM_HSCROLL : WM_VSCROLL;
     SendMessage(w->parent, msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
                 windowBar_ ? 0 : reinterpret_cast<LPARAM>(self_));
+}
+
+void ScrollBarWidget::paintEvent(QPaintEvent*) {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const auto rect = [&](QStyle::SubControl sc) {
+        return style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, this);
+    };
+    const bool horizontal = orientation() == Qt::Horizontal;
+    const bool enabled = isEnabled();
+    const auto pressed = [&](QStyle::SubControl sc) {
+        return enabled && (opt.activeSubControls & sc) && (opt.state & QStyle::State_Sunken);
+    };
+    QPainter p(this);
+    const QRect groove = rect(QStyle::SC_ScrollBarGroove);
+    p.fillRect(groove, Sys(COLOR_BTNHIGHLIGHT));
+    p.fillRect(groove, QBrush(Sys(COLOR_SCROLLBAR), Qt::Dense4Pattern));
+    for (const auto& [sc, arrow] :
+         {std::pair{QStyle::SC_ScrollBarSubLine, horizontal ? Qt::LeftArrow : Qt::UpArrow},
+          std::pair{QStyle::SC_ScrollBarAddLine, horizontal ? Qt::RightArrow : Qt::DownArrow}}) {
+        const QRect r = rect(sc);
+        DrawButtonFace(p, r, pressed(sc));
+        DrawArrow(p, r, arrow, enabled, pressed(sc));
+    }
+    if (enabled && maximum() > minimum())
+        DrawButtonFace(p, rect(QStyle::SC_ScrollBarSlider), false);
 }
 
 void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* e) {

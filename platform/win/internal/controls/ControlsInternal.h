@@ -67,6 +67,11 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Drawn as Windows draws a scroll bar, in the system colours: a thumb and arrow buttons
+    // raised in the button face over a lighter, stippled track, and no thumb while the bar is
+    // disabled or its range fits in a page. The style's own look (a near-white thumb on a grey
+    // groove) reads the other way round: the rest of the track looks like the thumb.
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void Notify(int code, int pos);
