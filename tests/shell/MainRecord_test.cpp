@@ -57,6 +57,13 @@ void AnswerRecorderOk(int seconds, std::function<void()> whileOpen = {}) {
     });
 }
 
+// While the Recorder Setting is open, a reader gets a copy of a frame of the recording's size,
+// which stands in for the first frame the recording waits for: the recording gets its
+// first-frame picture and is listed.
+void CopyAFrame() {
+    EXPECT_TRUE(mstest::CopyNextFrame("cam"));
+}
+
 int RecordSounds() {
     int n = 0;
     for (const auto& s : ms::test::PlayedSounds())
@@ -171,7 +178,7 @@ std::u16string LastMessage() {
 }
 
 TEST_F(MainRecordTest, ATwoSecondRecordingStopsItselfAfterTwoCountedSeconds) {
-    AnswerRecorderOk(2);
+    AnswerRecorderOk(2, CopyAFrame);
     dlg_->Recording().OnRecord();
     const fs::path avi = videoDir_ / "20260307090501.avi";
     ASSERT_EQ(g_recording.load(), 1);
@@ -246,7 +253,7 @@ TEST_F(MainRecordTest, CancelWritesNothingAndReturnsToTheFullSize) {
 // Preview ends the recording: the file is closed and listed, and the timer and counter stop,
 // so a later tick neither counts nor opens the Recorder Setting dialog for a new recording.
 TEST_F(MainRecordTest, PreviewDuringARecordingClosesTheFileAndStopsTheCounter) {
-    AnswerRecorderOk(0);
+    AnswerRecorderOk(0, CopyAFrame);
     dlg_->Recording().OnRecord();
     ASSERT_EQ(g_recording.load(), 1);
     EXPECT_EQ(dlg_->Recording().Limit(), 0x7FFFFFFF);
@@ -308,7 +315,7 @@ TEST_F(MainRecordTest, AVideoFileThatCannotBeCreatedStartsNoRecording) {
 // are two counted seconds, the limit, and a file of two seconds at 15 frames a second. A tick
 // that comes late counts the second it missed at the next one.
 TEST_F(MainRecordAt30Test, TwoSecondsOfAFastCameraAreTwoSecondsOfVideo) {
-    AnswerRecorderOk(2);
+    AnswerRecorderOk(2, CopyAFrame);
     dlg_->Recording().OnRecord();
     ASSERT_EQ(g_recording.load(), 1);
     PushFrames(60);
@@ -328,7 +335,7 @@ TEST_F(MainRecordAt30Test, TwoSecondsOfAFastCameraAreTwoSecondsOfVideo) {
 TEST_F(MainRecordTest, AFullDiskStopsTheRecordingAndSaysWhy) {
     const long long frameChunk = 8 + 640 * 3 * 480;
     ms::avi::AviWriter::SetTestDiskSpace(224 + 3 * frameChunk + 8 + 16 * 3);
-    AnswerRecorderOk(0);
+    AnswerRecorderOk(0, CopyAFrame);
     dlg_->Recording().OnRecord();
     ASSERT_EQ(g_recording.load(), 1);
     PushFrames(5);
@@ -376,6 +383,21 @@ TEST_F(MainRecordTest, ADiskWithoutRoomStartsNoRecordingAndSaysSo) {
     const std::u16string message = LastMessage();
     EXPECT_NE(message.find(u"could not be created"), std::u16string::npos) << ms::ToUtf8(message);
     EXPECT_NE(message.find(u"No space left on device"), std::u16string::npos);
+}
+
+// No frame comes within a second of the start and no older copy of the recording's size stands
+// in: the recording has no first-frame picture, so the strip does not list one.
+TEST_F(MainRecordTest, ARecordingWithoutAFirstFramePictureIsNotListed) {
+    FreeFrameBuffer();
+    AnswerRecorderOk(0);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(3);
+    EXPECT_EQ(dlg_->EndRecording(), 1);
+    const fs::path avi = videoDir_ / "20260307090501.avi";
+    EXPECT_EQ(Read(avi).frames, 3);
+    EXPECT_FALSE(fs::exists(avi.string() + ".bmp"));
+    EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
 }
 
 } // namespace
