@@ -385,6 +385,41 @@ TEST_F(MainRecordTest, ADiskWithoutRoomStartsNoRecordingAndSaysSo) {
     EXPECT_NE(message.find(u"No space left on device"), std::u16string::npos);
 }
 
+int RecorderSettingsShown() {
+    int n = 0;
+    for (const auto& s : ms::test::ShownLog())
+        n += s.kind == ms::test::Shown::Dialog && s.templateId == IDD_RECORDER_SETTING;
+    return n;
+}
+
+// F3 starts a recording and F4 stops it, as the AVI button's tip says; each does nothing in
+// the other state.
+TEST_F(MainRecordTest, F3StartsARecordingAndF4StopsIt) {
+    const auto key = [&](WPARAM vk) {
+        PostMessage(dlg_->m_hWnd, WM_KEYDOWN, vk, 0);
+        ms::test::Pump(6);
+    };
+    key(VK_F4);
+    EXPECT_EQ(RecorderSettingsShown(), 0);
+    AnswerRecorderOk(0);
+    key(VK_F3);
+    ASSERT_EQ(RecorderSettingsShown(), 1);
+    ASSERT_EQ(g_recording.load(), 1);
+    EXPECT_EQ(Pressed(IDC_BTN_RECORD), 1);
+    key(VK_F3);
+    EXPECT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(g_recording.load(), 1);
+    PushFrames(2);
+    key(VK_F4);
+    EXPECT_EQ(g_recording.load(), 0);
+    EXPECT_EQ(IsAviWriterOpen(), 0);
+    EXPECT_EQ(Pressed(IDC_BTN_RECORD), 0);
+    EXPECT_EQ(Width(), 1600);
+    key(VK_F4);
+    EXPECT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(RecordSounds(), 2);
+}
+
 // No frame comes within a second of the start and no older copy of the recording's size stands
 // in: the recording has no first-frame picture, so the strip does not list one.
 TEST_F(MainRecordTest, ARecordingWithoutAFirstFramePictureIsNotListed) {
