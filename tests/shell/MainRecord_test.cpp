@@ -19,8 +19,11 @@
 #include "res/TessaryResource.h"
 
 #include "tests/support/FrameCopy.h"
+#include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -112,8 +115,16 @@ protected:
         now.wSecond = 1;
         ms::SetTestClock(now);
 
+        OpenWindow<CMicroscopeDlg>();
+        videoDir_ = ms::ToUtf8(g_paths.videoDir);
+    }
+    // The main window (a class of the test's own, or the program's), bound to the camera and
+    // at the full capture size.
+    template <class Dlg> void OpenWindow() {
+        if (dlg_ && dlg_->m_hWnd)
+            dlg_->DestroyWindow();
         ms::test::PressInDialog(IDD_CALIBRATE_PROMPT, IDCANCEL);
-        dlg_ = std::make_unique<CMicroscopeDlg>();
+        dlg_ = std::make_unique<Dlg>();
         ASSERT_TRUE(dlg_->Create(IDD_MAIN));
         ms::test::Pump(6);
         // A device notice from setting up the camera arms the reconnect timer; its reconnect
@@ -132,7 +143,6 @@ protected:
         // The size of the last test's end is stored; every test starts at the full size.
         ASSERT_EQ(g_captureWnd.SetResolution(1600, 1200), 0);
         ASSERT_EQ(Width(), 1600);
-        videoDir_ = ms::ToUtf8(g_paths.videoDir);
     }
     void TearDown() override {
         ms::avi::AviWriter::SetTestDiskSpace(-1);
@@ -385,11 +395,73 @@ TEST_F(MainRecordTest, ADiskWithoutRoomStartsNoRecordingAndSaysSo) {
     EXPECT_NE(message.find(u"No space left on device"), std::u16string::npos);
 }
 
+// The main window with the magnification field's focus-loss handling slow, as on a loaded
+// machine: while it runs, the input that came meanwhile is handled.
+class CSlowScaleDlg : public CMicroscopeDlg {
+public:
+    int focusLosses = 0;
+
+protected:
+    afx_msg void OnScaleKillFocus() {
+        ++focusLosses;
+        ms::test::Pump(6);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSlowScaleDlg, CMicroscopeDlg)
+ON_EN_KILLFOCUS(IDC_SCALE, OnScaleKillFocus)
+END_MESSAGE_MAP()
+
 int RecorderSettingsShown() {
     int n = 0;
     for (const auto& s : ms::test::ShownLog())
         n += s.kind == ms::test::Shown::Dialog && s.templateId == IDD_RECORDER_SETTING;
     return n;
+}
+
+// Answers the next Recorder Setting dialog with the Enter key on its focused control.
+void AnswerRecorderByEnter() {
+    ms::test::AnswerDialog(IDD_RECORDER_SETTING, [](HWND) {
+        QWidget* focused = ms::WidgetOf(GetFocus());
+        ASSERT_TRUE(focused);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(focused, &enter);
+    });
+}
+
+// A click on the pressed AVI button after the Enter path, with the focus in the magnification
+// field and its focus loss handled late: the press, the focus moving and the release reach the
+// window in the window system's order, and the recording stops at that moment.
+TEST_F(MainRecordTest, AClickOnThePressedButtonStopsTheRecordingWhileTheFocusMovesSlowly) {
+    OpenWindow<CSlowScaleDlg>();
+    auto* slow = static_cast<CSlowScaleDlg*>(dlg_.get());
+    AnswerRecorderByEnter();
+    QWidget* avi = ms::WidgetOf(GetDlgItem(dlg_->m_hWnd, IDC_BTN_RECORD));
+    ASSERT_TRUE(avi);
+    const QPoint at(avi->width() / 2, avi->height() / 2);
+    ms::test::SendMouse(avi, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ms::test::SendMouse(avi, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(g_recording.load(), 1);
+    ASSERT_EQ(Pressed(IDC_BTN_RECORD), 1);
+    PushFrames(4);
+
+    SetFocus(GetDlgItem(dlg_->m_hWnd, IDC_SCALE));
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), IDC_SCALE);
+    // The click waits in the queue, as the window system hands it over.
+    for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                              {QEvent::MouseButtonRelease, Qt::NoButton}})
+        QCoreApplication::postEvent(avi, new QMouseEvent(type, QPointF(at),
+                                                         QPointF(avi->mapToGlobal(at)),
+                                                         Qt::LeftButton, held, Qt::NoModifier));
+    ms::test::Pump(6);
+
+    EXPECT_EQ(slow->focusLosses, 1);
+    EXPECT_EQ(g_recording.load(), 0);
+    EXPECT_EQ(IsAviWriterOpen(), 0);
+    EXPECT_EQ(Pressed(IDC_BTN_RECORD), 0);
+    EXPECT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(Read(videoDir_ / "20260307090501.avi").frames, 4);
 }
 
 // F3 starts a recording and F4 stops it, as the AVI button's tip says; each does nothing in
