@@ -1,7 +1,9 @@
 // The main window's AVI recording over the synthetic camera and the test clock: the record
-// command with the Recorder Setting dialog (OK, Cancel), the file's name and contents, the
-// record timer's counted seconds up to the length limit, the end of a recording by Preview,
-// a video file that cannot be created, and a disk that is or becomes full.
+// command with the Recorder Setting dialog (OK, Cancel, Enter), the F3 and F4 keys, the file's
+// name and contents, the record timer's counted seconds up to the length limit, the end of a
+// recording by Preview, a click on the button while the focus moves slowly, the focus after
+// the dialog, a recording without a first-frame picture, a video file that cannot be created,
+// and a disk that is or becomes full.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
@@ -462,6 +464,41 @@ TEST_F(MainRecordTest, AClickOnThePressedButtonStopsTheRecordingWhileTheFocusMov
     EXPECT_EQ(Pressed(IDC_BTN_RECORD), 0);
     EXPECT_EQ(RecorderSettingsShown(), 1);
     EXPECT_EQ(Read(videoDir_ / "20260307090501.avi").frames, 4);
+}
+
+// After a dialog opened from a button the focus is back on that button, also once the window
+// manager activates the window again: the magnification field does not take it, and typing
+// does not change the magnification.
+TEST_F(MainRecordTest, AfterADialogTheFocusIsBackOnItsButtonNotInTheMagnification) {
+    // The program's main window owns its dialogs.
+    CWinApp app(u"Focus");
+    app.m_pMainWnd = dlg_.get();
+    QWidget* window = ms::WidgetOf(dlg_->m_hWnd);
+    window->activateWindow();
+    ASSERT_TRUE(ms::test::PumpUntil([&] { return window->isActiveWindow(); }));
+    ms::test::PressInDialog(IDD_RECORDER_SETTING, IDCANCEL);
+    QWidget* avi = ms::WidgetOf(GetDlgItem(dlg_->m_hWnd, IDC_BTN_RECORD));
+    const QPoint at(avi->width() / 2, avi->height() / 2);
+    ms::test::SendMouse(avi, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ms::test::SendMouse(avi, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_BTN_RECORD);
+
+    window->activateWindow();
+    ASSERT_TRUE(ms::test::PumpUntil([&] { return window->isActiveWindow(); }));
+    ms::test::Pump(6);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_BTN_RECORD);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused, avi);
+    for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent seven(type, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QApplication::sendEvent(focused, &seven);
+    }
+    WCHAR scale[32] = {};
+    GetDlgItemText(dlg_->m_hWnd, IDC_SCALE, scale, 32);
+    EXPECT_EQ(std::u16string(scale), u"100");
+    app.m_pMainWnd = nullptr;
 }
 
 // F3 starts a recording and F4 stops it, as the AVI button's tip says; each does nothing in
