@@ -715,7 +715,6 @@ int ShowCursor(BOOL show) {
 
 HWND SetFocus(HWND hwnd) {
     HWND old = g_focus;
-
     if (hwnd && !AcceptsInput(hwnd))
         return nullptr;
     if (hwnd == old)
