@@ -1,8 +1,9 @@
 // The main window's input hook: every queued message for the window and its controls passes
 // here before dispatch. It feeds the tooltips, translates the hot keys (F2 takes a picture,
-// F10 to F12 choose the capture size), runs the window's timers, keeps Esc and Enter from
-// closing the dialog, tracks the cursor over the preview, counts the zoom field's clicks,
-// opens the right-click popups and takes the still hand-over and the calibration messages.
+// F3 and F4 start and stop a recording, F10 to F12 choose the capture size), runs the
+// window's timers, keeps Esc and Enter from closing the dialog, tracks the cursor over the
+// preview, counts the zoom field's clicks, opens the right-click popups and takes the still
+// hand-over and the calibration messages.
 // Nothing but Esc and Enter is swallowed: what the hook acts on is dispatched afterwards.
 //
 // Also here: the overlay and snapshot-format commands of the preview popup, the mouse messages
@@ -15,6 +16,7 @@
 #include "kit/SaveFolders.h"
 #include "shell/Popups.h"
 
+#include "capture/AviRecorder.h"
 #include "capture/CaptureFormat.h"
 #include "capture/CaptureWnd.h"
 #include "imaging/DibImage.h"
@@ -124,6 +126,16 @@ void CMicroscopeDlg::TranslateHotKeys(MSG* msg) {
     if (m_accelF2 && TranslateAccelerator(m_hWnd, m_accelF2, msg))
         ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BTN_CAMERA, BN_CLICKED),
                       reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDC_BTN_CAMERA)));
+    // F3 starts a recording and F4 stops the running one, as the AVI button's tip names them:
+    // each is the button's click in the one state it belongs to, so a key pressed twice never
+    // undoes itself, and neither acts while the button is disabled (no device).
+    const bool recording = g_recording.load() == 1;
+    const bool f3 = m_accelF3 && TranslateAccelerator(m_hWnd, m_accelF3, msg);
+    const bool f4 = m_accelF4 && TranslateAccelerator(m_hWnd, m_accelF4, msg);
+    HWND record = ::GetDlgItem(m_hWnd, IDC_BTN_RECORD);
+    if (((f3 && !recording) || (f4 && recording)) && record && ::IsWindowEnabled(record))
+        ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BTN_RECORD, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(record));
     const HACCEL sizeKeys[kCaptureSizeCount] = {m_accelF10, m_accelF11, m_accelF12};
     for (int index = 0; index < kCaptureSizeCount; ++index) {
         if (sizeKeys[index] && TranslateAccelerator(m_hWnd, sizeKeys[index], msg)) {

@@ -79,7 +79,7 @@ void Recorder::Start() {
         ShowFailure(u"RecordFileFail", u"The video file could not be created.");
         return;
     }
-    SaveFirstFrame();
+    m_pictureWritten = SaveFirstFrame();
 
     m_limit = dlg.m_timeLimitOn ? dlg.m_timeLimit : 0x7FFFFFFF;
     m_window.SetTimer(TIMER_RECORD, 1000);
@@ -92,11 +92,11 @@ void Recorder::Start() {
     m_refreshTips();
 }
 
-void Recorder::SaveFirstFrame() {
+bool Recorder::SaveFirstFrame() {
     if (g_captureWnd.IsRunning())
         WaitForFrameCopy();
     // The still road copies the frame whole under the frame lock.
-    m_stills.Save(nullptr, 0, 2);
+    return m_stills.Save(nullptr, 0, 2) == 1;
 }
 
 void Recorder::OnTimerTick() {
@@ -146,8 +146,11 @@ int Recorder::End() {
 void Recorder::Close() {
     g_recording = 0;
     WCHAR thumbnail[MAX_PATH];
-    if (CloseAviWriter(thumbnail))
+    // The strip lists a recording by its first-frame picture, so only one whose picture was
+    // written: a path without a file would stand in the list as a video nobody can open.
+    if (CloseAviWriter(thumbnail) && m_pictureWritten)
         ListVideo(thumbnail);
+    m_pictureWritten = false;
 }
 
 void Recorder::ShowFailure(LPCWSTR key, LPCWSTR text) {

@@ -53,14 +53,17 @@ private:
     // Shows why the AVI writer failed, with the file's path, when it did: `text` (the
     // language key `key`) over the path and the reason.
     void ShowFailure(LPCWSTR key, LPCWSTR text);
-    // The recording's first-frame picture: the frame now coming (live frames are not kept).
-    void SaveFirstFrame();
+    // The recording's first-frame picture: the frame now coming (live frames are not kept), or
+    // the last copy of the recording's size when none comes within a second. True when the
+    // picture was written.
+    bool SaveFirstFrame();
     void ShowRecording(bool recording);
 
     CWnd& m_window;
     StillRoad& m_stills;
     ButtonOf m_button;
     std::function<void()> m_refreshTips;
-    int m_limit = 0; // counted seconds; 0 between recordings
+    int m_limit = 0;               // counted seconds; 0 between recordings
+    bool m_pictureWritten = false; // the running recording's first-frame picture exists
     WCHAR m_listedVideo[MAX_PATH]{};
 };

@@ -103,9 +103,11 @@ INT_PTR CDialog::DoModal() {
         result = ms::RunModalDialog(h, m_nIDHelp);
     }
     if (disable && ::IsWindow(owner)) {
-        // The owner comes back before the dialog goes, so that it is the one activated.
+        // The owner comes back before the dialog goes, so that it is the one activated, with
+        // the focus where it was when the dialog opened.
         ::EnableWindow(owner, TRUE);
         ::SetActiveWindow(owner);
+        ms::GiveFocusBack(owner);
     }
     if (m_hWnd && ::IsWindow(m_hWnd))
         ::DestroyWindow(m_hWnd);

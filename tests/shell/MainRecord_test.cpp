@@ -1,7 +1,9 @@
 // The main window's AVI recording over the synthetic camera and the test clock: the record
-// command with the Recorder Setting dialog (OK, Cancel), the file's name and contents, the
-// record timer's counted seconds up to the length limit, the end of a recording by Preview,
-// a video file that cannot be created, and a disk that is or becomes full.
+// command with the Recorder Setting dialog (OK, Cancel, Enter), the F3 and F4 keys, the file's
+// name and contents, the record timer's counted seconds up to the length limit, the end of a
+// recording by Preview, a click on the button while the focus moves slowly, the focus after
+// the dialog, a recording without a first-frame picture, a video file that cannot be created,
+// and a disk that is or becomes full.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
@@ -19,8 +21,11 @@
 #include "res/TessaryResource.h"
 
 #include "tests/support/FrameCopy.h"
+#include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -55,6 +60,13 @@ void AnswerRecorderOk(int seconds, std::function<void()> whileOpen = {}) {
             whileOpen();
         Press(d, IDOK);
     });
+}
+
+// While the Recorder Setting is open, a reader gets a copy of a frame of the recording's size,
+// which stands in for the first frame the recording waits for: the recording gets its
+// first-frame picture and is listed.
+void CopyAFrame() {
+    EXPECT_TRUE(mstest::CopyNextFrame("cam"));
 }
 
 int RecordSounds() {
@@ -105,8 +117,16 @@ protected:
         now.wSecond = 1;
         ms::SetTestClock(now);
 
+        OpenWindow<CMicroscopeDlg>();
+        videoDir_ = ms::ToUtf8(g_paths.videoDir);
+    }
+    // The main window (a class of the test's own, or the program's), bound to the camera and
+    // at the full capture size.
+    template <class Dlg> void OpenWindow() {
+        if (dlg_ && dlg_->m_hWnd)
+            dlg_->DestroyWindow();
         ms::test::PressInDialog(IDD_CALIBRATE_PROMPT, IDCANCEL);
-        dlg_ = std::make_unique<CMicroscopeDlg>();
+        dlg_ = std::make_unique<Dlg>();
         ASSERT_TRUE(dlg_->Create(IDD_MAIN));
         ms::test::Pump(6);
         // A device notice from setting up the camera arms the reconnect timer; its reconnect
@@ -125,7 +145,6 @@ protected:
         // The size of the last test's end is stored; every test starts at the full size.
         ASSERT_EQ(g_captureWnd.SetResolution(1600, 1200), 0);
         ASSERT_EQ(Width(), 1600);
-        videoDir_ = ms::ToUtf8(g_paths.videoDir);
     }
     void TearDown() override {
         ms::avi::AviWriter::SetTestDiskSpace(-1);
@@ -171,7 +190,7 @@ std::u16string LastMessage() {
 }
 
 TEST_F(MainRecordTest, ATwoSecondRecordingStopsItselfAfterTwoCountedSeconds) {
-    AnswerRecorderOk(2);
+    AnswerRecorderOk(2, CopyAFrame);
     dlg_->Recording().OnRecord();
     const fs::path avi = videoDir_ / "20260307090501.avi";
     ASSERT_EQ(g_recording.load(), 1);
@@ -246,7 +265,7 @@ TEST_F(MainRecordTest, CancelWritesNothingAndReturnsToTheFullSize) {
 // Preview ends the recording: the file is closed and listed, and the timer and counter stop,
 // so a later tick neither counts nor opens the Recorder Setting dialog for a new recording.
 TEST_F(MainRecordTest, PreviewDuringARecordingClosesTheFileAndStopsTheCounter) {
-    AnswerRecorderOk(0);
+    AnswerRecorderOk(0, CopyAFrame);
     dlg_->Recording().OnRecord();
     ASSERT_EQ(g_recording.load(), 1);
     EXPECT_EQ(dlg_->Recording().Limit(), 0x7FFFFFFF);
@@ -308,7 +327,7 @@ TEST_F(MainRecordTest, AVideoFileThatCannotBeCreatedStartsNoRecording) {
 // are two counted seconds, the limit, and a file of two seconds at 15 frames a second. A tick
 // that comes late counts the second it missed at the next one.
 TEST_F(MainRecordAt30Test, TwoSecondsOfAFastCameraAreTwoSecondsOfVideo) {
-    AnswerRecorderOk(2);
+    AnswerRecorderOk(2, CopyAFrame);
     dlg_->Recording().OnRecord();
     ASSERT_EQ(g_recording.load(), 1);
     PushFrames(60);
@@ -328,7 +347,7 @@ TEST_F(MainRecordAt30Test, TwoSecondsOfAFastCameraAreTwoSecondsOfVideo) {
 TEST_F(MainRecordTest, AFullDiskStopsTheRecordingAndSaysWhy) {
     const long long frameChunk = 8 + 640 * 3 * 480;
     ms::avi::AviWriter::SetTestDiskSpace(224 + 3 * frameChunk + 8 + 16 * 3);
-    AnswerRecorderOk(0);
+    AnswerRecorderOk(0, CopyAFrame);
     dlg_->Recording().OnRecord();
     ASSERT_EQ(g_recording.load(), 1);
     PushFrames(5);
@@ -376,6 +395,153 @@ TEST_F(MainRecordTest, ADiskWithoutRoomStartsNoRecordingAndSaysSo) {
     const std::u16string message = LastMessage();
     EXPECT_NE(message.find(u"could not be created"), std::u16string::npos) << ms::ToUtf8(message);
     EXPECT_NE(message.find(u"No space left on device"), std::u16string::npos);
+}
+
+// The main window with the magnification field's focus-loss handling slow, as on a loaded
+// machine: while it runs, the input that came meanwhile is handled.
+class CSlowScaleDlg : public CMicroscopeDlg {
+public:
+    int focusLosses = 0;
+
+protected:
+    afx_msg void OnScaleKillFocus() {
+        ++focusLosses;
+        ms::test::Pump(6);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSlowScaleDlg, CMicroscopeDlg)
+ON_EN_KILLFOCUS(IDC_SCALE, OnScaleKillFocus)
+END_MESSAGE_MAP()
+
+int RecorderSettingsShown() {
+    int n = 0;
+    for (const auto& s : ms::test::ShownLog())
+        n += s.kind == ms::test::Shown::Dialog && s.templateId == IDD_RECORDER_SETTING;
+    return n;
+}
+
+// Answers the next Recorder Setting dialog with the Enter key on its focused control.
+void AnswerRecorderByEnter() {
+    ms::test::AnswerDialog(IDD_RECORDER_SETTING, [](HWND) {
+        QWidget* focused = ms::WidgetOf(GetFocus());
+        ASSERT_TRUE(focused);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(focused, &enter);
+    });
+}
+
+// A click on the pressed AVI button after the Enter path, with the focus in the magnification
+// field and its focus loss handled late: the press, the focus moving and the release reach the
+// window in the window system's order, and the recording stops at that moment.
+TEST_F(MainRecordTest, AClickOnThePressedButtonStopsTheRecordingWhileTheFocusMovesSlowly) {
+    OpenWindow<CSlowScaleDlg>();
+    auto* slow = static_cast<CSlowScaleDlg*>(dlg_.get());
+    AnswerRecorderByEnter();
+    QWidget* avi = ms::WidgetOf(GetDlgItem(dlg_->m_hWnd, IDC_BTN_RECORD));
+    ASSERT_TRUE(avi);
+    const QPoint at(avi->width() / 2, avi->height() / 2);
+    ms::test::SendMouse(avi, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ms::test::SendMouse(avi, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(g_recording.load(), 1);
+    ASSERT_EQ(Pressed(IDC_BTN_RECORD), 1);
+    PushFrames(4);
+
+    SetFocus(GetDlgItem(dlg_->m_hWnd, IDC_SCALE));
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), IDC_SCALE);
+    // The click waits in the queue, as the window system hands it over.
+    for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                              {QEvent::MouseButtonRelease, Qt::NoButton}})
+        QCoreApplication::postEvent(avi, new QMouseEvent(type, QPointF(at),
+                                                         QPointF(avi->mapToGlobal(at)),
+                                                         Qt::LeftButton, held, Qt::NoModifier));
+    ms::test::Pump(6);
+
+    EXPECT_EQ(slow->focusLosses, 1);
+    EXPECT_EQ(g_recording.load(), 0);
+    EXPECT_EQ(IsAviWriterOpen(), 0);
+    EXPECT_EQ(Pressed(IDC_BTN_RECORD), 0);
+    EXPECT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(Read(videoDir_ / "20260307090501.avi").frames, 4);
+}
+
+// After a dialog opened from a button the focus is back on that button, also once the window
+// manager activates the window again: the magnification field does not take it, and typing
+// does not change the magnification.
+TEST_F(MainRecordTest, AfterADialogTheFocusIsBackOnItsButtonNotInTheMagnification) {
+    // The program's main window owns its dialogs.
+    CWinApp app(u"Focus");
+    app.m_pMainWnd = dlg_.get();
+    QWidget* window = ms::WidgetOf(dlg_->m_hWnd);
+    window->activateWindow();
+    ASSERT_TRUE(ms::test::PumpUntil([&] { return window->isActiveWindow(); }));
+    ms::test::PressInDialog(IDD_RECORDER_SETTING, IDCANCEL);
+    QWidget* avi = ms::WidgetOf(GetDlgItem(dlg_->m_hWnd, IDC_BTN_RECORD));
+    const QPoint at(avi->width() / 2, avi->height() / 2);
+    ms::test::SendMouse(avi, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ms::test::SendMouse(avi, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_BTN_RECORD);
+
+    window->activateWindow();
+    ASSERT_TRUE(ms::test::PumpUntil([&] { return window->isActiveWindow(); }));
+    ms::test::Pump(6);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_BTN_RECORD);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused, avi);
+    for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent seven(type, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QApplication::sendEvent(focused, &seven);
+    }
+    WCHAR scale[32] = {};
+    GetDlgItemText(dlg_->m_hWnd, IDC_SCALE, scale, 32);
+    EXPECT_EQ(std::u16string(scale), u"100");
+    app.m_pMainWnd = nullptr;
+}
+
+// F3 starts a recording and F4 stops it, as the AVI button's tip says; each does nothing in
+// the other state.
+TEST_F(MainRecordTest, F3StartsARecordingAndF4StopsIt) {
+    const auto key = [&](WPARAM vk) {
+        PostMessage(dlg_->m_hWnd, WM_KEYDOWN, vk, 0);
+        ms::test::Pump(6);
+    };
+    key(VK_F4);
+    EXPECT_EQ(RecorderSettingsShown(), 0);
+    AnswerRecorderOk(0);
+    key(VK_F3);
+    ASSERT_EQ(RecorderSettingsShown(), 1);
+    ASSERT_EQ(g_recording.load(), 1);
+    EXPECT_EQ(Pressed(IDC_BTN_RECORD), 1);
+    key(VK_F3);
+    EXPECT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(g_recording.load(), 1);
+    PushFrames(2);
+    key(VK_F4);
+    EXPECT_EQ(g_recording.load(), 0);
+    EXPECT_EQ(IsAviWriterOpen(), 0);
+    EXPECT_EQ(Pressed(IDC_BTN_RECORD), 0);
+    EXPECT_EQ(Width(), 1600);
+    key(VK_F4);
+    EXPECT_EQ(RecorderSettingsShown(), 1);
+    EXPECT_EQ(RecordSounds(), 2);
+}
+
+// No frame comes within a second of the start and no older copy of the recording's size stands
+// in: the recording has no first-frame picture, so the strip does not list one.
+TEST_F(MainRecordTest, ARecordingWithoutAFirstFramePictureIsNotListed) {
+    FreeFrameBuffer();
+    AnswerRecorderOk(0);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(3);
+    EXPECT_EQ(dlg_->EndRecording(), 1);
+    const fs::path avi = videoDir_ / "20260307090501.avi";
+    EXPECT_EQ(Read(avi).frames, 3);
+    EXPECT_FALSE(fs::exists(avi.string() + ".bmp"));
+    EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
 }
 
 } // namespace

@@ -75,11 +75,14 @@ LRESULT OwnerDrawButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 1; // the owner paints every pixel
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        // The press is whole before the focus moves: the control losing the focus may take
+        // its time and let queued input run meanwhile (the release of this very click), and
+        // that release must find a pressed button and make the click.
         SetCapture(hwnd);
         States()[hwnd].tracking = true;
+        SetPressed(hwnd, true);
         if (GetFocus() != hwnd)
             SetFocus(hwnd);
-        SetPressed(hwnd, true);
         return 0;
     case WM_MOUSEMOVE:
         if (States()[hwnd].tracking) {

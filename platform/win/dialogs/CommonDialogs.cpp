@@ -44,6 +44,12 @@ std::vector<test::CommonDialog>& Log() {
     static std::vector<test::CommonDialog> log;
     return log;
 }
+// The folder of the file the last confirmed file dialog of this process returned; empty
+// until one was confirmed.
+std::u16string& LastConfirmedFolder() {
+    static std::u16string folder;
+    return folder;
+}
 void RegisterReset() {
     static bool once = false;
     if (once)
@@ -52,6 +58,7 @@ void RegisterReset() {
     test::AddSeamReset([] {
         Answers().clear();
         Log().clear();
+        LastConfirmedFolder().clear();
     });
 }
 
@@ -126,6 +133,21 @@ bool DirExists(const std::u16string& p) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Where a file dialog opens and takes relative names: the caller's folder; without one, where
+// the last file dialog was confirmed, else the user's documents folder (else the home folder),
+// never the process's working folder, which is wherever the program was started from.
+std::u16string OpeningFolder(const std::u16string& initialDir) {
+    if (!initialDir.empty())
+        return initialDir;
+    if (!LastConfirmedFolder().empty() && DirExists(LastConfirmedFolder()))
+        return LastConfirmedFolder();
+    const std::u16string documents = DocumentsDir();
+    if (DirExists(documents))
+        return documents;
+    const char* home = std::getenv("HOME");
+    return home && *home == '/' ? FromUtf8(home) : documents;
+}
+
 std::size_t NameStart(const std::u16string& path) {
     const std::size_t slash = path.find_last_of(u"/\\");
     return slash == std::u16string::npos ? 0 : slash + 1;
@@ -146,22 +168,16 @@ bool HasWildcard(const std::u16string& s) {
     return s.find_first_of(u"*?") != std::u16string::npos;
 }
 
-// The typed name made a full path with an extension: relative names are taken in the initial
-// folder (or the current one); a name without extension gets the chosen filter's extension
-// when the caller asked for a default extension, else the default extension itself.
-std::u16string ResolveTyped(std::u16string typed, const std::u16string& initialDir,
-                            const WCHAR* defExt, const std::u16string& chosenPatterns) {
+// The typed name made a full path with an extension: relative names are taken in the folder
+// the dialog opened in; a name without extension gets the chosen filter's extension when the
+// caller asked for a default extension, else the default extension itself.
+std::u16string ResolveTyped(std::u16string typed, const std::u16string& folder, const WCHAR* defExt,
+                            const std::u16string& chosenPatterns) {
     for (auto& c : typed)
         if (c == u'\\')
             c = u'/';
     if (typed.empty() || typed[0] != u'/') {
-        std::u16string dir = initialDir;
-        if (dir.empty()) {
-            WCHAR cwd[4096];
-            const DWORD n = GetCurrentDirectory(4096, cwd);
-            if (n > 0 && n < 4096)
-                dir.assign(cwd, n);
-        }
+        std::u16string dir = folder;
         if (!dir.empty() && dir.back() != u'/')
             dir += u'/';
         typed = dir + typed;
@@ -210,6 +226,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     rec.initialName = Bounded(ofn->lpstrFile, ofn->nMaxFile);
     rec.initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : u"";
     rec.defaultExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : u"";
+    rec.openedIn = OpeningFolder(rec.initialDir);
 
     for (;;) {
         std::u16string typed;
@@ -233,8 +250,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
                 dlg.setNameFilters(filters);
                 dlg.selectNameFilter(filters[static_cast<qsizetype>(index - 1)]);
             }
-            if (!rec.initialDir.empty())
-                dlg.setDirectory(Q(rec.initialDir));
+            dlg.setDirectory(Q(rec.openedIn));
             if (!rec.initialName.empty() && !HasWildcard(rec.initialName))
                 dlg.selectFile(Q(rec.initialName));
             if (a)
@@ -255,7 +271,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
             continue;
         const std::u16string patterns =
             chosen >= 1 && chosen <= rec.filters.size() ? rec.filters[chosen - 1].second : u"";
-        const std::u16string path = ResolveTyped(typed, rec.initialDir, ofn->lpstrDefExt, patterns);
+        const std::u16string path = ResolveTyped(typed, rec.openedIn, ofn->lpstrDefExt, patterns);
         const std::u16string dir = path.substr(0, NameStart(path));
         const std::u16string name = path.substr(NameStart(path));
         if (name.empty() || HasWildcard(name))
@@ -299,6 +315,8 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
         ofn->nFilterIndex = chosen;
         if (!(ofn->Flags & OFN_NOCHANGEDIR) && !dir.empty())
             SetCurrentDirectory(dir.c_str());
+        if (!dir.empty())
+            LastConfirmedFolder() = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
         rec.ok = true;
         rec.path = path;
         Record(std::move(rec));

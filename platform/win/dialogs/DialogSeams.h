@@ -24,6 +24,9 @@ struct CommonDialog {
     DWORD filterIndex = 0;
     std::u16string initialName;
     std::u16string initialDir;
+    // The folder the dialog opened in: the initial folder, else where the last file dialog
+    // was confirmed, else the user's documents folder.
+    std::u16string openedIn;
     std::u16string defaultExt;
     COLORREF color = 0;  // colour and font dialogs: the initial colour
     LOGFONTW font{};     // font dialogs: the initial font (with CF_INITTOLOGFONTSTRUCT)

@@ -99,8 +99,10 @@ LRESULT DialogDefault(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         w->defId = static_cast<int>(wp);
         return TRUE;
     case WM_SETFOCUS: {
-        HWND target = IsWindow(w->lastFocus) && IsChild(hwnd, w->lastFocus) ? w->lastFocus
-                                                                            : FirstTabStop(hwnd);
+        HWND target = IsWindow(w->lastFocus) && IsChild(hwnd, w->lastFocus) &&
+                              IsWindowVisible(w->lastFocus) && IsWindowEnabled(w->lastFocus)
+                          ? w->lastFocus
+                          : FirstTabStop(hwnd);
         if (target)
             SetFocus(target);
         return 0;
@@ -365,6 +367,8 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCWSTR templateName, HWND parent, DLGPROC pro
         DestroyWindow(dlg);
     if (owner && IsWindow(owner))
         SetActiveWindow(owner);
+    if (disableOwner && IsWindow(owner))
+        GiveFocusBack(owner);
     return result;
 }
 

@@ -30,6 +30,11 @@ bool InModalLoop(HWND hwnd);
 bool ModalEndPending(HWND hwnd);
 // The window that runs the innermost modal loop, or null.
 HWND CurrentModalWindow();
+// Gives the top-level window `top` its focus back, as on its activation: to the control that
+// had it last (when it still lives there, shown and enabled), else to the window itself. A
+// modal dialog's end calls it for the owner, so that the owner's focus does not depend on
+// when, or whether, the window manager activates it again.
+void GiveFocusBack(HWND top);
 
 // Runs `handler` at a thread's quiet points: on the UI thread each time its event loop is
 // about to wait while no window procedure runs; on another thread each time it released its

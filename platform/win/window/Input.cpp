@@ -41,6 +41,26 @@ struct ControlDelivery {
 };
 ControlDelivery g_toControl;
 
+// The focus went to `hwnd`: a control is what its top-level window gives the focus back to.
+void NoteFocus(HWND hwnd) {
+    WindowObject* w = FromHandle(hwnd);
+    if (!w || !w->IsChild())
+        return;
+    if (WindowObject* top = FromHandle(GetAncestor(hwnd, GA_ROOT)))
+        top->lastFocus = hwnd;
+}
+
+// What the top-level window `top` gives the focus back to: the control that had it last, while
+// it lives there, shown and enabled; else the window itself.
+HWND FocusToGiveBack(HWND top) {
+    WindowObject* w = FromHandle(top);
+    HWND target = w ? w->lastFocus : nullptr;
+    if (!target || !IsWindow(target) || !IsChild(top, target) || !IsWindowVisible(target) ||
+        !IsWindowEnabled(target))
+        return top;
+    return target;
+}
+
 bool DeliveringToControl() {
     return g_toControl.active && QThread::currentThread()->loopLevel() == g_toControl.loopLevel;
 }
@@ -496,9 +516,26 @@ bool Dispatcher::eventFilter(QObject* watched, QEvent* e) {
         return false;
     case QEvent::FocusIn:
         if (WidgetOf(recv) == widget || FromHandle(recv)->native) {
+            // A window activated again gets its focus back, as on Windows; Qt would pick the
+            // first field of its focus chain instead (the magnification, for the main window).
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason) {
+                HWND top = GetAncestor(recv, GA_ROOT);
+                if (HWND target = FocusToGiveBack(top); target != recv) {
+                    if (g_focus != target)
+                        SetFocus(target);
+                    else if (QWidget* t = WidgetOf(target))
+                        t->setFocus(Qt::OtherFocusReason);
+                    if (QApplication::focusWidget() != widget)
+                        return true;
+                }
+            }
+            // Nor does a window that takes no input (under a modal dialog) take the focus.
+            if (!AcceptsInput(recv))
+                return false;
             if (g_focus != recv) {
                 HWND old = g_focus;
                 g_focus = recv;
+                NoteFocus(recv);
                 if (old && IsWindow(old))
                     SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(recv), 0);
                 SendMessage(recv, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
@@ -551,6 +588,21 @@ void ForgetWindowInput(HWND hwnd) {
     if (it != g_tracking.end()) {
         delete it->second.hoverTimer;
         g_tracking.erase(it);
+    }
+}
+
+void ParkFocus(HWND top) {
+    HWND old = g_focus;
+    if (old == top || !FromHandle(top))
+        return;
+    g_focus = top;
+    if (old && IsWindow(old))
+        SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(top), 0);
+    // Qt would hand the focus of a hidden widget on to the next one of its chain (an edit).
+    if (QWidget* w = WidgetOf(top); w && g_focus == top) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            w->setFocusPolicy(Qt::ClickFocus);
+        w->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -668,6 +720,7 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd == old)
         return old;
     g_focus = hwnd;
+    NoteFocus(hwnd);
     if (old && IsWindow(old)) {
         SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
         if (!hwnd)
@@ -688,6 +741,14 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() {
     return g_focus && IsWindow(g_focus) ? g_focus : nullptr;
+}
+
+void ms::GiveFocusBack(HWND top) {
+    WindowObject* w = FromHandle(top);
+    if (!w || w->IsChild())
+        return;
+    if (HWND target = FocusToGiveBack(top); GetFocus() != target)
+        SetFocus(target);
 }
 
 SHORT GetKeyState(int vk) {

@@ -675,6 +675,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (GetCapture() == hwnd)
             ReleaseCapture();
         return 0;
+    case WM_ACTIVATE:
+        // A top-level window activated again gives the focus back to the control that had it,
+        // instead of letting Qt pick the first field of its focus chain.
+        if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp) && !w->IsChild())
+            GiveFocusBack(hwnd);
+        return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -123,6 +123,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         if (!w)
             return wasVisible;
         w->style &= ~WS_VISIBLE;
+        if (HWND focus = GetFocus();
+            w->IsChild() && focus && (focus == hwnd || IsChild(hwnd, focus)))
+            ParkFocus(GetAncestor(hwnd, GA_ROOT));
         wid->hide();
         break;
     case SW_MINIMIZE:

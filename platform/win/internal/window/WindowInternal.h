@@ -128,6 +128,10 @@ void InstallInputFilter();
 QPoint ClampToClip(QPoint global);
 void SuspendClipForModal(bool suspend);
 void ForgetWindowInput(HWND hwnd);
+// The focus leaves a child that is being hidden for its top-level window `top` itself, which
+// holds it until a control takes it again or the window is activated again (then the focus
+// goes back to the control that had it). The hidden child stays the one to give it back to.
+void ParkFocus(HWND top);
 // Drags a top-level window with the mouse until the button comes up (no window manager).
 void BeginManualMove(HWND hwnd);
 DWORD MessageTime();

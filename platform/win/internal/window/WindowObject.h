@@ -93,8 +93,10 @@ public:
     // Shared with the DCs drawing into it; set on the UI thread under the handle table's lock,
     // so another thread reads it under that lock (GetDC, GetClientRect).
     std::shared_ptr<Surface> surface;
-    int defId = IDOK;         // dialogs: the default push button
-    HWND lastFocus = nullptr; // dialogs: focus to give back on activation
+    int defId = IDOK; // dialogs: the default push button
+    // Top-level windows: the window inside that had the focus last, given the focus back on
+    // activation; it stays while the focus is away (a modal dialog, another program).
+    HWND lastFocus = nullptr;
     // Room the window's own scroll bars take at the right and bottom of the client area
     // (set by the controls library when it shows them).
     int scrollBarRight = 0;

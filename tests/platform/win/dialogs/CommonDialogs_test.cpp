@@ -6,6 +6,7 @@
 #include "platform/win/dialogs/ShlObj.h"
 #include "platform/win/window/TestSeams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -131,6 +132,51 @@ TEST_F(CommonDialogsTest, QtsDialogGivesTheChosenTypesExtension) {
     ASSERT_TRUE(GetSaveFileName(&o));
     EXPECT_EQ(std::u16string(o.lpstrFile), dir_ + u"/shot.jpg");
     EXPECT_EQ(o.nFilterIndex, 2u);
+}
+
+// A file dialog without an initial folder opens in the user's documents folder, then where the
+// last one was confirmed, never in the process's working folder; a typed name lands there.
+TEST_F(CommonDialogsTest, WithoutAnInitialFolderADialogOpensWhereTheLastOneWasConfirmed) {
+    const std::u16string documents = dir_ + u"/Documents", other = dir_ + u"/other";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdU16String(documents)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdU16String(other)));
+    const QByteArray saved = qgetenv("XDG_DOCUMENTS_DIR");
+    qputenv("XDG_DOCUMENTS_DIR", QString::fromStdU16String(documents).toUtf8());
+    // The operator types a bare name in Qt's dialog, after reading the folder it shows.
+    const auto typeIn = [](QString name, QString* shown) {
+        ms::test::CommonAnswer a;
+        a.operate = [name, shown](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialog);
+            *shown = dialog->directory().absolutePath();
+            dialog->selectFile(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        ms::test::AnswerCommonDialog(std::move(a));
+    };
+    OPENFILENAME o = Ofn(u"", u"txt", OFN_HIDEREADONLY);
+    o.lpstrInitialDir = nullptr;
+    QString shown;
+    typeIn(QStringLiteral("first"), &shown);
+    ASSERT_TRUE(GetSaveFileName(&o));
+    EXPECT_EQ(U(shown), documents);
+    EXPECT_EQ(std::u16string(o.lpstrFile), documents + u"/first.txt");
+
+    ms::test::AnswerFileDialog(other + u"/second");
+    ASSERT_TRUE(GetSaveFileName(&o));
+    typeIn(QStringLiteral("third"), &shown);
+    ASSERT_TRUE(GetSaveFileName(&o));
+    EXPECT_EQ(U(shown), other);
+    EXPECT_EQ(std::u16string(o.lpstrFile), other + u"/third.txt");
+    // A cancelled dialog moves nothing; a caller's folder still comes first.
+    ms::test::CancelCommonDialog();
+    EXPECT_FALSE(GetOpenFileName(&o));
+    EXPECT_EQ(ms::test::ShownCommonDialogs().back().openedIn, other);
+    o.lpstrInitialDir = documents.c_str();
+    ms::test::AnswerFileDialog(u"fourth");
+    ASSERT_TRUE(GetSaveFileName(&o));
+    EXPECT_EQ(std::u16string(o.lpstrFile), documents + u"/fourth.txt");
+    qputenv("XDG_DOCUMENTS_DIR", saved);
 }
 
 TEST_F(CommonDialogsTest, ExistingFileAsksBeforeReplacing) {
