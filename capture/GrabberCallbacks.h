@@ -51,9 +51,19 @@ public:
     HRESULT BufferCB(double sampleTime, BYTE* buffer, long length) override;
 };
 
-class CFrameGrabberCallback : public CGrabberCallback {
+// Whole frames come through BufferCB. Between stills, readers and recordings the preview is all
+// that looks at a frame, so the callback takes frames reduced to the size the preview last
+// showed (a Motion-JPEG frame is then decoded at that scale): those are painted and nothing
+// else. Whoever needs a whole frame (a still or freeze requested, a reader waiting, a
+// recording) gets the first whole frame after the request; a reduced frame that comes
+// meanwhile is only painted.
+class CFrameGrabberCallback : public CGrabberCallback, public IReducedFrameCB {
 public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
     HRESULT BufferCB(double sampleTime, BYTE* buffer, long length) override;
+    SIZE SmallestFrame(SIZE format) override;
+    HRESULT ReducedFrameCB(double sampleTime, BYTE* buffer, long length, LONG width, LONG height,
+                           SIZE format) override;
 
     // The size of the frames the graph is built for; also published in g_streamInfo for the
     // readers that need only the size. Called by the capture window while the graph is stopped.
