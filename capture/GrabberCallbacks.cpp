@@ -4,6 +4,7 @@
 #include "capture/CaptureWnd.h"
 
 #include "platform/capture/Poster.h"
+#include "platform/win/core/Memory.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -167,7 +168,9 @@ void GrowFrameBuffer(int size) {
     if (g_frameBuffer && size <= g_frameBufferCapacity)
         return;
     std::free(g_frameBuffer);
-    g_frameBuffer = static_cast<BYTE*>(std::malloc(static_cast<size_t>(size)));
+    // Written first by the streaming thread, right after a still's frame was painted: memory
+    // that comes in a few large pages keeps the next frame from waiting for the copy.
+    g_frameBuffer = static_cast<BYTE*>(ms::AllocateFrameBlock(static_cast<size_t>(size)));
     g_frameBufferCapacity = g_frameBuffer ? size : 0;
 }
 

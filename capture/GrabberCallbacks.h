@@ -103,7 +103,7 @@ BITMAPINFOHEADER FrameHeader(int width, int height);
 void GrowFrameBuffer(int size);
 // Frees the frame copy and clears its header (the graph is stopped). Takes g_frameLock.
 void FreeFrameBuffer();
-// Rows allocated with malloc, as g_frameBuffer is.
+// Rows freed with std::free, as g_frameBuffer is (malloc or ms::AllocateFrameBlock).
 struct FreeFrameBytes {
     void operator()(BYTE* bytes) const noexcept { std::free(bytes); }
 };
