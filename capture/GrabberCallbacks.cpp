@@ -169,7 +169,8 @@ void GrowFrameBuffer(int size) {
         return;
     std::free(g_frameBuffer);
     // Written first by the streaming thread, right after a still's frame was painted: memory
-    // that comes in a few large pages keeps the next frame from waiting for the copy.
+    // that comes in a few large pages keeps the next frame from waiting for the copy. Stills
+    // give it back (RecycleFrameBuffer), so this happens once, not for every still.
     g_frameBuffer = static_cast<BYTE*>(ms::AllocateFrameBlock(static_cast<size_t>(size)));
     g_frameBufferCapacity = g_frameBuffer ? size : 0;
 }
@@ -184,6 +185,18 @@ FrameBytes TakeFrameBuffer() {
     g_frameBuffer = nullptr;
     DropCopy();
     return taken;
+}
+
+void RecycleFrameBuffer(FrameBytes rows, int bytes) {
+    if (!rows || bytes <= 0)
+        return;
+    std::lock_guard lock(g_frameLock);
+    if (g_frameBuffer)
+        return; // a copy was made meanwhile: these rows go
+    g_frameBuffer = rows.release();
+    g_frameBufferCapacity = bytes;
+    g_frameInfo = BITMAPINFOHEADER{};
+    g_frameRect = RECT{};
 }
 
 bool WaitForFrameCopy(std::chrono::milliseconds bound) {

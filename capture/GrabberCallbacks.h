@@ -113,6 +113,12 @@ using FrameBytes = std::unique_ptr<BYTE[], FreeFrameBytes>;
 // still made for one request thus takes its frame without copying it again. Call with
 // g_frameLock held; null when there is no copy.
 FrameBytes TakeFrameBuffer();
+// Gives the rows of a still that was made from a hand-over back once they are no longer needed
+// (`bytes` long): while there is no copy they become the buffer the next copy goes into, so
+// that the streaming thread copies a still's frame into memory already in use instead of
+// faulting new pages in (tens of milliseconds for a 1600 x 1200 frame), otherwise they are
+// freed. The rows then hold no frame (the header stays cleared). Takes g_frameLock.
+void RecycleFrameBuffer(FrameBytes rows, int bytes);
 // How long a reader waits for the frame now coming: longer than a frame takes at the slowest
 // sizes and in low light (a device may slow to a few frames a second), since no frame is kept
 // beforehand to stand in for a late one; only a device that stops streaming waits it out.

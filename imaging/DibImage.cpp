@@ -1,5 +1,4 @@
 #include "imaging/DibImage.h"
-#include "platform/win/core/Memory.h"
 
 #include <algorithm>
 #include <climits>
@@ -131,15 +130,8 @@ void* CDibImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD type) {
     if (m_header.biClrImportant > m_header.biClrUsed)
         m_header.biClrImportant = 0;
 
-    // Zero-filled: a decoder that stops early leaves black rows, never old heap contents. A
-    // frame-sized picture in large pages, where clearing it costs little.
-    if (GetSize() >= ms::kLargePage) {
-        m_dib = ms::AllocateFrameBlock(GetSize());
-        if (m_dib)
-            std::memset(m_dib, 0, GetSize());
-    } else {
-        m_dib = std::calloc(1, GetSize());
-    }
+    // Zero-filled: a decoder that stops early leaves black rows, never old heap contents.
+    m_dib = std::calloc(1, GetSize());
     if (!m_dib) {
         SetLastError("CDibImage::Create can't allocate memory");
         return nullptr;

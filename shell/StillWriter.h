@@ -45,11 +45,11 @@ struct StillTarget {
 class StillWriter {
 public:
     struct Still {
-        std::unique_ptr<const StillScene> scene; // what to compose; let go once written
-        StillTarget target;                      // reserved beforehand
-        WPARAM source = 0;                       // as the hand-over's wParam
-        bool shutter = false;                    // a written still plays the shutter sound
-        bool written = false;                    // the result, once written
+        std::unique_ptr<StillScene> scene; // what to compose; let go once written
+        StillTarget target;                // reserved beforehand
+        WPARAM source = 0;                 // as the hand-over's wParam
+        bool shutter = false;              // a written still plays the shutter sound
+        bool written = false;              // the result, once written
     };
 
     // `window` receives `message` (no parameters) whenever a result waits to be taken.

@@ -1,6 +1,5 @@
 // Bitmaps, DIB conversion and blits.
 #include "gdi/GdiPriv.h"
-#include "platform/win/core/Memory.h"
 #include "platform/win/gdi/GdiQt.h"
 
 #include <QPainter>
@@ -421,16 +420,7 @@ std::shared_ptr<Bitmap> NewBitmap(int width, int height, bool mono) {
         return nullptr;
     auto b = std::make_shared<Bitmap>();
     b->mono = mono;
-    const int w = std::max(width, 1), h = std::max(height, 1);
-    const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-    // A picture of a frame's size (a still being composed) in large pages: filled below, it would
-    // otherwise fault in page by page.
-    if (void* block = bytes >= ms::kLargePage ? ms::AllocateFrameBlock(bytes) : nullptr)
-        b->img = QImage(
-            static_cast<uchar*>(block), w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGB32,
-            [](void* p) { std::free(p); }, block);
-    else
-        b->img = QImage(w, h, QImage::Format_RGB32);
+    b->img = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     if (b->img.isNull())
         return nullptr;
     b->img.fill(mono ? 0xFFFFFFFFu : 0xFF000000u);
