@@ -7,15 +7,21 @@
 #    1600 x 1200 30 fps picture with a generator of its own (lavfi, inside ffplay: no pipe, no
 #    second process) shown in a 640 x 480 window with SDL's software renderer; frames counted
 #    off each screen and CPU read from /proc by bench/frame_probe over the same `seconds`;
-#  - the delay from making a frame to the screen, read off the screen: in a second run both
-#    pictures carry a red bar whose place tells the wall-clock time the frame was made (the test
-#    camera's MS_SYNTHETIC_STAMP; an overlay of ffplay's generator); the bar costs ffplay a copy
-#    of each frame, so the CPU figures come from the first run, without it;
+#  - the delay from making a frame to the screen, read off the screen: both pictures carry a
+#    red bar whose place tells the wall-clock time the frame was made (the test camera's
+#    MS_SYNTHETIC_STAMP; an overlay over ffplay's generated picture). The overlay costs ffplay a
+#    copy of each frame (1600 x 1200 x 4 bytes) that Tessary's camera, which draws its marks into
+#    its own frame, does not pay; without it ffplay's generator hands on one picture by
+#    reference, and ffplay then falls behind (13 of 30 frames a second at 50 ms of CPU each).
 #  - F2 every second: the preview's longest gap near a press against the longest away from the
 #    presses in the same run, and the time from the key to the still complete in the picture
 #    folder and listed in the strip; in an empty folder and among 10,000 stills.
-# Each part runs `rounds` times, the programs started anew each round.
-#   [MS_BENCH_DISPLAY=n] [MS_BENCH_DETAILS=1] [MS_BENCH_PARTS="side f2"] bench/shell/preview_vs_ffplay.sh <build dir> [seconds = 20] [rounds = 3]
+# Each part runs `rounds` times, the programs started anew each round; ffplay is given 6 s to map
+# its window (a loaded machine may need more: a round without a window says so).
+#   [MS_BENCH_DISPLAY=n] [MS_BENCH_DETAILS=1] [MS_BENCH_PARTS="side f2"] \
+#     bench/shell/preview_vs_ffplay.sh <build dir> [seconds = 20] [rounds = 3]
+# MS_BENCH_DISPLAY: the first X display number tried (default 100); MS_BENCH_DETAILS=1: every
+# press, long gap and still of the F2 part; MS_BENCH_PARTS: "side", "f2" or both.
 # Build with -DMS_BENCH=ON -DCMAKE_BUILD_TYPE=Release; ffplay is a yardstick, not a dependency.
 # Needs Xvfb; openbox, when installed, manages Tessary's screen as an operator's would.
 set -euo pipefail
@@ -68,23 +74,20 @@ pictures="$HOME/Documents/Tessary files/Picture"
 tessary_picture=98,49,640,480
 tessary_strip=97,530,642,115
 
-start_tessary() { # [stamp]
+start_tessary() { # [stamp = 0]
   DISPLAY=$tessary_display MS_SYNTHETIC_STAMP=${1:-0} "$build/bin/Tessary" >/dev/null 2>&1 &
   app=$!
   pids+=("$app")
 }
 # Lean: SDL's software renderer on the window's own framebuffer (no GL), the frame shrunk to the
-# window with nearest sampling before it reaches SDL, one decoding thread. The generator's
-# picture is one still frame handed on by reference, as cheap as the test camera's, which
-# redraws only its marks; with the stamp, the bar goes over a copy of it.
-start_ffplay() { # [stamp]
+# window with nearest sampling before it reaches SDL, one decoding thread. The generator makes
+# one still picture and the stamp's bar; the bar goes over a copy of the picture.
+start_ffplay() {
   local picture="color=c=0x285040:size=1600x1200:rate=30,format=bgra"
-  if [ "${1:-0}" = 1 ]; then
-    picture="$picture,settb=1/1000,setpts=RTCTIME/1000[bg];"
-    picture+="color=c=red:size=40x50:rate=30,format=bgra,settb=1/1000,setpts=RTCTIME/1000[bar];"
-    picture+="[bg][bar]overlay=x='mod(t*1000,1560)':y=900:eval=frame:format=rgb,"
-    picture+="setpts=N*1000/30"
-  fi
+  picture+=",settb=1/1000,setpts=RTCTIME/1000[bg];"
+  picture+="color=c=red:size=40x50:rate=30,format=bgra,settb=1/1000,setpts=RTCTIME/1000[bar];"
+  picture+="[bg][bar]overlay=x='mod(t*1000,1560)':y=900:eval=frame:format=rgb,"
+  picture+="setpts=N*1000/30"
   DISPLAY=$ffplay_display SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
     ffplay -loglevel quiet -window_title ffplay -x 640 -y 480 -left 0 -top 0 -threads 1 \
     -f lavfi -i "$picture" -vf scale=640:480:flags=neighbor >/dev/null 2>&1 &
@@ -98,37 +101,30 @@ stop() {
   wait "$@" 2>/dev/null || true
 }
 
-# Side by side: CPU without stamps, then the delay with them.
+# Side by side, stamped.
 parts=${MS_BENCH_PARTS:-side f2}
-for stamp in 0 1; do
+for ((round = 1; round <= rounds; ++round)); do
   [[ " $parts " == *" side "* ]] || break
-  for ((round = 1; round <= rounds; ++round)); do
-    start_tessary $stamp
-    start_ffplay $stamp
-    sleep 6 # both show frames
-    options=(--xserver "$tessary_server")
-    ff_options=(--xserver "$ffplay_server")
-    if [ $stamp = 1 ]; then
-      options+=(--picture "$tessary_picture" --stamp 1600)
-      ff_options+=(--picture 0,0,640,480 --stamp 1600)
-    fi
-    DISPLAY=$tessary_display "$probe" "$app" "$seconds" 100000 0 "${options[@]}" \
-      >"$work/tessary" 2>"$work/tessary.err" &
-    first=$!
-    DISPLAY=$ffplay_display "$probe" "$player" "$seconds" 100000 0 "${ff_options[@]}" \
-      >"$work/ffplay" 2>"$work/ffplay.err" || cat "$work/ffplay.err" >&2
-    wait $first || cat "$work/tessary.err" >&2
-    t=$(cat "$work/tessary") f=$(cat "$work/ffplay")
-    echo "round $round$([ $stamp = 1 ] && echo ', stamped')"
-    echo "  Tessary: $t"
-    echo "  ffplay:  $f"
-    if [ $stamp = 0 ]; then
-      echo "  CPU per shown frame, Tessary / ffplay: program $(ratio "$(value "$t" \
-        cpu_per_frame_ms)" "$(value "$f" cpu_per_frame_ms)"), with its X server $(ratio \
-        "$(value "$t" cpu_per_frame_with_x_ms)" "$(value "$f" cpu_per_frame_with_x_ms)")"
-    fi
-    stop "$app" "$player"
-  done
+  start_tessary 1
+  start_ffplay
+  sleep 6 # both show frames
+  DISPLAY=$tessary_display "$probe" "$app" "$seconds" 100000 0 --xserver "$tessary_server" \
+    --picture "$tessary_picture" --stamp 1600 >"$work/tessary" 2>"$work/tessary.err" &
+  first=$!
+  DISPLAY=$ffplay_display "$probe" "$player" "$seconds" 100000 0 --xserver "$ffplay_server" \
+    --picture 0,0,640,480 --stamp 1600 >"$work/ffplay" 2>"$work/ffplay.err" ||
+    cat "$work/ffplay.err" >&2
+  wait $first || cat "$work/tessary.err" >&2
+  t=$(cat "$work/tessary") f=$(cat "$work/ffplay")
+  echo "round $round"
+  echo "  Tessary: $t"
+  echo "  ffplay:  $f"
+  if [ -n "$t" ] && [ -n "$f" ]; then
+    echo "  CPU per shown frame, Tessary / ffplay: program $(ratio "$(value "$t" \
+      cpu_per_frame_ms)" "$(value "$f" cpu_per_frame_ms)"), with its X server $(ratio \
+      "$(value "$t" cpu_per_frame_with_x_ms)" "$(value "$f" cpu_per_frame_with_x_ms)")"
+  fi
+  stop "$app" "$player"
 done
 
 # F2 every second, Tessary alone: the gaps near and away from the presses, and each still's
