@@ -171,8 +171,14 @@ void CCaptureWnd::LeaveFullScreen() {
     Invalidate(TRUE);
 }
 
-int CCaptureWnd::PaintFrame(const BYTE* bits, long length, int width, int height) {
-    if (!bits || width <= 0 || height <= 0)
+SIZE CCaptureWnd::ShownFrameSize() const {
+    const std::uint64_t shown = m_shownSize.load();
+    return SIZE{static_cast<LONG>(shown >> 32), static_cast<LONG>(shown & 0xFFFFFFFFu)};
+}
+
+int CCaptureWnd::PaintFrame(const BYTE* bits, long length, int width, int height, int frameWidth,
+                            int frameHeight) {
+    if (!bits || width <= 0 || height <= 0 || frameWidth <= 0 || frameHeight <= 0)
         return 0;
     // A frame shorter than its size says is dropped, never read past its end.
     const long long needed = static_cast<long long>(ms::capture::Rgb24Stride(width)) * height;
@@ -191,7 +197,7 @@ int CCaptureWnd::PaintFrame(const BYTE* bits, long length, int width, int height
     const CLiveViewState* state = m_liveView.load();
     const LiveViewSnapshot shown = state ? state->Snapshot() : LiveViewSnapshot{};
     const LiveListsCopy lists = CopyLiveLists();
-    const LiveDrawContext context = LiveContextOf(shown, width, height);
+    const LiveDrawContext context = LiveContextOf(shown, frameWidth, frameHeight);
     // The window's surface first, then the memory bitmap: the order the UI thread takes them.
     HDC windowDC = ::GetDC(target);
     if (!windowDC)
@@ -204,10 +210,12 @@ int CCaptureWnd::PaintFrame(const BYTE* bits, long length, int width, int height
         if (m_memDC) {
             BITMAPINFO info{};
             info.bmiHeader = FrameHeader(width, height);
+            const int rows = FrameRowsShown(client, shown, frameWidth, frameHeight);
             ::SetStretchBltMode(m_memDC, COLORONCOLOR);
-            ::StretchDIBits(m_memDC, 0, 0, client.right,
-                            FrameRowsShown(client, shown, width, height), 0, 0, width, height, bits,
-                            &info, DIB_RGB_COLORS, SRCCOPY);
+            ::StretchDIBits(m_memDC, 0, 0, client.right, rows, 0, 0, width, height, bits, &info,
+                            DIB_RGB_COLORS, SRCCOPY);
+            m_shownSize = static_cast<std::uint64_t>(std::max<LONG>(0, client.right)) << 32 |
+                          static_cast<std::uint32_t>(std::max(0, rows));
             // Everything over the frame goes into the memory bitmap before the blit, so that
             // no frame shows without its measurements and overlays.
             DrawLiveShapes(m_memDC, lists, context);

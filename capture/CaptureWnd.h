@@ -25,6 +25,7 @@
 #include "platform/mfc/AfxWin.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -130,7 +131,16 @@ public:
     // thread. m_paintLock keeps them apart and is always taken after the window's surface
     // (GetDC or BeginPaint first), so the two threads never wait on each other crosswise.
     // 0 when there is no memory bitmap yet, no frame, or a buffer shorter than its size says.
-    int PaintFrame(const BYTE* bits, long length, int width, int height);
+    int PaintFrame(const BYTE* bits, long length, int width, int height) {
+        return PaintFrame(bits, length, width, height, width, height);
+    }
+    // A frame of frameWidth x frameHeight that came reduced to width x height rows: stretched
+    // over the same place, the shapes and overlays over it drawn for the frame's own size.
+    int PaintFrame(const BYTE* bits, long length, int width, int height, int frameWidth,
+                   int frameHeight);
+    // The size the last frame was stretched to (the client's width and the rows it covered);
+    // {0, 0} before the first. Any thread.
+    SIZE ShownFrameSize() const;
     int CreateMemoryDC();
     void DeleteMemoryDC();
     void ClearMemoryDC();
@@ -211,7 +221,8 @@ private:
     HDC m_memDC = nullptr;
     HBITMAP m_memBitmap = nullptr;
     HBITMAP m_oldBitmap = nullptr;
-    HWND m_paintWindow = nullptr; // the window the memory DC was made for
+    HWND m_paintWindow = nullptr;              // the window the memory DC was made for
+    std::atomic<std::uint64_t> m_shownSize{0}; // ShownFrameSize: width << 32 | rows
     std::atomic<const CLiveViewState*> m_liveView{nullptr};
 };
 

@@ -4,6 +4,7 @@
 #include "capture/CaptureWnd.h"
 
 #include "platform/capture/Poster.h"
+#include "platform/win/core/Memory.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -36,9 +37,10 @@ BITMAPINFOHEADER FrameHeader(int width, int height) {
 }
 
 namespace {
-// Guarded by g_frameLock: a reader waits for a copy of the frame now coming, and the copies
-// made so far, by which the reader knows that its copy was made.
-bool g_frameCopyWanted = false;
+// Written under g_frameLock: a reader waits for a copy of the frame now coming (also read
+// without the lock, before a frame is decoded, to ask for it whole), and the copies made so
+// far, by which the reader knows that its copy was made.
+std::atomic<bool> g_frameCopyWanted{false};
 unsigned long long g_frameCopies = 0;
 std::condition_variable g_frameCopied;
 
@@ -79,6 +81,29 @@ HRESULT CGrabberCallback::SampleCB(double, IMediaSample* sample) {
 HRESULT CStillGrabberCallback::BufferCB(double, BYTE*, long) {
     g_snapshotSource = 1;
     g_snapshotRequest = 1;
+    return 0;
+}
+
+HRESULT CFrameGrabberCallback::QueryInterface(REFIID iid, void** out) {
+    if (out && iid == IID_IReducedFrameCB) {
+        *out = static_cast<IReducedFrameCB*>(this);
+        return S_OK;
+    }
+    return CGrabberCallback::QueryInterface(iid, out);
+}
+
+SIZE CFrameGrabberCallback::SmallestFrame(SIZE format) {
+    if (!m_painter || g_snapshotRequest.load() != 0 || g_frameCopyWanted.load() ||
+        g_recording.load() != 0)
+        return format;
+    return m_painter->ShownFrameSize(); // empty before the first painted frame: whole
+}
+
+HRESULT CFrameGrabberCallback::ReducedFrameCB(double, BYTE* buffer, long length, LONG width,
+                                              LONG height, SIZE format) {
+    // Not the frame the graph was built for: nobody but the preview gets it.
+    if (m_painter && format.cx == m_frameWidth && format.cy == m_frameHeight)
+        m_painter->PaintFrame(buffer, length, width, height, m_frameWidth, m_frameHeight);
     return 0;
 }
 
@@ -143,7 +168,10 @@ void GrowFrameBuffer(int size) {
     if (g_frameBuffer && size <= g_frameBufferCapacity)
         return;
     std::free(g_frameBuffer);
-    g_frameBuffer = static_cast<BYTE*>(std::malloc(static_cast<size_t>(size)));
+    // Written first by the streaming thread, right after a still's frame was painted: memory
+    // that comes in a few large pages keeps the next frame from waiting for the copy. Stills
+    // give it back (RecycleFrameBuffer), so this happens once, not for every still.
+    g_frameBuffer = static_cast<BYTE*>(ms::AllocateFrameBlock(static_cast<size_t>(size)));
     g_frameBufferCapacity = g_frameBuffer ? size : 0;
 }
 
@@ -157,6 +185,18 @@ FrameBytes TakeFrameBuffer() {
     g_frameBuffer = nullptr;
     DropCopy();
     return taken;
+}
+
+void RecycleFrameBuffer(FrameBytes rows, int bytes) {
+    if (!rows || bytes <= 0)
+        return;
+    std::lock_guard lock(g_frameLock);
+    if (g_frameBuffer)
+        return; // a copy was made meanwhile: these rows go
+    g_frameBuffer = rows.release();
+    g_frameBufferCapacity = bytes;
+    g_frameInfo = BITMAPINFOHEADER{};
+    g_frameRect = RECT{};
 }
 
 bool WaitForFrameCopy(std::chrono::milliseconds bound) {

@@ -51,9 +51,19 @@ public:
     HRESULT BufferCB(double sampleTime, BYTE* buffer, long length) override;
 };
 
-class CFrameGrabberCallback : public CGrabberCallback {
+// Whole frames come through BufferCB. Between stills, readers and recordings the preview is all
+// that looks at a frame, so the callback takes frames reduced to the size the preview last
+// showed (a Motion-JPEG frame is then decoded at that scale): those are painted and nothing
+// else. Whoever needs a whole frame (a still or freeze requested, a reader waiting, a
+// recording) gets the first whole frame after the request; a reduced frame that comes
+// meanwhile is only painted.
+class CFrameGrabberCallback : public CGrabberCallback, public IReducedFrameCB {
 public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
     HRESULT BufferCB(double sampleTime, BYTE* buffer, long length) override;
+    SIZE SmallestFrame(SIZE format) override;
+    HRESULT ReducedFrameCB(double sampleTime, BYTE* buffer, long length, LONG width, LONG height,
+                           SIZE format) override;
 
     // The size of the frames the graph is built for; also published in g_streamInfo for the
     // readers that need only the size. Called by the capture window while the graph is stopped.
@@ -93,7 +103,7 @@ BITMAPINFOHEADER FrameHeader(int width, int height);
 void GrowFrameBuffer(int size);
 // Frees the frame copy and clears its header (the graph is stopped). Takes g_frameLock.
 void FreeFrameBuffer();
-// Rows allocated with malloc, as g_frameBuffer is.
+// Rows freed with std::free, as g_frameBuffer is (malloc or ms::AllocateFrameBlock).
 struct FreeFrameBytes {
     void operator()(BYTE* bytes) const noexcept { std::free(bytes); }
 };
@@ -103,6 +113,12 @@ using FrameBytes = std::unique_ptr<BYTE[], FreeFrameBytes>;
 // still made for one request thus takes its frame without copying it again. Call with
 // g_frameLock held; null when there is no copy.
 FrameBytes TakeFrameBuffer();
+// Gives the rows of a still that was made from a hand-over back once they are no longer needed
+// (`bytes` long): while there is no copy they become the buffer the next copy goes into, so
+// that the streaming thread copies a still's frame into memory already in use instead of
+// faulting new pages in (tens of milliseconds for a 1600 x 1200 frame), otherwise they are
+// freed. The rows then hold no frame (the header stays cleared). Takes g_frameLock.
+void RecycleFrameBuffer(FrameBytes rows, int bytes);
 // How long a reader waits for the frame now coming: longer than a frame takes at the slowest
 // sizes and in low light (a device may slow to a few frames a second), since no frame is kept
 // beforehand to stand in for a late one; only a device that stops streaming waits it out.

@@ -1,11 +1,13 @@
 #include "shell/StillWriter.h"
 
+#include "capture/GrabberCallbacks.h"
 #include "imaging/DibImage.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/WinUser.h"
 
+#include <climits>
 #include <string_view>
 #include <utility>
 
@@ -26,6 +28,13 @@ namespace {
 bool IsStillName(std::string_view name) {
     const std::u16string wide = ms::FromUtf8(name);
     return ms::MatchWildcard(u"Still_*.jpg", wide) || ms::MatchWildcard(u"Still_*.bmp", wide);
+}
+
+// Bytes of the rows a 24-bit frame header describes, as the frame grabber copies them.
+int FrameRowBytes(const BITMAPINFOHEADER& h) {
+    const long long height = h.biHeight < 0 ? -static_cast<long long>(h.biHeight) : h.biHeight;
+    const long long bytes = (static_cast<long long>(h.biWidth) * 3 + 3) / 4 * 4 * height;
+    return h.biBitCount == 24 && h.biWidth > 0 && bytes <= INT_MAX ? static_cast<int>(bytes) : 0;
 }
 
 // The folder part of a still's path.
@@ -86,6 +95,10 @@ void StillWriter::Run() {
         if (const std::u16string folder = FolderOf(still.target.path); swept_.insert(folder).second)
             ms::RemoveStaleTempsIn(ms::NativePath(folder), IsStillName);
         HBITMAP bitmap = still.scene ? ComposeStill(*still.scene) : nullptr;
+        // The frame's rows, now composed, take the next still's copy.
+        if (still.scene && still.scene->frame.rows)
+            RecycleFrameBuffer(std::move(still.scene->frame.rows),
+                               FrameRowBytes(still.scene->frame.header));
         still.scene.reset();
         still.written =
             WriteStillPicture(bitmap, still.target.path, still.target.jpeg, ms::StaleTemps::Leave);

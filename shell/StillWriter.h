@@ -45,11 +45,13 @@ struct StillTarget {
 class StillWriter {
 public:
     struct Still {
-        std::unique_ptr<const StillScene> scene; // what to compose; let go once written
-        StillTarget target;                      // reserved beforehand
-        WPARAM source = 0;                       // as the hand-over's wParam
-        bool shutter = false;                    // a written still plays the shutter sound
-        bool written = false;                    // the result, once written
+        // What to compose; once composed its frame's rows go back to the frame grabber for the
+        // next still's copy, and the rest is let go.
+        std::unique_ptr<StillScene> scene;
+        StillTarget target;   // reserved beforehand
+        WPARAM source = 0;    // as the hand-over's wParam
+        bool shutter = false; // a written still plays the shutter sound
+        bool written = false; // the result, once written
     };
 
     // `window` receives `message` (no parameters) whenever a result waits to be taken.

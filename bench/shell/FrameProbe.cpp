@@ -5,21 +5,41 @@
 // CPU time (user + system, from /proc), the CPU per shown frame and the longest gap between two
 // shown frames. With `f2 every ms` it presses F2 in the window that often (XTEST) and prints the
 // longest gap between shown frames that spans a press, and how many frames were shown then.
-//   frame_probe <pid> <seconds> [min pixels = 100000] [f2 every ms = 0]
+//   frame_probe <pid> <seconds> [min pixels = 100000] [f2 every ms = 0] [options]
+// Options:
+//   --xserver PID      the X server's CPU over the same time as well, and the CPU per shown
+//                      frame with it (the X server's share of a program that has a server of
+//                      its own, or that runs alone on it);
+//   --picture X,Y,W,H  where the picture lies in the window, and
+//   --stamp WIDTH      that its frames carry the time they were made: a red bar whose left edge
+//                      stands at the wall-clock milliseconds modulo (WIDTH - WIDTH/40), WIDTH
+//                      being the width of the frame as made; after each shown frame the bar's
+//                      row is read back and the delay from making to screen printed (median,
+//                      90th percentile, largest);
+//   --stills DIR       with F2: when each still appears complete in DIR (its picture written
+//                      and renamed or closed with data), and
+//   --strip X,Y,W,H    when the window's thumbnail strip there is drawn after it (the still
+//                      listed); printed as the time from the key, median and largest.
 // The DAMAGE and XTEST client calls are declared here and loaded at run time, so that the probe
 // needs no development package of either.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,17 +122,85 @@ void FindWindow(Display* d, Window w, long pid, Window& best, long& bestArea) {
     }
 }
 
+// x,y,w,h
+bool ParseRect(const char* text, XRectangle& r) {
+    int x, y, w, h;
+    if (std::sscanf(text, "%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0)
+        return false;
+    r = {static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
+         static_cast<unsigned short>(h)};
+    return true;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+long long WallMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The left edge of the red stamp bar in one row of the picture, -1 when there is none.
+int StampEdge(Display* d, Window w, const XRectangle& picture) {
+    const int y = picture.y + picture.height * 3 / 4 + picture.height / 48;
+    XImage* row = XGetImage(d, w, picture.x, y, picture.width, 1, AllPlanes, ZPixmap);
+    if (!row)
+        return -1;
+    int edge = -1;
+    for (int x = 0; x < picture.width && edge < 0; ++x) {
+        const unsigned long p = XGetPixel(row, x, 0);
+        const unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        if (r > 200 && g < 60 && b < 60)
+            edge = x;
+    }
+    XDestroyImage(row);
+    return edge;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <pid> <seconds> [min pixels] [f2 every ms]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <pid> <seconds> [min pixels] [f2 every ms] [--xserver PID] "
+                     "[--picture X,Y,W,H --stamp WIDTH] [--stills DIR --strip X,Y,W,H]\n",
+                     argv[0]);
         return 2;
     }
     const long pid = std::atol(argv[1]);
     const double seconds = std::atof(argv[2]);
-    const long minPixels = argc > 3 ? std::atol(argv[3]) : 100000;
-    const long f2Every = argc > 4 ? std::atol(argv[4]) : 0;
+    int positional = 0;
+    long minPixels = 100000, f2Every = 0, xserver = 0, stampWidth = 0;
+    XRectangle picture{}, strip{};
+    bool havePicture = false, haveStrip = false;
+    std::string stillsDir;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool valued = i + 1 < argc;
+        if (a == "--xserver" && valued)
+            xserver = std::atol(argv[++i]);
+        else if (a == "--picture" && valued)
+            havePicture = ParseRect(argv[++i], picture);
+        else if (a == "--stamp" && valued)
+            stampWidth = std::atol(argv[++i]);
+        else if (a == "--stills" && valued)
+            stillsDir = argv[++i];
+        else if (a == "--strip" && valued)
+            haveStrip = ParseRect(argv[++i], strip);
+        else if (positional == 0 && ++positional)
+            minPixels = std::atol(argv[i]);
+        else if (positional == 1 && ++positional)
+            f2Every = std::atol(argv[i]);
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         std::fprintf(stderr, "no X display\n");
@@ -140,45 +228,95 @@ int main(int argc, char** argv) {
         f2 = XKeysymToKeycode(d, XK_F2);
         XSetInputFocus(d, window, RevertToParent, CurrentTime);
     }
+    int notify = -1;
+    if (!stillsDir.empty()) {
+        notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify < 0 ||
+            inotify_add_watch(notify, stillsDir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+            std::fprintf(stderr, "cannot watch %s\n", stillsDir.c_str());
+            return 2;
+        }
+    }
     XSync(d, False);
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
+    auto sinceStart = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     const long ticks0 = ProcessCpuTicks(static_cast<int>(pid));
-    std::vector<double> frames;  // ms since start, as the events were read
-    std::vector<double> presses; // ms since start
+    const long serverTicks0 = xserver ? ProcessCpuTicks(static_cast<int>(xserver)) : 0;
+    std::vector<double> frames;     // ms since start, as the events were read
+    std::vector<double> presses;    // ms since start
+    std::vector<double> stills;     // ms since start: a still complete in the folder
+    std::vector<double> stripDraws; // ms since start
+    std::vector<double> delays;     // ms from making a frame to the screen
     Time lastStamp = 0;
     auto nextPress = start + std::chrono::milliseconds(f2Every > 0 ? f2Every : 0);
     const int fd = ConnectionNumber(d);
+    const long stampCycle = stampWidth - stampWidth / 40;
     while (Clock::now() < end) {
         if (fakeKey && Clock::now() >= nextPress) {
-            presses.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            presses.push_back(sinceStart());
             fakeKey(d, f2, True, 0);
             fakeKey(d, f2, False, 0);
             XFlush(d);
             nextPress += std::chrono::milliseconds(f2Every);
         }
+        bool shown = false;
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
             if (e.type != damageEvent)
                 continue;
             const auto& n = reinterpret_cast<const DamageNotify&>(e);
+            if (haveStrip && n.area.x < strip.x + strip.width &&
+                strip.x < n.area.x + n.area.width && n.area.y < strip.y + strip.height &&
+                strip.y < n.area.y + n.area.height)
+                stripDraws.push_back(sinceStart());
             if (static_cast<long>(n.area.width) * n.area.height < minPixels)
                 continue;
             if (lastStamp != 0 && n.timestamp - lastStamp <= 4)
                 continue;
             lastStamp = n.timestamp;
-            frames.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            frames.push_back(sinceStart());
+            shown = true;
+        }
+        // The bar read back once after the frames that came together: what the screen shows now.
+        if (shown && havePicture && stampCycle > 0) {
+            const int edge = StampEdge(d, window, picture);
+            if (edge >= 0) {
+                const long made = static_cast<long>(
+                    std::lround(static_cast<double>(edge) * stampWidth / picture.width));
+                const long now = static_cast<long>(WallMs() % stampCycle);
+                delays.push_back(
+                    static_cast<double>(((now - made) % stampCycle + stampCycle) % stampCycle));
+            }
+        }
+        if (notify >= 0) {
+            alignas(inotify_event) char buffer[4096];
+            ssize_t len;
+            while ((len = read(notify, buffer, sizeof buffer)) > 0)
+                for (char* p = buffer; p < buffer + len;) {
+                    const auto* ev = reinterpret_cast<const inotify_event*>(p);
+                    const std::string name = ev->len ? ev->name : "";
+                    p += sizeof(inotify_event) + ev->len;
+                    if (name.rfind("Still_", 0) != 0 || name.find(".tmp") != std::string::npos)
+                        continue;
+                    // The empty file that reserves the name is no still yet.
+                    std::ifstream file(stillsDir + "/" + name, std::ios::ate | std::ios::binary);
+                    if (file && file.tellg() > 0)
+                        stills.push_back(sinceStart());
+                }
         }
         fd_set in;
         FD_ZERO(&in);
         FD_SET(fd, &in);
+        if (notify >= 0)
+            FD_SET(notify, &in);
         timeval wait{0, 2000};
-        select(fd + 1, &in, nullptr, nullptr, &wait);
+        select(std::max(fd, notify) + 1, &in, nullptr, nullptr, &wait);
     }
     const long ticks = ProcessCpuTicks(static_cast<int>(pid)) - ticks0;
     const double cpuMs = 1000.0 * static_cast<double>(ticks) / sysconf(_SC_CLK_TCK);
@@ -192,8 +330,19 @@ int main(int argc, char** argv) {
     }
     for (double press : presses)
         std::fprintf(stderr, "F2 at %.0f ms\n", press);
+    const double perFrame = frames.empty() ? 0.0 : cpuMs / static_cast<double>(frames.size());
     std::printf("frames %zu cpu_ms %.0f cpu_per_frame_ms %.3f longest_gap_ms %.1f", frames.size(),
-                cpuMs, frames.empty() ? 0.0 : cpuMs / static_cast<double>(frames.size()), longest);
+                cpuMs, perFrame, longest);
+    if (xserver) {
+        const long serverTicks = ProcessCpuTicks(static_cast<int>(xserver)) - serverTicks0;
+        const double serverMs = 1000.0 * static_cast<double>(serverTicks) / sysconf(_SC_CLK_TCK);
+        std::printf(" xserver_cpu_ms %.0f cpu_per_frame_with_x_ms %.3f", serverMs,
+                    frames.empty() ? 0.0 : (cpuMs + serverMs) / static_cast<double>(frames.size()));
+    }
+    if (havePicture && stampCycle > 0)
+        std::printf(" delay_samples %zu delay_median_ms %.0f delay_p90_ms %.0f delay_max_ms %.0f",
+                    delays.size(), Percentile(delays, 0.5), Percentile(delays, 0.9),
+                    Percentile(delays, 1.0));
     if (!presses.empty()) {
         // The gap between the last frame shown before a press and the first one after it, or
         // any gap starting within 0.5 s after it: what an F2 may hold up.
@@ -202,7 +351,43 @@ int main(int argc, char** argv) {
             for (size_t i = 1; i < frames.size(); ++i)
                 if (frames[i] > press && frames[i - 1] < press + 500)
                     aroundF2 = std::max(aroundF2, frames[i] - frames[i - 1]);
-        std::printf(" f2_presses %zu longest_gap_around_f2_ms %.1f", presses.size(), aroundF2);
+        // Gaps that span no press and start no sooner than 0.5 s after one: the preview's own.
+        double awayFromF2 = 0;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            bool near = false;
+            for (double press : presses)
+                near = near || (frames[i] > press && frames[i - 1] < press + 500);
+            if (!near)
+                awayFromF2 = std::max(awayFromF2, frames[i] - frames[i - 1]);
+        }
+        std::printf(
+            " f2_presses %zu longest_gap_around_f2_ms %.1f longest_gap_away_from_f2_ms %.1f",
+            presses.size(), aroundF2, awayFromF2);
+        if (notify >= 0) {
+            // Each press's still: the first complete still after it, before the next press; and
+            // the first drawing of the strip after that still.
+            std::vector<double> toFile, toListed;
+            for (size_t i = 0; i < presses.size(); ++i) {
+                const double next = i + 1 < presses.size() ? presses[i + 1] : 1e300;
+                auto file = std::find_if(stills.begin(), stills.end(),
+                                         [&](double t) { return t > presses[i] && t < next; });
+                if (file == stills.end())
+                    continue;
+                toFile.push_back(*file - presses[i]);
+                auto listed = std::find_if(stripDraws.begin(), stripDraws.end(),
+                                           [&](double t) { return t >= *file && t < next; });
+                if (haveStrip && listed != stripDraws.end())
+                    toListed.push_back(*listed - presses[i]);
+                std::fprintf(stderr, "still %zu: file %.1f ms listed %.1f ms after the key\n", i,
+                             *file - presses[i],
+                             listed != stripDraws.end() ? *listed - presses[i] : -1.0);
+            }
+            std::printf(" stills %zu key_to_file_median_ms %.1f key_to_file_max_ms %.1f",
+                        toFile.size(), Percentile(toFile, 0.5), Percentile(toFile, 1.0));
+            if (haveStrip)
+                std::printf(" key_to_listed_median_ms %.1f key_to_listed_max_ms %.1f",
+                            Percentile(toListed, 0.5), Percentile(toListed, 1.0));
+        }
     }
     std::printf("\n");
     XCloseDisplay(d);

@@ -15,10 +15,10 @@ namespace ms::capture {
 
 // One frame-size capability of one pixel format.
 struct FrameCaps {
-    DWORD fourcc = 0;           // biCompression of the format; BI_RGB for 24-bit RGB
-    SIZE minSize{};             // equal to maxSize for a single size
+    DWORD fourcc = 0; // biCompression of the format; BI_RGB for 24-bit RGB
+    SIZE minSize{};   // equal to maxSize for a single size
     SIZE maxSize{};
-    int stepX = 0, stepY = 0;   // granularity between min and max (0 for a single size)
+    int stepX = 0, stepY = 0;        // granularity between min and max (0 for a single size)
     std::vector<LONGLONG> intervals; // frame durations (100 ns) the size offers, shortest first
 };
 
@@ -37,8 +37,11 @@ struct ProcAmpRange {
 struct Frame {
     const BYTE* bits = nullptr;
     long length = 0;
-    LONG width = 0;
+    LONG width = 0; // of the rows in bits
     LONG height = 0;
+    // The stream format's size when the frame was decoded reduced (smaller than width x
+    // height says), {0, 0} for a whole frame.
+    SIZE reducedFrom{};
     double sampleTime = 0; // seconds since the first frame after the start
     bool still = false;    // the still button was pressed since the previous frame
 };
@@ -47,6 +50,14 @@ struct Frame {
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
+    // The smallest picture the next frame may come as, for frames of `format` (`still`: it
+    // also goes to the still pin). A source that can decode a frame reduced (Motion-JPEG)
+    // delivers it at the smallest scale that still covers this size; `format` itself asks for
+    // the whole frame, as every other source delivers it. Asked before each frame is decoded.
+    virtual SIZE SmallestFrame(SIZE format, bool still) {
+        (void)still;
+        return format;
+    }
     virtual void OnFrame(const Frame& frame) = 0;
     // A stream error (EC_ERRORABORT) or the device gone (EC_DEVICE_LOST); the stream ends.
     virtual void OnStreamEvent(long code) = 0;
@@ -84,11 +95,11 @@ public:
 
 // One listed device.
 struct DeviceEntry {
-    std::u16string displayName;  // identity: equal for the same device across enumerations
+    std::u16string displayName; // identity: equal for the same device across enumerations
     std::u16string friendlyName;
     bool friendlyNameReadable = true;
-    std::u16string hardwareIds;  // REG_MULTI_SZ: ids separated by NUL, ending in two NULs
-    std::string key;             // the source's own handle (node path, synthetic id)
+    std::u16string hardwareIds; // REG_MULTI_SZ: ids separated by NUL, ending in two NULs
+    std::string key;            // the source's own handle (node path, synthetic id)
 };
 
 class Backend {
@@ -112,14 +123,16 @@ bool SyntheticCameraInUse();
 // 24 for RGB and compressed formats; biSizeImage by that depth (RGB rows padded to 4 bytes).
 VIDEOINFOHEADER MakeVideoInfo(const StreamFormat& format);
 AM_MEDIA_TYPE MakeMediaType(const StreamFormat& format);
-std::vector<std::pair<AM_MEDIA_TYPE, VIDEO_STREAM_CONFIG_CAPS>> MakeCapabilities(
-    const std::vector<FrameCaps>& caps);
+std::vector<std::pair<AM_MEDIA_TYPE, VIDEO_STREAM_CONFIG_CAPS>>
+MakeCapabilities(const std::vector<FrameCaps>& caps);
 // The caps entry that offers exactly this fourcc and size, or null.
 const FrameCaps* FindCaps(const std::vector<FrameCaps>& caps, DWORD fourcc, LONG w, LONG h);
 // The listed interval nearest to wanted (wanted 0: the shortest), 0 when none is listed.
 LONGLONG NearestInterval(const FrameCaps& caps, LONGLONG wanted);
 // Bytes of one 24-bit bottom-up frame with rows padded to 4 bytes.
-inline long Rgb24Stride(LONG width) { return ((width * 3) + 3) & ~3L; }
+inline long Rgb24Stride(LONG width) {
+    return ((width * 3) + 3) & ~3L;
+}
 // "USB\VID_xxxx&PID_yyyy&REV_zzzz" NUL "USB\VID_xxxx&PID_yyyy" NUL NUL
 std::u16string UsbHardwareIds(WORD vendor, WORD product, WORD revision);
 

@@ -24,7 +24,8 @@
 namespace ms::capture {
 // A four-character code as the little-endian DWORD that BITMAPINFOHEADER::biCompression holds.
 constexpr DWORD FourCC(char a, char b, char c, char d) {
-    return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
+    return static_cast<DWORD>(static_cast<BYTE>(a)) |
+           (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
            (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) |
            (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
@@ -38,22 +39,39 @@ DWORD FourCCOfSubtype(const GUID& subtype);
 } // namespace ms::capture
 
 inline constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
-inline constexpr GUID MEDIATYPE_Video = ms::capture::SubtypeOfFourCC(ms::capture::FourCC('v', 'i', 'd', 's'));
+inline constexpr GUID MEDIATYPE_Video =
+    ms::capture::SubtypeOfFourCC(ms::capture::FourCC('v', 'i', 'd', 's'));
 inline constexpr GUID MEDIATYPE_Interleaved =
     ms::capture::SubtypeOfFourCC(ms::capture::FourCC('i', 'a', 'v', 's'));
-inline constexpr GUID MEDIASUBTYPE_YUY2 = ms::capture::SubtypeOfFourCC(ms::capture::FourCC('Y', 'U', 'Y', '2'));
-inline constexpr GUID MEDIASUBTYPE_UYVY = ms::capture::SubtypeOfFourCC(ms::capture::FourCC('U', 'Y', 'V', 'Y'));
-inline constexpr GUID MEDIASUBTYPE_MJPG = ms::capture::SubtypeOfFourCC(ms::capture::FourCC('M', 'J', 'P', 'G'));
-inline constexpr GUID MEDIASUBTYPE_NV12 = ms::capture::SubtypeOfFourCC(ms::capture::FourCC('N', 'V', '1', '2'));
-inline constexpr GUID MEDIASUBTYPE_I420 = ms::capture::SubtypeOfFourCC(ms::capture::FourCC('I', '4', '2', '0'));
-inline constexpr GUID MEDIASUBTYPE_RGB24{0xe436eb7d, 0x524f, 0x11ce, {0x9f, 0x53, 0x00, 0x20, 0xaf, 0x0b, 0xa7, 0x70}};
-inline constexpr GUID FORMAT_VideoInfo{0x05589f80, 0xc356, 0x11ce, {0xbf, 0x01, 0x00, 0xaa, 0x00, 0x55, 0x59, 0x5a}};
-inline constexpr GUID PIN_CATEGORY_CAPTURE{0xfb6c4281, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
-inline constexpr GUID PIN_CATEGORY_PREVIEW{0xfb6c4282, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
-inline constexpr GUID PIN_CATEGORY_ANALOGVIDEOIN{0xfb6c4283, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
-inline constexpr GUID PIN_CATEGORY_STILL{0xfb6c428a, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
-inline constexpr GUID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr GUID IID_ISampleGrabberCB{0x0579154a, 0x2b53, 0x4994, {0xb0, 0xd0, 0xe7, 0x73, 0x14, 0x8e, 0xff, 0x85}};
+inline constexpr GUID MEDIASUBTYPE_YUY2 =
+    ms::capture::SubtypeOfFourCC(ms::capture::FourCC('Y', 'U', 'Y', '2'));
+inline constexpr GUID MEDIASUBTYPE_UYVY =
+    ms::capture::SubtypeOfFourCC(ms::capture::FourCC('U', 'Y', 'V', 'Y'));
+inline constexpr GUID MEDIASUBTYPE_MJPG =
+    ms::capture::SubtypeOfFourCC(ms::capture::FourCC('M', 'J', 'P', 'G'));
+inline constexpr GUID MEDIASUBTYPE_NV12 =
+    ms::capture::SubtypeOfFourCC(ms::capture::FourCC('N', 'V', '1', '2'));
+inline constexpr GUID MEDIASUBTYPE_I420 =
+    ms::capture::SubtypeOfFourCC(ms::capture::FourCC('I', '4', '2', '0'));
+inline constexpr GUID MEDIASUBTYPE_RGB24{
+    0xe436eb7d, 0x524f, 0x11ce, {0x9f, 0x53, 0x00, 0x20, 0xaf, 0x0b, 0xa7, 0x70}};
+inline constexpr GUID FORMAT_VideoInfo{
+    0x05589f80, 0xc356, 0x11ce, {0xbf, 0x01, 0x00, 0xaa, 0x00, 0x55, 0x59, 0x5a}};
+inline constexpr GUID PIN_CATEGORY_CAPTURE{
+    0xfb6c4281, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
+inline constexpr GUID PIN_CATEGORY_PREVIEW{
+    0xfb6c4282, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
+inline constexpr GUID PIN_CATEGORY_ANALOGVIDEOIN{
+    0xfb6c4283, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
+inline constexpr GUID PIN_CATEGORY_STILL{
+    0xfb6c428a, 0x0353, 0x11d1, {0x90, 0x5f, 0x00, 0x00, 0xc0, 0xcc, 0x16, 0xba}};
+inline constexpr GUID IID_IUnknown{
+    0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr GUID IID_ISampleGrabberCB{
+    0x0579154a, 0x2b53, 0x4994, {0xb0, 0xd0, 0xe7, 0x73, 0x14, 0x8e, 0xff, 0x85}};
+// This stand-in's own: a grabber callback that takes frames decoded reduced (Graph.h).
+inline constexpr GUID IID_IReducedFrameCB{
+    0x6d3c9a41, 0x52e8, 0x4f0b, {0x9a, 0x1d, 0x3e, 0x77, 0x20, 0xc4, 0x5b, 0x19}};
 using REFIID = const GUID&;
 using REFGUID = const GUID&;
 

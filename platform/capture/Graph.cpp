@@ -52,11 +52,14 @@ std::shared_ptr<IPin> IBaseFilter::AddPin(PIN_DIRECTION dir, const GUID& categor
 
 std::shared_ptr<CrossbarFilter> CrossbarFilter::Create(std::vector<long> inputTypes,
                                                        std::vector<long> outputTypes) {
-    std::shared_ptr<CrossbarFilter> f(new CrossbarFilter(std::move(inputTypes), std::move(outputTypes)));
+    std::shared_ptr<CrossbarFilter> f(
+        new CrossbarFilter(std::move(inputTypes), std::move(outputTypes)));
     for (size_t i = 0; i < f->m_in.size(); ++i)
-        f->AddPin(PINDIR_INPUT, GUID_NULL, u"In" + std::u16string(1, u'0' + static_cast<char16_t>(i % 10)));
+        f->AddPin(PINDIR_INPUT, GUID_NULL,
+                  u"In" + std::u16string(1, u'0' + static_cast<char16_t>(i % 10)));
     for (size_t i = 0; i < f->m_out.size(); ++i)
-        f->AddPin(PINDIR_OUTPUT, GUID_NULL, u"Out" + std::u16string(1, u'0' + static_cast<char16_t>(i % 10)));
+        f->AddPin(PINDIR_OUTPUT, GUID_NULL,
+                  u"Out" + std::u16string(1, u'0' + static_cast<char16_t>(i % 10)));
     return f;
 }
 
@@ -154,7 +157,8 @@ HRESULT IAMStreamConfig::GetNumberOfCapabilities(int* count, int* size) {
     return S_OK;
 }
 
-HRESULT IAMStreamConfig::GetStreamCaps(int index, AM_MEDIA_TYPE* mt, VIDEO_STREAM_CONFIG_CAPS* caps) {
+HRESULT IAMStreamConfig::GetStreamCaps(int index, AM_MEDIA_TYPE* mt,
+                                       VIDEO_STREAM_CONFIG_CAPS* caps) {
     if (!mt || !caps)
         return E_POINTER;
     auto all = ms::capture::MakeCapabilities(m_session->Capabilities());
@@ -248,7 +252,8 @@ std::shared_ptr<CaptureFilter> CaptureFilter::Create(std::unique_ptr<DeviceSessi
                 long outs = 0, ins = 0;
                 xbar->get_PinCounts(&outs, &ins);
                 auto pins = f->m_crossbar->EnumPins();
-                long idx = static_cast<long>(std::find(pins.begin(), pins.end(), p) - pins.begin()) - ins;
+                long idx =
+                    static_cast<long>(std::find(pins.begin(), pins.end(), p) - pins.begin()) - ins;
                 if (SUCCEEDED(xbar->get_CrossbarPinInfo(FALSE, idx, &related, &type)) &&
                     type < PhysConn_Audio_Tuner) {
                     LinkPins(p, in);
@@ -312,22 +317,44 @@ HRESULT ISampleGrabber::SetOneShot(BOOL on) {
 HRESULT ISampleGrabber::SetCallback(ISampleGrabberCB* cb, long which) {
     if (which != 0 && which != 1)
         return E_INVALIDARG;
+    void* reduced = nullptr;
+    if (cb && FAILED(cb->QueryInterface(IID_IReducedFrameCB, &reduced)))
+        reduced = nullptr;
     std::lock_guard lock(m_mutex);
     m_cb = cb;
+    m_reducedCb = static_cast<IReducedFrameCB*>(reduced);
     m_which = which;
     return S_OK;
 }
 
-void ISampleGrabber::Deliver(BYTE* bits, long length, LONG width, LONG height, double sampleTime) {
+SIZE ISampleGrabber::SmallestFrame(SIZE format) {
     std::lock_guard lock(m_mutex);
-    if (m_connected.vih.bmiHeader.biWidth != width || m_connected.vih.bmiHeader.biHeight != height) {
+    return m_reducedCb ? m_reducedCb->SmallestFrame(format) : format;
+}
+
+void ISampleGrabber::Deliver(BYTE* bits, long length, LONG width, LONG height, double sampleTime,
+                             SIZE reducedFrom) {
+    std::lock_guard lock(m_mutex);
+    // The connection keeps the format's size whatever size a frame came at.
+    const bool reduced = reducedFrom.cx > 0 && reducedFrom.cy > 0;
+    const LONG formatWidth = reduced ? reducedFrom.cx : width;
+    const LONG formatHeight = reduced ? reducedFrom.cy : height;
+    if (m_connected.vih.bmiHeader.biWidth != formatWidth ||
+        m_connected.vih.bmiHeader.biHeight != formatHeight) {
         m_connected.majortype = MEDIATYPE_Video;
         m_connected.subtype = MEDIASUBTYPE_RGB24;
         m_connected.formattype = FORMAT_VideoInfo;
-        m_connected.vih = ms::capture::MakeVideoInfo({BI_RGB, width, height, 0});
+        m_connected.vih = ms::capture::MakeVideoInfo({BI_RGB, formatWidth, formatHeight, 0});
     }
     if (!m_cb)
         return;
+    if (reduced) {
+        // Asked for before the callback changed: a callback without the extension gets whole
+        // frames only.
+        if (m_reducedCb)
+            m_reducedCb->ReducedFrameCB(sampleTime, bits, length, width, height, reducedFrom);
+        return;
+    }
     if (m_which == 1) {
         m_cb->BufferCB(sampleTime, bits, length);
     } else {
@@ -434,12 +461,22 @@ public:
     GraphStream(std::shared_ptr<ISampleGrabber> capture, std::shared_ptr<ISampleGrabber> still,
                 std::shared_ptr<IMediaEventEx> events)
         : m_capture(std::move(capture)), m_still(std::move(still)), m_events(std::move(events)) {}
+    // The larger of what the grabbers that get the frame take.
+    SIZE SmallestFrame(SIZE format, bool still) override {
+        SIZE wanted{0, 0};
+        for (ISampleGrabber* grabber : {m_capture.get(), still ? m_still.get() : nullptr})
+            if (grabber) {
+                const SIZE s = grabber->SmallestFrame(format);
+                wanted = {std::max(wanted.cx, s.cx), std::max(wanted.cy, s.cy)};
+            }
+        return wanted;
+    }
     void OnFrame(const Frame& f) override {
         BYTE* bits = const_cast<BYTE*>(f.bits);
         if (m_capture)
-            m_capture->Deliver(bits, f.length, f.width, f.height, f.sampleTime);
+            m_capture->Deliver(bits, f.length, f.width, f.height, f.sampleTime, f.reducedFrom);
         if (f.still && m_still)
-            m_still->Deliver(bits, f.length, f.width, f.height, f.sampleTime);
+            m_still->Deliver(bits, f.length, f.width, f.height, f.sampleTime, f.reducedFrom);
     }
     void OnStreamEvent(long code) override { m_events->Notify(code, 0, 0); }
 
@@ -450,7 +487,8 @@ private:
 } // namespace ms::capture
 
 IGraphBuilder::IGraphBuilder()
-    : m_events(std::make_shared<IMediaEventEx>()), m_videoWindow(std::make_shared<IVideoWindow>()) {}
+    : m_events(std::make_shared<IMediaEventEx>()), m_videoWindow(std::make_shared<IVideoWindow>()) {
+}
 
 IGraphBuilder::~IGraphBuilder() {
     Stop();
@@ -535,7 +573,8 @@ HRESULT IGraphBuilder::Connect(const std::shared_ptr<IPin>& out, const std::shar
             grabber->m_connected.majortype = MEDIATYPE_Video;
             grabber->m_connected.subtype = MEDIASUBTYPE_RGB24;
             grabber->m_connected.formattype = FORMAT_VideoInfo;
-            grabber->m_connected.vih = ms::capture::MakeVideoInfo({BI_RGB, f.width, f.height, f.interval});
+            grabber->m_connected.vih =
+                ms::capture::MakeVideoInfo({BI_RGB, f.width, f.height, f.interval});
         }
         LinkPins(out, in);
         return S_OK;
@@ -717,9 +756,10 @@ HRESULT ICaptureGraphBuilder2::FindCrossbar(const GUID* category, const GUID* ty
     return E_NOINTERFACE;
 }
 
-HRESULT ICaptureGraphBuilder2::FindVfwCaptureDialogs(const GUID* category, const GUID* type,
-                                                     const std::shared_ptr<IBaseFilter>& filter,
-                                                     std::shared_ptr<IAMVfwCaptureDialogs>* dialogs) {
+HRESULT
+ICaptureGraphBuilder2::FindVfwCaptureDialogs(const GUID* category, const GUID* type,
+                                             const std::shared_ptr<IBaseFilter>& filter,
+                                             std::shared_ptr<IAMVfwCaptureDialogs>* dialogs) {
     if (!filter || !dialogs)
         return E_POINTER;
     auto capture = std::dynamic_pointer_cast<CaptureFilter>(filter);

@@ -199,6 +199,27 @@ protected:
     ~ISampleGrabberCB() = default;
 };
 
+// This stand-in's own extension of a grabber callback, found through its QueryInterface
+// (IID_IReducedFrameCB) when the callback is set: a callback that shows frames smaller than the
+// device delivers them says before each frame how small it may come, and gets a frame that came
+// smaller (a Motion-JPEG frame decoded at a reduced scale, far cheaper than whole) through
+// ReducedFrameCB; whole frames still go to BufferCB or SampleCB. A callback without it gets
+// whole frames only. Both calls come on the streaming thread, with the grabber's lock held.
+class IReducedFrameCB {
+public:
+    // The smallest picture the next frame may come as, for frames of `format`; `format` (or
+    // more) asks for the whole frame. Asked before the frame is decoded, so a frame that
+    // follows may still come reduced after a change of mind: what needs a whole frame takes
+    // the first whole one.
+    virtual SIZE SmallestFrame(SIZE format) = 0;
+    // A frame of `format` decoded reduced: width x height rows, as whole frames come.
+    virtual HRESULT ReducedFrameCB(double sampleTime, BYTE* buffer, long length, LONG width,
+                                   LONG height, SIZE format) = 0;
+
+protected:
+    ~IReducedFrameCB() = default;
+};
+
 // A sample grabber: input pin 0, output pin 0. The callback is called on the streaming thread.
 // The grabber does not own the callback (no AddRef/Release): it must stay alive while it is
 // registered and the graph runs, as the capture code's static callback objects do.
@@ -216,8 +237,12 @@ public:
 
     bool OneShot() const { return m_oneShot; }
     bool BufferSamples() const { return m_buffer; }
-    // Called by the graph's streaming thread.
-    void Deliver(BYTE* bits, long length, LONG width, LONG height, double sampleTime);
+    // Called by the graph's streaming thread. The smallest picture the callback takes for the
+    // next frame (the whole `format` unless it takes reduced frames), and a frame: reducedFrom
+    // is the format's size for a frame decoded reduced, {0, 0} for a whole one.
+    SIZE SmallestFrame(SIZE format);
+    void Deliver(BYTE* bits, long length, LONG width, LONG height, double sampleTime,
+                 SIZE reducedFrom = {});
 
 private:
     ISampleGrabber() = default;
@@ -228,6 +253,7 @@ private:
     bool m_buffer = false;
     bool m_oneShot = false;
     ISampleGrabberCB* m_cb = nullptr;
+    IReducedFrameCB* m_reducedCb = nullptr; // m_cb's extension, when it has one
     long m_which = 0;
 };
 

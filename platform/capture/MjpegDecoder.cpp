@@ -45,10 +45,28 @@ MjpegDecoder::~MjpegDecoder() {
         jpeg_destroy_decompress(&m_state->cinfo);
 }
 
+SIZE MjpegDecoder::ScaledSize(LONG width, LONG height, int eighths) {
+    // libjpeg's output size: jdiv_round_up(side * scale_num, scale_denom).
+    return SIZE{(width * eighths + kWholeScale - 1) / kWholeScale,
+                (height * eighths + kWholeScale - 1) / kWholeScale};
+}
+
+int MjpegDecoder::ScaleToShow(LONG width, LONG height, SIZE shown) {
+    if (width <= 0 || height <= 0 || shown.cx <= 0 || shown.cy <= 0)
+        return kWholeScale;
+    for (int eighths = 1; eighths < kWholeScale; ++eighths) {
+        const SIZE scaled = ScaledSize(width, height, eighths);
+        if (scaled.cx >= shown.cx && scaled.cy >= shown.cy)
+            return eighths;
+    }
+    return kWholeScale;
+}
+
 bool MjpegDecoder::DecodeBottomUp(const BYTE* data, size_t size, LONG width, LONG height, BYTE* dst,
-                                  long dstStride) {
+                                  long dstStride, int eighths) {
     State& s = *m_state;
-    if (!s.created || !data || size < 4 || width <= 0 || height <= 0)
+    if (!s.created || !data || size < 4 || width <= 0 || height <= 0 || eighths < 1 ||
+        eighths > kWholeScale)
         return false;
     jpeg_decompress_struct& c = s.cinfo;
     if (setjmp(s.err.jump) != 0) {
@@ -67,16 +85,20 @@ bool MjpegDecoder::DecodeBottomUp(const BYTE* data, size_t size, LONG width, LON
         return false;
     }
     c.out_color_space = JCS_EXT_BGR;
+    // jpeg_read_header put back the default settings; a whole frame is decoded with them.
+    c.scale_num = static_cast<unsigned>(eighths);
+    c.scale_denom = kWholeScale;
+    const SIZE out = ScaledSize(width, height, eighths);
     jpeg_start_decompress(&c);
-    if (c.output_width != static_cast<JDIMENSION>(width) ||
-        c.output_height != static_cast<JDIMENSION>(height) || c.output_components != 3) {
+    if (c.output_width != static_cast<JDIMENSION>(out.cx) ||
+        c.output_height != static_cast<JDIMENSION>(out.cy) || c.output_components != 3) {
         jpeg_abort_decompress(&c);
         return false;
     }
     // The picture's top row is the last row of the bottom-up frame.
-    s.rows.resize(static_cast<size_t>(height));
-    for (LONG r = 0; r < height; ++r)
-        s.rows[static_cast<size_t>(r)] = dst + static_cast<size_t>(height - 1 - r) * dstStride;
+    s.rows.resize(static_cast<size_t>(out.cy));
+    for (LONG r = 0; r < out.cy; ++r)
+        s.rows[static_cast<size_t>(r)] = dst + static_cast<size_t>(out.cy - 1 - r) * dstStride;
     while (c.output_scanline < c.output_height) {
         JDIMENSION left = c.output_height - c.output_scanline;
         if (jpeg_read_scanlines(&c, s.rows.data() + c.output_scanline, left) == 0)

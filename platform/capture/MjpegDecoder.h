@@ -4,6 +4,9 @@
 // supplies them. A frame is refused, and nothing past its data is read, when it is not a
 // whole JPEG picture of the expected size: a corrupt or cut-off frame, a size other than the
 // format's, or a picture libjpeg can only finish with warnings (gray fill of lost data).
+// A frame shown smaller than it comes can be decoded at a reduced scale (n/8 of its sides, in
+// the inverse DCT itself): the cheaper picture for a preview; the whole frame at scale 8/8 is
+// the same picture, byte for byte, however often reduced ones were decoded before it.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -20,10 +23,20 @@ public:
     MjpegDecoder(const MjpegDecoder&) = delete;
     MjpegDecoder& operator=(const MjpegDecoder&) = delete;
 
-    // Decodes data[0, size) into width x height rows of dst (dstStride bytes apart, bottom-up).
-    // False when the frame is refused; dst may then hold part of a picture.
+    static constexpr int kWholeScale = 8;
+
+    // The picture of a width x height frame decoded at eighths/8: each side rounded up.
+    static SIZE ScaledSize(LONG width, LONG height, int eighths);
+    // The smallest scale (in eighths, 1 to 8) at which a width x height frame still covers
+    // `shown` on both sides; 8 when the frame is shown at its size or larger, or `shown` is
+    // empty or larger than the frame.
+    static int ScaleToShow(LONG width, LONG height, SIZE shown);
+
+    // Decodes data[0, size), a picture of width x height, at eighths/8 into the rows of dst
+    // (ScaledSize's, dstStride bytes apart, bottom-up). False when the frame is refused; dst
+    // may then hold part of a picture.
     bool DecodeBottomUp(const BYTE* data, size_t size, LONG width, LONG height, BYTE* dst,
-                        long dstStride);
+                        long dstStride, int eighths = kWholeScale);
 
 private:
     struct State;

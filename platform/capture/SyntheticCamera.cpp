@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -123,6 +124,26 @@ OverlayAreas DrawOverlay(std::vector<BYTE>& out, LONG w, LONG h, unsigned frame)
 void EraseOverlay(std::vector<BYTE>& out, LONG w, LONG h, const OverlayAreas& drawn) {
     for (const Area& a : {drawn.mark, drawn.digits, drawn.code})
         PaintBackground(out, w, h, a);
+}
+
+// With MS_SYNTHETIC_STAMP=1 a streamed frame carries the wall-clock time it was made, for a
+// benchmark that reads the delay to the screen off the screen: a red bar w/40 wide whose left
+// edge stands at the time in milliseconds modulo (w - bar), in the band below three quarters of
+// the height, h/24 high. The area is returned for erasing; empty without the variable.
+Area DrawTimeStamp(std::vector<BYTE>& out, LONG w, LONG h) {
+    static const bool stamped = [] {
+        const char* v = std::getenv("MS_SYNTHETIC_STAMP");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    const LONG bar = w / 40, band = h / 24;
+    if (!stamped || bar <= 0 || band <= 0)
+        return {0, 0, 0, 0};
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const Area a{static_cast<LONG>(ms % (w - bar)), h * 3 / 4, bar, band};
+    FillRect(out, w, h, Rgb24Stride(w), a.x, a.y, a.cx, a.cy, 0, 0, 255);
+    return a;
 }
 
 } // namespace
@@ -389,6 +410,7 @@ private:
                 m_still = false;
             }
             const OverlayAreas drawn = DrawOverlay(bits, f.width, f.height, frame);
+            const Area stamp = DrawTimeStamp(bits, f.width, f.height);
             Frame fr;
             fr.bits = bits.data();
             fr.length = static_cast<long>(bits.size());
@@ -398,6 +420,7 @@ private:
             fr.still = still;
             sink->OnFrame(fr);
             EraseOverlay(bits, f.width, f.height, drawn);
+            PaintBackground(bits, f.width, f.height, stamp);
             ++frame;
             std::lock_guard lock(m_mutex);
             if (m_pushed > m_delivered)

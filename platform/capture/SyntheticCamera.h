@@ -5,6 +5,9 @@
 // (PushFrame). Each frame shows a recognisable pattern: its number in large digits and a
 // square that moves with the frame number; the top-left pixel holds the frame number
 // (blue = bits 0-7, green = bits 8-15, red = bits 16-23) so that a test can read it.
+// With MS_SYNTHETIC_STAMP=1 a streamed frame also carries the wall-clock time it was made (a
+// red bar whose place tells it, SyntheticCamera.cpp), for benchmarks that read the delay to the
+// screen off the screen.
 #pragma once
 
 #include "platform/capture/Backend.h"

@@ -1,6 +1,6 @@
 // The V4L2 source: USB cameras through a V4l2Io (libv4l2 with conversion disabled on a real
 // system). Packed YUV goes through the own converter, Motion-JPEG through libjpeg-turbo straight
-// into the frame, the remaining formats through libv4lconvert.
+// into the frame (at the scale the sink asks for), the remaining formats through libv4lconvert.
 #include "platform/capture/V4l2Camera.h"
 
 #include "platform/capture/MjpegDecoder.h"
@@ -404,12 +404,22 @@ private:
         return static_cast<V4l2Io*>(priv)->Ioctl(fd, request, arg);
     }
 
-    // Converts one captured frame (used bytes, already cut to its buffer) into m_out; false
-    // when the frame cannot be converted.
-    bool Convert(const v4l2_pix_format& pix, const BYTE* data, size_t used) {
+    // Converts one captured frame (used bytes, already cut to its buffer) into m_out, whole
+    // or, for Motion-JPEG, at the smallest scale that still covers `smallest` (then `out`
+    // tells its size); false when the frame cannot be converted.
+    bool Convert(const v4l2_pix_format& pix, const BYTE* data, size_t used, SIZE smallest,
+                 SIZE& out) {
         const LONG w = static_cast<LONG>(pix.width), h = static_cast<LONG>(pix.height);
         if (w <= 0 || h <= 0)
             return false;
+        out = {w, h};
+        if (pix.pixelformat == V4L2_PIX_FMT_MJPEG || pix.pixelformat == V4L2_PIX_FMT_JPEG) {
+            const int eighths = MjpegDecoder::ScaleToShow(w, h, smallest);
+            out = MjpegDecoder::ScaledSize(w, h, eighths);
+            const long stride = Rgb24Stride(out.cx);
+            m_out.resize(static_cast<size_t>(stride) * out.cy);
+            return m_mjpeg.DecodeBottomUp(data, used, w, h, m_out.data(), stride, eighths);
+        }
         const long stride = Rgb24Stride(w);
         m_out.resize(static_cast<size_t>(stride) * h);
         if (pix.pixelformat == V4L2_PIX_FMT_YUYV || pix.pixelformat == V4L2_PIX_FMT_UYVY) {
@@ -420,8 +430,6 @@ private:
                                           pix.pixelformat == V4L2_PIX_FMT_UYVY);
             return true;
         }
-        if (pix.pixelformat == V4L2_PIX_FMT_MJPEG || pix.pixelformat == V4L2_PIX_FMT_JPEG)
-            return m_mjpeg.DecodeBottomUp(data, used, w, h, m_out.data(), stride);
         if (!m_convert) {
             static const libv4l_dev_ops ops{nullptr, nullptr, ConvertIoctl, nullptr,
                                             nullptr, nullptr, nullptr,      nullptr,
@@ -498,9 +506,12 @@ private:
             errors = 0;
             ended = 0;
             // The driver's count of used bytes is believed only up to the buffer's end.
+            const SIZE format{static_cast<LONG>(pix.width), static_cast<LONG>(pix.height)};
+            SIZE size = format;
             bool ok = b.index < m_maps.size() && !(b.flags & V4L2_BUF_FLAG_ERROR) &&
                       Convert(pix, static_cast<const BYTE*>(m_maps[b.index]->addr),
-                              std::min<size_t>(b.bytesused, m_maps[b.index]->length));
+                              std::min<size_t>(b.bytesused, m_maps[b.index]->length),
+                              sink->SmallestFrame(format, still), size);
             if (!ok) {
                 long dropped = ++m_dropped;
                 if ((dropped & (dropped - 1)) ==
@@ -514,8 +525,10 @@ private:
                 Frame f;
                 f.bits = m_out.data();
                 f.length = static_cast<long>(m_out.size());
-                f.width = static_cast<LONG>(pix.width);
-                f.height = static_cast<LONG>(pix.height);
+                f.width = size.cx;
+                f.height = size.cy;
+                if (size.cx != format.cx || size.cy != format.cy)
+                    f.reducedFrom = format;
                 f.sampleTime = std::chrono::duration<double>(now - *first).count();
                 f.still = still;
                 still = false;

@@ -2,9 +2,10 @@
 // no video decoder (a camera's H.264-only node is not a second camera), in node order.
 // Identity (the moniker's display name) is the bus and card name; hardware ids come from the
 // USB device in sysfs. Frames are streamed from mapped buffers on a thread that waits with a
-// time-out, converted to 24-bit BGR bottom-up rows (Motion-JPEG decoded straight into them), and
-// every buffer is requeued; a frame that cannot be converted is dropped and counted. The still
-// button is KEY_CAMERA of the input device that sits below the same USB device.
+// time-out, converted to 24-bit BGR bottom-up rows (Motion-JPEG decoded straight into them, at
+// the smallest scale that covers what the sink asks for), and every buffer is requeued; a frame
+// that cannot be converted is dropped and counted. The still button is KEY_CAMERA of the input
+// device that sits below the same USB device.
 #pragma once
 
 #include "platform/capture/Backend.h"

@@ -1,6 +1,7 @@
 // The live view's painter: frames stretched into the capture window through its memory
 // bitmap, the 5:4 frame kept in shape, the status texts drawn from the main window's state,
 // and frames painted from the streaming thread of a running graph.
+#include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 
 #include "kit/RegistrySettings.h"
@@ -11,8 +12,13 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,6 +170,99 @@ TEST_F(LiveViewTest, TheRunningGraphPaintsEveryFrameFromItsStreamingThread) {
         EXPECT_NE(picture.pixel(320, 120) & 0xFFFFFF, 0u) << n;
     }
     wnd_.Stop();
+}
+
+// Between stills the frame callback takes frames reduced to the size the preview shows, paints
+// them over the same place and does nothing else with them; a still, a reader and a recording
+// make it ask for whole frames, and a reduced frame that comes after such a request is shown
+// but neither handed over nor copied: the first whole frame is.
+TEST_F(LiveViewTest, AReducedFrameIsOnlyShownAndWholeFramesServeStillsAndReaders) {
+    std::mutex mutex;
+    std::vector<UINT> posted;
+    ms::capture::SetPostMessage([&](HWND, UINT m, WPARAM, LPARAM) {
+        std::lock_guard lock(mutex);
+        posted.push_back(m);
+        return true;
+    });
+    auto stills = [&] {
+        std::lock_guard lock(mutex);
+        return std::count(posted.begin(), posted.end(), UINT{WM_APP_STILL_CAPTURED});
+    };
+    auto copied = [] {
+        std::lock_guard lock(g_frameLock);
+        return g_frameBuffer ? ms::capture::SyntheticFrameNumber(g_frameBuffer, 1600, 1200) : -1u;
+    };
+    ms::capture::UseSyntheticCamera(true);
+    ms::capture::SyntheticDevice d;
+    d.framesPerSecond = 0;
+    d.sizes = {{1600, 1200}};
+    ms::capture::SyntheticCamera::Instance().SetDevices({d});
+    g_snapEnable = 0;
+    g_snapshotRequest = 0;
+    g_recording = 0;
+    FreeFrameBuffer();
+    ASSERT_EQ(wnd_.CreateMemoryDC(), 1);
+    wnd_.SetWindows(parent_.m_hWnd, nullptr);
+    wnd_.CreateDeviceEnumerator();
+    ASSERT_EQ(wnd_.EnumerateDevices(), 1);
+    ASSERT_EQ(wnd_.BuildGraph(), 1);
+    ASSERT_EQ(wnd_.ConfigureFormat(), 1);
+    ASSERT_EQ(wnd_.Run(), 1);
+    CFrameGrabberCallback& callback = g_frameGrabberCallback;
+    const SIZE format{1600, 1200};
+    auto smallest = [&] {
+        const SIZE s = callback.SmallestFrame(format);
+        return std::pair{s.cx, s.cy};
+    };
+    // Nothing shown yet: no size to reduce to.
+    EXPECT_EQ(smallest(), std::pair(0, 0));
+    ASSERT_TRUE(ms::capture::SyntheticCamera::Instance().PushFrame(d.id)); // frame 0
+    EXPECT_EQ(smallest(), std::pair(640, 480));
+
+    const auto reduced = TwoBands(800, 600);
+    auto deliverReduced = [&] {
+        callback.ReducedFrameCB(0.5, const_cast<BYTE*>(reduced.data()),
+                                static_cast<long>(reduced.size()), 800, 600, format);
+    };
+    deliverReduced();
+    const QImage picture = Picture();
+    EXPECT_EQ(picture.pixel(5, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(600, 239) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture.pixel(600, 240) & 0xFFFFFF, 0x0000FFu);
+
+    // A still.
+    g_snapshotSource = 0;
+    g_snapshotRequest = 1;
+    EXPECT_EQ(smallest(), std::pair(1600, 1200));
+    deliverReduced();
+    EXPECT_EQ(stills(), 0);
+    EXPECT_EQ(copied(), -1u);
+    EXPECT_EQ(g_snapshotRequest.load(), 1);
+    ASSERT_TRUE(ms::capture::SyntheticCamera::Instance().PushFrame(d.id)); // frame 1
+    EXPECT_EQ(stills(), 1);
+    EXPECT_EQ(copied(), 1u);
+    EXPECT_EQ(smallest(), std::pair(640, 480));
+    FreeFrameBuffer();
+
+    // A recording.
+    g_recording = 1;
+    EXPECT_EQ(smallest(), std::pair(1600, 1200));
+    g_recording = 0;
+
+    // A reader waiting for the frame now coming.
+    std::atomic<bool> served{false};
+    std::thread reader([&] { served = WaitForFrameCopy(std::chrono::seconds(60)); });
+    while (smallest() != std::pair(1600, 1200)) // until the reader asks
+        std::this_thread::yield();
+    deliverReduced();
+    EXPECT_EQ(copied(), -1u);
+    ASSERT_TRUE(ms::capture::SyntheticCamera::Instance().PushFrame(d.id)); // frame 2
+    reader.join();
+    EXPECT_TRUE(served.load());
+    EXPECT_EQ(copied(), 2u);
+    EXPECT_EQ(smallest(), std::pair(640, 480));
+    wnd_.Stop();
+    FreeFrameBuffer();
 }
 
 } // namespace

@@ -262,6 +262,29 @@ TEST_F(SnapshotRoadTest, CameraWritesTheNextNumberedJpegHoldingTheFrame) {
     EXPECT_EQ(ShutterSounds(), 2);
 }
 
+// A written still gives its frame's rows back: they hold no frame (an export finds none, as
+// before), and the next still's frame is copied into them, not into memory new to the process.
+TEST_F(SnapshotRoadTest, AStillsRowsTakeTheNextStillsCopy) {
+    auto buffer = [] {
+        std::lock_guard lock(g_frameLock);
+        EXPECT_EQ(g_frameInfo.biSizeImage, 0u); // no frame in it
+        return std::pair{g_frameBuffer, g_frameBufferCapacity};
+    };
+    TakePicture();
+    const auto [rows, capacity] = buffer();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(capacity, 640 * 480 * 3);
+    const std::vector<BYTE> frame = TakePicture();
+    EXPECT_EQ(buffer().first, rows);
+    CDibImage picture(U16(pictures_ / "Still_2026-03-07_090501_N0002.jpg").c_str(),
+                      DIBIMAGE_TYPE_JPG);
+    ASSERT_TRUE(picture.IsValid());
+    long long difference = 0;
+    for (size_t i = 0; i < frame.size(); ++i)
+        difference += std::abs(int(picture.GetBits()[i]) - int(frame[i]));
+    EXPECT_LT(difference / static_cast<long long>(frame.size()), 4);
+}
+
 TEST_F(SnapshotRoadTest, BmpSnapshotsNumberAmongTheBmpFilesAndHoldTheFrameExactly) {
     std::ofstream(pictures_ / "Still_2024-01-01_100000_N0009.jpg") << "x";
     g_imageFormat = 1;

@@ -40,14 +40,18 @@ std::vector<unsigned char> Frame() {
     return jpeg;
 }
 
+// At eighths/8 of the size: 8 the whole frame, 4 the 800 x 600 a 640 x 480 preview is
+// decoded at, 1 what the entropy decoding alone costs, nearly.
 void BM_Mjpeg1600x1200IntoBgrBottomUp(benchmark::State& state) {
     auto jpeg = Frame();
-    const long stride = ms::capture::Rgb24Stride(kWidth);
-    std::vector<BYTE> dst(static_cast<size_t>(stride) * kHeight);
+    const int eighths = static_cast<int>(state.range(0));
+    const SIZE size = ms::capture::MjpegDecoder::ScaledSize(kWidth, kHeight, eighths);
+    const long stride = ms::capture::Rgb24Stride(size.cx);
+    std::vector<BYTE> dst(static_cast<size_t>(stride) * size.cy);
     ms::capture::MjpegDecoder decoder;
     for (auto _ : state) {
-        if (!decoder.DecodeBottomUp(jpeg.data(), jpeg.size(), kWidth, kHeight, dst.data(),
-                                    stride)) {
+        if (!decoder.DecodeBottomUp(jpeg.data(), jpeg.size(), kWidth, kHeight, dst.data(), stride,
+                                    eighths)) {
             state.SkipWithError("the frame was refused");
             break;
         }
@@ -56,7 +60,7 @@ void BM_Mjpeg1600x1200IntoBgrBottomUp(benchmark::State& state) {
     }
     state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());
 }
-BENCHMARK(BM_Mjpeg1600x1200IntoBgrBottomUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mjpeg1600x1200IntoBgrBottomUp)->Arg(8)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // djpeg's decode: a decompressor per picture, default settings, RGB rows into a buffer.
 void BM_Mjpeg1600x1200AsDjpegDecodes(benchmark::State& state) {

@@ -114,6 +114,12 @@ void FakeV4l2Device::SetFramePeriod(std::chrono::milliseconds period) {
     m_period = period;
 }
 
+void FakeV4l2Device::UseJpeg(std::uint32_t width, std::uint32_t height,
+                             std::vector<unsigned char> jpeg) {
+    std::lock_guard lock(m_mutex);
+    m_jpegs[{width, height}] = std::move(jpeg);
+}
+
 void FakeV4l2Device::InjectNextFrame(Fault fault) {
     std::lock_guard lock(m_mutex);
     m_fault = fault;

@@ -39,6 +39,9 @@ public:
 
     // Time between two frames while streaming.
     void SetFramePeriod(std::chrono::milliseconds period);
+    // The Motion-JPEG data of every frame of that size from now on, instead of the pattern's
+    // (a picture with a camera's detail, for a benchmark; known bytes, for a test).
+    void UseJpeg(std::uint32_t width, std::uint32_t height, std::vector<unsigned char> jpeg);
 
     enum class Fault {
         None,

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -480,6 +481,50 @@ TEST_F(GraphTest, FrameCallbackAt30FpsSurvivesAConcurrentStopStartLoop) {
     EXPECT_EQ(cb.Frames(), stopped);
     EXPECT_EQ(cb.lateCalls.load(), 0);
     EXPECT_EQ(cycles.load(), 40);
+}
+
+// A grabber asks its callback how small a frame may come only when the callback takes reduced
+// frames; such a frame goes to its ReducedFrameCB with the format's size, never to BufferCB,
+// and a callback without the extension neither gets one nor is asked.
+TEST(SampleGrabberTest, OnlyACallbackThatTakesReducedFramesGetsThem) {
+    struct Reducing : RecordingCallback, IReducedFrameCB {
+        HRESULT QueryInterface(REFIID iid, void** out) override {
+            if (iid == IID_IReducedFrameCB) {
+                *out = static_cast<IReducedFrameCB*>(this);
+                return S_OK;
+            }
+            return RecordingCallback::QueryInterface(iid, out);
+        }
+        SIZE SmallestFrame(SIZE) override { return {640, 480}; }
+        HRESULT ReducedFrameCB(double, BYTE*, long, LONG w, LONG h, SIZE format) override {
+            reduced.push_back({w, h, format.cx, format.cy});
+            return S_OK;
+        }
+        std::vector<std::array<LONG, 4>> reduced;
+    };
+    auto grabber = ISampleGrabber::Create();
+    std::vector<BYTE> rows(static_cast<size_t>(ms::capture::Rgb24Stride(1600)) * 1200);
+    const long reducedLength = ms::capture::Rgb24Stride(800) * 600;
+    const long wholeLength = static_cast<long>(rows.size());
+
+    RecordingCallback plain;
+    ASSERT_EQ(grabber->SetCallback(&plain, 1), S_OK);
+    const SIZE plainSmallest = grabber->SmallestFrame({1600, 1200});
+    EXPECT_EQ(plainSmallest.cx, 1600);
+    EXPECT_EQ(plainSmallest.cy, 1200);
+    grabber->Deliver(rows.data(), reducedLength, 800, 600, 0.0, {1600, 1200});
+    EXPECT_EQ(plain.Frames(), 0);
+
+    Reducing reducing;
+    ASSERT_EQ(grabber->SetCallback(&reducing, 1), S_OK);
+    const SIZE smallest = grabber->SmallestFrame({1600, 1200});
+    EXPECT_EQ(smallest.cx, 640);
+    EXPECT_EQ(smallest.cy, 480);
+    grabber->Deliver(rows.data(), reducedLength, 800, 600, 0.0, {1600, 1200});
+    grabber->Deliver(rows.data(), wholeLength, 1600, 1200, 0.1);
+    EXPECT_EQ(reducing.reduced, (std::vector<std::array<LONG, 4>>{{800, 600, 1600, 1200}}));
+    EXPECT_EQ(reducing.Frames(), 1);
+    EXPECT_EQ(reducing.lastLength, wholeLength);
 }
 
 TEST(MediaEventTest, EachEventPostsOnceAndAnUndrainedQueueStaysBounded) {

@@ -4,7 +4,9 @@
 #include "CameraProfile.h"
 #include "FakeV4l2Device.h"
 
+#include "platform/capture/MjpegDecoder.h"
 #include "platform/capture/V4l2Camera.h"
+#include "tests/support/MjpegFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +343,102 @@ TEST(V4l2StreamTest, FramesComeInEveryFormatAtTheSizesTheCameraOffers) {
         auto s = rig.Open();
         ASSERT_TRUE(s);
         StreamAndLook(rig, *s, c.fourcc, c.w, c.h);
+    }
+}
+
+// A sink that shows frames at `shown`: it takes them reduced to that and keeps the rows of the
+// last frame.
+class ShowingSink : public FrameSink {
+public:
+    explicit ShowingSink(SIZE s) : shown(s) {}
+    SIZE SmallestFrame(SIZE, bool) override { return shown; }
+    void OnFrame(const Frame& f) override {
+        std::lock_guard lock(m_mutex);
+        ++frames;
+        size = {f.width, f.height};
+        reducedFrom = f.reducedFrom;
+        rows.assign(f.bits, f.bits + f.length);
+        m_cv.notify_all();
+    }
+    void OnStreamEvent(long) override {}
+    bool WaitFrames(int n) {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, 10s, [&] { return frames >= n; });
+    }
+
+    const SIZE shown;
+    int frames = 0;
+    SIZE size{}, reducedFrom{};
+    std::vector<BYTE> rows;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+// A Motion-JPEG frame comes decoded at the smallest eighth of its size that still covers what
+// the sink shows, and the format's size goes with it; a sink that shows it at its size or
+// larger, or asks for nothing, gets it whole: the same rows, byte for byte, as a decoder that
+// never decoded a reduced frame makes of it. Packed YUV always comes whole.
+TEST(V4l2StreamTest, AMotionJpegFrameComesAtTheScaleTheSinkShowsIt) {
+    struct Case {
+        const char* profile;
+        DWORD fourcc;
+        SIZE shown, expected;
+    } cases[] = {
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {640, 480}, {800, 600}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {640, 512}, {800, 600}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {801, 600}, {1000, 750}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {100, 100}, {200, 150}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {1401, 1050}, {1600, 1200}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {1920, 1080}, {1600, 1200}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {1600, 1200}, {1600, 1200}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {0, 0}, {1600, 1200}},
+        {"uvc-2mp-handheld-microscope-yuyv-only", kYuy2, {640, 480}, {1600, 1200}},
+    };
+    // The pattern's picture, with its Huffman tables, decoded whole by a decoder of its own.
+    const auto jpeg = ms_test::EncodeMjpegFrame(1600, 1200, 85, [](unsigned y, unsigned char* rgb) {
+        for (unsigned x = 0; x < 1600; ++x) {
+            rgb[x * 3] = static_cast<unsigned char>(x * 7 + y);
+            rgb[x * 3 + 1] = static_cast<unsigned char>(y * 3);
+            rgb[x * 3 + 2] = static_cast<unsigned char>((x ^ y) & 0xff);
+        }
+    });
+    std::vector<BYTE> whole(static_cast<size_t>(Rgb24Stride(1600)) * 1200);
+    ASSERT_TRUE(MjpegDecoder().DecodeBottomUp(jpeg.data(), jpeg.size(), 1600, 1200, whole.data(),
+                                              Rgb24Stride(1600)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " shown " + std::to_string(c.shown.cx) + "x" +
+                     std::to_string(c.shown.cy));
+        Rig rig(Profile(c.profile));
+        rig.device->UseJpeg(1600, 1200, jpeg);
+        auto s = rig.Open();
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->SetFormat({c.fourcc, 1600, 1200, 0}), S_OK);
+        auto sink = std::make_shared<ShowingSink>(c.shown);
+        ASSERT_EQ(s->Start(sink), S_OK);
+        EXPECT_TRUE(sink->WaitFrames(2));
+        s->Stop();
+        EXPECT_EQ(sink->size.cx, c.expected.cx);
+        EXPECT_EQ(sink->size.cy, c.expected.cy);
+        EXPECT_EQ(static_cast<long>(sink->rows.size()), Rgb24Stride(c.expected.cx) * c.expected.cy);
+        const bool reduced = c.expected.cx != 1600;
+        EXPECT_EQ(sink->reducedFrom.cx, reduced ? 1600 : 0);
+        EXPECT_EQ(sink->reducedFrom.cy, reduced ? 1200 : 0);
+        if (c.fourcc == kMjpg && !reduced)
+            EXPECT_TRUE(sink->rows == whole);
+        EXPECT_EQ(s->DroppedFrames(), 0);
+    }
+
+    // One decoder, reduced and whole frames taking turns: the whole ones stay the same.
+    MjpegDecoder decoder;
+    for (int eighths : {4, 8, 1, 8}) {
+        const SIZE size = MjpegDecoder::ScaledSize(1600, 1200, eighths);
+        std::vector<BYTE> rows(static_cast<size_t>(Rgb24Stride(size.cx)) * size.cy);
+        ASSERT_TRUE(decoder.DecodeBottomUp(jpeg.data(), jpeg.size(), 1600, 1200, rows.data(),
+                                           Rgb24Stride(size.cx), eighths));
+        if (eighths == 8)
+            EXPECT_TRUE(rows == whole);
     }
 }
 
