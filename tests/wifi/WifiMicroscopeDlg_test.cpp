@@ -269,6 +269,34 @@ TEST_F(WifiMainWindowTest, WithTheShippedFilesWavenorShowsItsOwnTexts) {
               u"Bitte geben Sie den tatsächlichen Abstand ein (mm)");
 }
 
+// The Japanese tips text wraps beside the fitted video: its static takes the room below the
+// video, so that both lines show.
+TEST_F(WifiMainWindowTest, TheTipsLineShowsWholeWhenItWraps) {
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    fs::copy_file(fs::path(MS_LANG_DIR) / "Japanese932.ini", program_ / "Japanese932.ini");
+    HWND hwnd = Open();
+    ASSERT_TRUE(hwnd);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const RECT tips = ClientRectOf(hwnd, Item(IDC_TIPS));
+    const RECT video = ClientRectOf(hwnd, Item(IDC_VIDEO));
+    HWND control = Item(IDC_TIPS);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(control, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, tips.right - tips.left, 0};
+    const std::u16string text = Text(control);
+    DrawText(dc, text.c_str(), -1, &needed, DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_GT(needed.bottom, 25) << "the text is expected to wrap";
+    EXPECT_GE(tips.bottom - tips.top, needed.bottom);
+    EXPECT_LE(tips.bottom, client.bottom);
+    // The whole room below the video: the label's lines may be taller than the font says.
+    EXPECT_GE(tips.top, video.bottom);
+    EXPECT_LE(tips.top, video.bottom + 1);
+}
+
 TEST_F(WifiMainWindowTest, LayoutOfTheWindowAndItsControls) {
     HWND hwnd = Open();
     RECT window, client;
