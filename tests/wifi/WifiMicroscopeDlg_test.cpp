@@ -258,6 +258,7 @@ TEST_F(WifiMainWindowTest, WithTheShippedFilesWavenorShowsItsOwnTexts) {
     EXPECT_EQ(version, u"Version 3.00.0000.01");
     EXPECT_EQ(LangString(u"Second", u""), u"Seconds");
     EXPECT_EQ(LangString(u"VideoPlayer", u""), u"Video Player");
+    EXPECT_EQ(LangString(u"PhotoMeasure", u""), u"Photo Measure");
     EXPECT_EQ(LangString(u"EnterActualDistance", u""), u"Please enter actual distance (mm)");
     // A text Wavenor shares with Tessary still comes from the shared section.
     EXPECT_EQ(LangString(u"TipPreview", u""), u"Preview");
