@@ -8,6 +8,7 @@
 #include <string_view>
 
 WCHAR g_langFilePath[MAX_PATH] = {};
+WCHAR g_langProgramSection[32] = {};
 
 void ProgramFilePath(WCHAR (&target)[MAX_PATH], LPCWSTR fileName) {
     std::u16string path = ms::ProgramDir();
@@ -49,6 +50,14 @@ int GetLangText(LPCWSTR key, LPWSTR buffer, int capacity, LPCWSTR defaultText) {
     // A file without a byte-order mark is read in the code page its name carries; files with a
     // mark (as shipped: UTF-8) read by the mark.
     ms::SetProfileCodePage(g_langFilePath, LanguageFileCodePage(g_langFilePath));
+    if (g_langProgramSection[0]) {
+        // No text of a language file holds U+0001: getting it back means the key is missing.
+        constexpr WCHAR kMissing[] = {1, 0};
+        const DWORD n = GetPrivateProfileString(g_langProgramSection, key, kMissing, buffer,
+                                                static_cast<DWORD>(capacity), g_langFilePath);
+        if (n != 1 || buffer[0] != 1)
+            return static_cast<int>(n);
+    }
     return static_cast<int>(GetPrivateProfileString(u"Rontage", key, defaultText, buffer,
                                                     static_cast<DWORD>(capacity), g_langFilePath));
 }

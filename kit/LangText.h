@@ -1,5 +1,8 @@
 // UI texts of both programs: every text the operator sees is looked up by key in the section
-// "Rontage" of the current language file, with an English default compiled in.
+// "Rontage" of the current language file, with an English default compiled in. Both programs
+// read the same files; where one of them says something else under a key the two share (its
+// version, its connect message), the file holds that program's text in a section named after
+// the program, which that program reads first.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -9,6 +12,9 @@
 // Full path of the current language file; empty until a language has been chosen, and then
 // every lookup yields its default.
 extern WCHAR g_langFilePath[MAX_PATH];
+// The section of the program's own texts, read before "Rontage" (empty: none). A key found
+// there, with an empty text too, hides the shared one.
+extern WCHAR g_langProgramSection[32];
 
 // The path of the file `fileName` in the program folder (a language or help file) into
 // `target`, cut to its size and always terminated.

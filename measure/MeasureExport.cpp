@@ -530,6 +530,8 @@ CString ContinualLineTotal(const CMeasureRecord& record) {
         sum += _wtof(LabelLine(record, i / 2 - 1).GetString());
     if (sum == 0.0 || !std::isfinite(sum))
         return {};
+    if (record.m_decimals >= 0)
+        return MeasureLabel(LabelKind::Total, sum, record.m_decimals, record.m_unit.GetString());
     return MeasureLabel(LabelKind::Total, sum);
 }
 

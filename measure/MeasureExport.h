@@ -30,10 +30,10 @@ std::vector<CMeasureRecord> CopyShapes(const CMeasureRecordList& shapes);
 // Label line `index` of the record, empty when the record holds fewer lines.
 CString LabelLine(const CMeasureRecord& record, size_t index);
 
-// The total of a continual line's segment labels, "T:%.*f%s" in g_decimalPlaces and
-// g_unitName: with n points, n odd and at least 3, the numbers that begin label lines 0 to
-// (n - 3) / 2 are added (a label that does not begin with a number counts 0). Empty for an
-// even n, fewer than 3 points or a sum of 0.
+// The total of a continual line's segment labels, "T:%.*f%s" in the record's own decimals and
+// unit (g_decimalPlaces and g_unitName where it does not know them): with n points, n odd and at
+// least 3, the numbers that begin label lines 0 to (n - 3) / 2 are added (a label that does not
+// begin with a number counts 0). Empty for an even n, fewer than 3 points or a sum of 0.
 CString ContinualLineTotal(const CMeasureRecord& record);
 
 // The ten column names of the sheet "ExportData".

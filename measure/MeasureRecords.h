@@ -137,6 +137,12 @@ public:
     // measured (unit scale x 10 / magnification), so that every export gives the shape the
     // length its label shows, whatever was calibrated since; 0 where not known (texts, labels).
     double m_unitsPerPixel = 0.0;
+    // The unit text and decimals of the settings the shape was measured under, so that a total
+    // drawn later (a continuous line's "T:") reads in them, as the labels it adds up do,
+    // whatever the settings say since. Decimals below 0: not known (texts, drafts), the
+    // current settings apply.
+    CString m_unit;
+    int m_decimals = -1;
 };
 
 // The length of one measuring pixel at unit scale s and magnification m (s x 10 / m); 0 when

@@ -158,6 +158,14 @@ CString MeasureContext::Label(LabelKind kind, double value) const {
     return MeasureLabel(kind, value, decimals, unit.GetString());
 }
 
+CString MeasureContext::SegmentLabel(double value) const {
+    if (plainSegmentDecimals < 0)
+        return Label(LabelKind::Segment, value);
+    CString text;
+    text.Format(u"%.*f", plainSegmentDecimals, value);
+    return text;
+}
+
 CString MeasureContext::Length(double pixels) const {
     return Label(LabelKind::Length, LengthFromPixels(Pixels(pixels), unitScale, magnification));
 }
@@ -394,6 +402,8 @@ void MeasureSession::Dress(CMeasureRecord& r, ShapeKind kind, const MeasureConte
     r.m_lineColor = x.pen.lineColor;
     r.m_labelColor = x.pen.labelColor;
     r.m_unitsPerPixel = UnitsPerPixel(x.unitScale, x.magnification);
+    r.m_unit = x.unit;
+    r.m_decimals = x.decimals;
 }
 
 std::unique_ptr<CMeasureRecord> MeasureSession::NewRecord(ShapeKind kind, bool labelStep,
@@ -726,9 +736,8 @@ PressOutcome MeasureSession::ContinualPress(POINT p, const MeasureContext& x) {
     MeasureStore::Lock lock(m_store);
     CDraftShape& d = lock.Draft();
     if (m_next % 2 == 1) {
-        const CString label =
-            x.Label(LabelKind::Segment, LengthFromPixels(x.Pixels(Distance(m_segmentStart, p)),
-                                                         x.unitScale, x.magnification));
+        const CString label = x.SegmentLabel(
+            LengthFromPixels(x.Pixels(Distance(m_segmentStart, p)), x.unitScale, x.magnification));
         d.m_points.insert(d.m_points.end(), {p, p});
         d.m_labels.push_back(label);
         m_segmentStart = p;
@@ -779,13 +788,17 @@ PressOutcome MeasureSession::EndContinual(const MeasureContext& x) {
     return Complete(std::move(record));
 }
 
-// Closed at its first vertex, and that point again as the label's place.
+// Closed at its first vertex, and that point again as the label's place; or, by the rules,
+// the label's place at the last press.
 PressOutcome MeasureSession::ClosePolygon(const MeasureContext& x) {
     std::vector<POINT> points;
     {
         MeasureStore::Lock lock(m_store);
         std::vector<POINT>& d = lock.Draft().m_points;
-        if (!d.empty()) {
+        if (!d.empty() && m_rules.polygonLabelAtLastPress) {
+            const POINT last = d.back();
+            d.push_back(last);
+        } else if (!d.empty()) {
             const POINT first = d.front();
             d.push_back(first);
             d.push_back(first);

@@ -62,7 +62,7 @@ struct MeasureContext {
     int decimals = 3;           // digits after the point in the labels
     double xScale = 1.0;        // frame pixels per session pixel, for the edge finder
     double yScale = 1.0;
-    int frameWidth = 640;  // the picture the edge finder searches
+    int frameWidth = 640; // the picture the edge finder searches
     int frameHeight = 480;
     bool calibrating = false; // the parallel line or automatic distance was chosen to calibrate
     MeasurePen pen;
@@ -73,9 +73,13 @@ struct MeasureContext {
     // False: the shapes built from their clicks get empty labels and end with their last click
     // (the canvas's paint mode).
     bool labels = true;
+    // Digits of a continual line's segment labels where they are plain numbers without the
+    // unit (Wavenor's fold line); below 0 they read as every other label.
+    int plainSegmentDecimals = -1;
 
     CString Label(LabelKind kind, double value) const;
-    CString Length(double pixels) const; // "L:" of a pixel length
+    CString SegmentLabel(double value) const; // a continual line's segment
+    CString Length(double pixels) const;      // "L:" of a pixel length
     // Session pixels to measuring pixels (viewScale).
     double Pixels(double sessionPixels) const;
     // Session point to frame pixel (rounded, clamped to the frame) and back (rounded).
@@ -85,22 +89,22 @@ struct MeasureContext {
 
 // How a press ended.
 enum class PressResult {
-    Ignored,   // no tool took it
-    Refused,   // the geometry gave nothing: the shape keeps what it had
-    Started,   // a shape began or took a point: it holds the mouse
-    Took,      // the shape took the press and keeps going
+    Ignored,    // no tool took it
+    Refused,    // the geometry gave nothing: the shape keeps what it had
+    Started,    // a shape began or took a point: it holds the mouse
+    Took,       // the shape took the press and keeps going
     LabelsOnly, // the points are all taken; only the place of the labels is left
-    Calibrate, // as LabelsOnly, and the line waits for a calibration of `value` (S x 10 x pixels)
-    Ruler,     // the ruler's two presses are taken: the Length-Line dialog decides
-    Listed,    // a record was added at once (circle and square labels)
-    Completed, // the shape became a finished record; the draft is empty
+    Calibrate,  // as LabelsOnly, and the line waits for a calibration of `value` (S x 10 x pixels)
+    Ruler,      // the ruler's two presses are taken: the Length-Line dialog decides
+    Listed,     // a record was added at once (circle and square labels)
+    Completed,  // the shape became a finished record; the draft is empty
 };
 
 struct PressOutcome {
     PressResult result = PressResult::Ignored;
-    double value = 0.0;   // Calibrate: the calibration distance
-    bool cursor = false;  // the press was the place of a label that followed the mouse
-    double pixels = 0.0;  // Calibrate: the measured length in session pixels
+    double value = 0.0;  // Calibrate: the calibration distance
+    bool cursor = false; // the press was the place of a label that followed the mouse
+    double pixels = 0.0; // Calibrate: the measured length in session pixels
 };
 
 struct MoveOutcome {
@@ -202,6 +206,10 @@ struct SessionRules {
     ShapeKind calibrates = LIVE_PARALLEL_LINE; // the two-point kind whose line calibrates
     bool labelsKeepPenFont = false;            // circle labels take the pen's label font
     int continualEndsAt = 3; // presses a continual line needs before a double click ends it
+    // Where the polygon's double click puts its label: false, on its first vertex again, which
+    // also closes the outline (the vertices, the first again, the label); true, on its last
+    // press (the vertices in press order, then the label; the painter closes the outline).
+    bool polygonLabelAtLastPress = false;
 };
 
 // The photo-measure canvas's rules (CanvasLayouts.cpp).
@@ -344,8 +352,8 @@ private:
     bool m_labelsOnly = false;
     bool m_fitted = false;
     std::vector<POINT> m_clicks;
-    POINT m_segmentStart{};  // the continual line's current segment start
-    POINT m_firstCentre{};   // the two circles' first centre
-    POINT m_found[4]{};      // the automatic distance and angle's result points
+    POINT m_segmentStart{}; // the continual line's current segment start
+    POINT m_firstCentre{};  // the two circles' first centre
+    POINT m_found[4]{};     // the automatic distance and angle's result points
     CString m_labels[3];
 };

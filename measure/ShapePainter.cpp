@@ -127,8 +127,12 @@ void ShapePainter::ContinuousLineLabels(int decimals, const WCHAR* unit) const {
         total += wcstod(r_.m_labels[k].GetString(), nullptr);
     }
     if (n % 2 == 1 && total != 0.0) {
+        // A record that knows its settings keeps them: a later change of the unit or the
+        // decimals changes neither its segment labels nor their total.
+        const bool own = r_.m_decimals >= 0;
         CString text;
-        text.Format(u"T:%.*f%s", decimals, total, unit);
+        text.Format(u"T:%.*f%s", own ? r_.m_decimals : decimals, total,
+                    own ? r_.m_unit.GetString() : unit);
         const POINT last = P(n - 1);
         Write(POINT{last.x, last.y + r_.m_fontSize}, text);
     }

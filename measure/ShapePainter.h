@@ -88,7 +88,8 @@ public:
     void TwoCirclesLabels() const;
     // The segment labels of a continuous line at p2, p4, ... and, when its last point is such
     // a label point and the numbers the labels start with do not add up to 0, their total
-    // ("T:") one line below the last point.
+    // ("T:") one line below the last point, in the record's own unit and decimals, or in
+    // `decimals` and `unit` for a record that does not know them (a draft).
     void ContinuousLineLabels(int decimals, const WCHAR* unit) const;
     // The number of a circle or square label, centred in the 20-pixel box around p0 in the
     // label colour and the DC's font.

@@ -41,15 +41,38 @@ void DeleteJpgFiles(LPCWSTR folder) {
 
 namespace ms {
 
-std::u16string MailAttachmentDir() {
-    static const std::u16string dir = [] {
+namespace {
+
+// The private folder, removed with the copies in it when the program ends: the mail program
+// reads an attachment when its composer opens or the mail is sent, and nothing of a copy is
+// left behind once the program is gone.
+class MailFolder {
+public:
+    MailFolder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = (tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp"));
         pattern += "/mail-attachments-XXXXXX";
         // mkdtemp makes a new folder with mode 0700: nobody else can place or swap files there.
-        return ::mkdtemp(pattern.data()) ? FromUtf8(pattern) : std::u16string();
-    }();
-    return dir;
+        if (::mkdtemp(pattern.data()))
+            path = FromUtf8(pattern);
+    }
+    ~MailFolder() {
+        if (path.empty())
+            return;
+        DeleteJpgFiles(path.c_str());
+        RemoveDirectory(path.c_str());
+    }
+    MailFolder(const MailFolder&) = delete;
+    MailFolder& operator=(const MailFolder&) = delete;
+
+    std::u16string path;
+};
+
+} // namespace
+
+std::u16string MailAttachmentDir() {
+    static const MailFolder folder;
+    return folder.path;
 }
 
 bool SendMailAttachment(HWND dialog, const std::u16string& path, const std::u16string& name,

@@ -18,7 +18,8 @@ namespace ms {
 
 // A folder of this process under $TMPDIR (else /tmp) that only the user can enter, made on the
 // first call and kept for the mail program, which reads an attachment after the composer
-// opened; empty when it cannot be made.
+// opened, until the program ends: then it goes with the copies in it. Empty when it cannot be
+// made.
 std::u16string MailAttachmentDir();
 
 // Mails `path` as the one attachment of a new mail with `subject`. `name` is the name the mail

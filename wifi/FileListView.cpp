@@ -209,8 +209,14 @@ BOOL CFileListView::SaveSelectedAs(LPCWSTR target) {
     const bool toJpeg = EndsWithNoCase(target, u"jpg");
     const bool toPng = EndsWithNoCase(target, u"png");
     const bool fromJpeg = EndsWithNoCase(source, u"jpg");
-    // The same format (or a name that asks for none): the file as it is.
-    if ((!toJpeg && !toPng) || toJpeg == fromJpeg) {
+    // A picture is written as PNG or JPEG only: a name that asks for another format gets
+    // nothing rather than PNG bytes under a name that says otherwise.
+    if (!toJpeg && !toPng) {
+        Notice(u"Save failed");
+        return FALSE;
+    }
+    // The same format: the file as it is.
+    if (toJpeg == fromJpeg) {
         if (!CopyFile(source.c_str(), target, FALSE)) {
             Notice(u"Save failed");
             return FALSE;

@@ -52,8 +52,8 @@ public:
     void DeleteSelected();
     void DeleteAll();
     // Saves the selected item under `target`: a recording's MP4 is copied; a picture is copied
-    // or converted between PNG and JPEG by the target's ending. A failure is shown; FALSE when
-    // nothing was written.
+    // or converted between PNG and JPEG by the target's ending, and a target that ends in
+    // neither gets nothing. A failure is shown; FALSE when nothing was written.
     BOOL SaveSelectedAs(LPCWSTR target);
 
 protected:

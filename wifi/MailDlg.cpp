@@ -3,9 +3,9 @@
 #include "wifi/CaptureName.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
+#include "kit/LangText.h"
 #include "media/MailAttachment.h"
 #include "media/MailPicture.h"
-#include "kit/LangText.h"
 
 #include "res/WavenorResource.h"
 
@@ -40,7 +40,7 @@ bool CMailDlg::SendFile(HWND window, LPCWSTR pathText, LPCWSTR subject) {
     const std::u16string path = pathText ? pathText : u"";
     std::u16string attachment, name;
     // A picture is read as PNG, as the list holds them; another format by its contents.
-    if (IsVideoItem(path))
+    if (m_videoItem)
         attachment = VideoOfItem(path); // under its own name
     else if (!ms::MakeMailPictureCopy(window, path, DIBIMAGE_TYPE_PNG, kCaption, attachment, name))
         return false;

@@ -17,6 +17,7 @@
 #include "kit/LangText.h"
 
 #include "platform/services/Shell.h"
+#include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
 
 #include <string>
@@ -34,6 +35,15 @@ void SelectFileText(WCHAR* text) {
 // The selected picture in the Photo Measure dialog, with the main window's magnification; a
 // calibration made there comes back as WM_APP_STORE_CALIBRATION.
 LRESULT CWifiMicroscopeDlg::OnShowPicture(WPARAM, LPARAM) {
+    // A picture removed behind the program's back is said so instead of opening an empty
+    // window.
+    HANDLE picture = CreateFile(m_selectedPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (picture == INVALID_HANDLE_VALUE) {
+        AfxMessageBox(u"the picture not open,please check the file exist!", MB_OK);
+        return 0;
+    }
+    CloseHandle(picture);
     CWifiPhotoMeasureDlg dialog(this);
     dialog.m_picturePath = m_selectedPath;
     CString magnification;
@@ -68,12 +78,15 @@ LRESULT CWifiMicroscopeDlg::OnShowVideo(WPARAM, LPARAM) {
 
 void CWifiMicroscopeDlg::OnEmail() {
     CMailDlg mail;
-    if (!SelectedListItem(mail.m_itemPath)) {
+    const int type = SelectedListItem(mail.m_itemPath);
+    if (!type) {
         WCHAR text[128];
         SelectFileText(text);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // Mailed as what it opens as: the list it stands in decides.
+    mail.m_videoItem = type == kVideoItem;
     mail.DoModal();
 }
 

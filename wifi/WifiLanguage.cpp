@@ -5,7 +5,9 @@
 #include "kit/LangText.h"
 
 #include "platform/win/core/Locale.h"
+#include "platform/win/core/WString.h"
 
+#include <iterator>
 #include <string>
 
 WCHAR g_helpFilePath[MAX_PATH];
@@ -47,6 +49,8 @@ LPCWSTR WifiHelpFileName(WORD language) {
 }
 
 void SetWifiLanguage(WORD language, WORD subLanguage) {
+    // The language files are shared with Tessary; Wavenor's own texts are in its section.
+    ms::CopyBounded(g_langProgramSection, std::size(g_langProgramSection), u"Wavenor");
     ProgramFilePath(g_snapshotExePath, u"SNAPSHOT.exe");
     ProgramFilePath(g_langFilePath, WifiLanguageFileName(language, subLanguage));
     ProgramFilePath(g_helpFilePath, WifiHelpFileName(language));

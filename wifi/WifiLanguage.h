@@ -15,7 +15,8 @@ LPCWSTR WifiLanguageFileName(WORD language, WORD subLanguage);
 LPCWSTR WifiHelpFileName(WORD language);
 
 // Points g_snapshotExePath, g_langFilePath and g_helpFilePath at the files in the program
-// folder (the folder of the executable, where the language files are installed).
+// folder (the folder of the executable, where the language files are installed), whose
+// section "Wavenor" holds the texts Wavenor says differently from Tessary.
 void SetWifiLanguage(WORD language, WORD subLanguage);
 
 // The language chosen at start-up: the stored pair when the language id is not 0, else the

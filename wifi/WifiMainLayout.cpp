@@ -6,12 +6,14 @@
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
-#include "measure/Units.h"
 #include "kit/LangText.h"
+#include "measure/Units.h"
 
 #include "platform/win/core/Format.h"
 #include "platform/win/gdi/Gdi.h"
 #include "res/WavenorResource.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +23,21 @@ constexpr int kWindowHeight = 610;
 void Place(HWND dialog, int id, int x, int y, int cx, int cy) {
     if (HWND h = ::GetDlgItem(dialog, id))
         ::SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The height `text` takes in the static `id` when it wraps at `width`, in the static's font.
+int WrappedTextHeight(HWND dialog, int id, LPCWSTR text, int width) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (!control)
+        return 0;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(control, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, width, 0};
+    const int height = ::DrawText(dc, text, -1, &r, DT_WORDBREAK | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return height;
 }
 
 } // namespace
@@ -40,7 +57,6 @@ void CWifiMicroscopeDlg::LayoutControls() {
     Place(m_hWnd, IDC_STILL_PLACEHOLDER, 180, 40, 640, 480);
     Place(m_hWnd, IDC_RECORD_COUNTER, w - 90, h - 27, 120, 25);
     Place(m_hWnd, IDC_VIDEO_SIZE, 183, h - 27, 120, 25);
-    Place(m_hWnd, IDC_TIPS, 320, h - 27, w - 430, 25);
     PlaceList(h * 83 / 100);
     CreateFileList();
 
@@ -54,6 +70,7 @@ void CWifiMicroscopeDlg::LayoutControls() {
         placeholder->ShowWindow(SW_HIDE);
     if (CWnd* counter = GetDlgItem(IDC_RECORD_COUNTER))
         counter->ShowWindow(SW_HIDE);
+    UpdateStatusTexts(); // places the tips line by its text
 }
 
 // The file list at (5, 75), 170 wide, and its slots: one per 30 pixels, an even number.
@@ -152,12 +169,23 @@ void CWifiMicroscopeDlg::UpdateStatusTexts() {
         SetDlgItemText(IDC_VIDEO_SIZE, size);
     }
     Place(m_hWnd, IDC_VIDEO_SIZE, 183, h - 27, 120, 25);
-    Place(m_hWnd, IDC_TIPS, 320, h - 27, w - 430, 25);
     Place(m_hWnd, IDC_RECORD_COUNTER, w - 90, h - 27, 120, 25);
     WCHAR tips[256];
     GetLangText(u"Tips", tips, 256,
                 u"Tips: Click [Preview] again when slow live video or black screen.");
     SetDlgItemText(IDC_TIPS, tips);
+    // A tips text that wraps (Japanese beside the fitted video) takes the whole room below the
+    // video, so that its last line shows too: the label's fallback fonts for other scripts can
+    // make its lines taller than the text's own font says.
+    RECT tipsRect{320, h - 27, w - 110, h - 2};
+    if (WrappedTextHeight(m_hWnd, IDC_TIPS, tips, w - 430) > tipsRect.bottom - tipsRect.top) {
+        RECT video{};
+        ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_VIDEO), &video);
+        ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&video) + 1);
+        tipsRect.top = std::min<LONG>(tipsRect.top, video.bottom + 1);
+    }
+    Place(m_hWnd, IDC_TIPS, tipsRect.left, tipsRect.top, tipsRect.right - tipsRect.left,
+          tipsRect.bottom - tipsRect.top);
 }
 
 void CWifiMicroscopeDlg::OnPaint() {

@@ -260,11 +260,10 @@ MeasureContext CStillMeasureView::Context() const {
     x.pen.labelColor = g_lineColor;
     const bool fold = m_session.Shape() == LIVE_CONTINUAL_LINE ||
                       (m_session.Shape() == SHAPE_NONE && m_session.Tool() == LIVE_CONTINUAL_LINE);
-    if (fold) {
-        // The fold line's segment texts are plain numbers: three decimals, no unit.
-        x.decimals = kFoldDecimals;
-        x.unit = u"";
-    }
+    // The fold line's segment texts are plain numbers: three decimals, no unit. Its total
+    // reads in the unit and decimals above.
+    if (fold)
+        x.plainSegmentDecimals = kFoldDecimals;
     return x;
 }
 

@@ -63,8 +63,13 @@ POINT DrawDraftFigure(HDC h, ShapeKind shape, const std::vector<POINT>& pts,
     const size_t n = pts.size();
     switch (shape) {
     case LIVE_LINE:
-        if (n >= 2)
+        // The line to the mouse, with its start tick across it.
+        if (n >= 2) {
             DraftLine(h, pts[0], pts[1]);
+            POINT a{}, b{};
+            LineTick(pts[0], pts[1], a, b);
+            DraftLine(h, a, b);
+        }
         break;
     case LIVE_RECTANGLE:
         if (n >= 2)
@@ -104,10 +109,20 @@ POINT DrawDraftFigure(HDC h, ShapeKind shape, const std::vector<POINT>& pts,
     return pts.back();
 }
 
+// The kinds whose move starts with the system's cross cursor: the straight line, the angle,
+// the continuous line and the polygon.
+bool CrossWhenMoved(int kind) {
+    return kind == CANVAS_KIND_LINE || kind == TOOL_ANGLE || kind == TOOL_CONTINUOUS_LINE ||
+           kind == WIFI_KIND_POLYGON;
+}
+
 SessionRules WifiCanvasRules() {
     SessionRules rules;
     // A continual line ends once it has a segment, whose label then stays at its end.
     rules.continualEndsAt = 2;
+    // A polygon's points are its vertices as clicked and its label, which starts where the
+    // double click closed it; no edge is stored twice, so only the drawn outline is closed.
+    rules.polygonLabelAtLastPress = true;
     return rules;
 }
 
@@ -747,6 +762,10 @@ void CWifiMeasureCanvas::MoveSelected() {
     POINT target = MoveAnchorOf(rule->cursorTarget, m_moveHandles);
     ::ClientToScreen(m_hWnd, &target);
     SetCursorPos(target.x, target.y);
+    // The shapes of lines show the cross until the next mouse move brings back the
+    // window's own cursor.
+    if (CrossWhenMoved(rule->kind))
+        ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
     m_moving = true;
 }
 

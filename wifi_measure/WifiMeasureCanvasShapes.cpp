@@ -160,6 +160,8 @@ bool MakeCanvasItem(ShapeKind kind, const std::vector<POINT>& c, const std::vect
     item.m_fontSize = x.pen.labelStep;
     item.m_selected = 0;
     item.m_unitsPerPixel = UnitsPerPixel(x.unitScale, x.magnification);
+    item.m_unit = x.unit;
+    item.m_decimals = x.decimals;
     item.m_labels = labels;
     switch (kind) {
     case LIVE_LINE: {
@@ -274,10 +276,9 @@ void PaintCanvasItem(HDC dc, const CMeasureRecord& r, const CanvasPaint& paint) 
         s.ContinuousLineLabels(paint.decimals, paint.unit);
         break;
     case 7:
-        // A vertex at x or y 0 counts as unset: the edge into it is left out.
+        // A vertex on the picture's first row or column is a point like any other.
         for (size_t k = 1; k + 1 < n; ++k)
-            if (r.m_points[k].x != 0 && r.m_points[k].y != 0)
-                s.Segment(k - 1, k);
+            s.Segment(k - 1, k);
         if (n >= 2)
             s.Segment(n - 2, 0);
         s.LabelAt(n - 1);

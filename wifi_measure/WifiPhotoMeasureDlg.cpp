@@ -34,7 +34,10 @@ struct WifiPhotoTool {
 
 namespace {
 
-constexpr int kToolbarHeight = 30;
+// The tool bar's band above the canvas: its 32-pixel buttons at y = 4 and a margin below.
+constexpr int kToolbarHeight = 38;
+// The window's height over the canvas: the tool bar, the caption and the frame.
+constexpr int kWindowExtraHeight = kToolbarHeight + 33;
 constexpr const WCHAR* kPrintFailed = u"Print failed!";
 constexpr COLORREF kMenuBackColor = 0xD8E9EC;
 constexpr COLORREF kMenuSelectColor = 0xC56A31;
@@ -173,7 +176,7 @@ void CWifiPhotoMeasureDlg::SetupToolbar() {
     }
     SetWindowText(Lang(u"PhotoMeasure", u"Photo Measure"));
     SetWindowPos(nullptr, GetSystemMetrics(SM_CXSCREEN) / 5, GetSystemMetrics(SM_CYSCREEN) / 8, 647,
-                 LargePicture() ? 575 : 543, SWP_NOZORDER | SWP_NOREDRAW);
+                 (LargePicture() ? 512 : 480) + kWindowExtraHeight, SWP_NOZORDER | SWP_NOREDRAW);
 
     CBitmapButton* plain[] = {&m_btnOpen,    &m_btnSave, &m_btnPrint,  nullptr,    nullptr,
                               &m_btnSetting, &m_btnText, &m_btnDelete, &m_btnMove, nullptr};

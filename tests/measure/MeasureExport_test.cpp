@@ -187,6 +187,11 @@ TEST(SpreadsheetRows, ContinualLineTotalAddsTheSegmentsOfAnOddNumberOfPoints) {
     }
     EXPECT_EQ(Row(Record(6, Points(5), {u"1.5mm", u"2.5mm"}), ShapeSource::Canvas)[1],
               u"T:4.000mm");
+    // A line measured in another unit and precision keeps them in its total.
+    CMeasureRecord inMil = Record(4, Points(5), {u"1.50mil", u"2.50mil"});
+    inMil.m_unit = u"mil";
+    inMil.m_decimals = 2;
+    EXPECT_EQ(ContinualLineTotal(inMil).Str(), u"T:4.00mil");
 }
 
 // Live shapes of every sort the table treats alike: a line, a text, a continual line of five

@@ -6,6 +6,7 @@
 #include "tests/measure/DialogFixture.h"
 
 #include "measure/MeasureCanvas.h"
+#include "measure/MeasureSession.h"
 
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxGdi.h"
@@ -74,9 +75,10 @@ TEST(ShapeDrawing, RecordsWithTooFewPointsOrLabelsAreNotReadPast) {
 }
 
 // What drawing `record` calls, as text.
-std::string Drawn(const CMeasureRecord& record, const ShapeMapping& mapping) {
+std::string Drawn(const CMeasureRecord& record, const ShapeMapping& mapping, int decimals = 3,
+                  const WCHAR* unit = u"mm") {
     HDC dc = ms::CreateRecordingDC(400, 400);
-    DrawMeasureRecord(dc, record, mapping, 3, u"mm");
+    DrawMeasureRecord(dc, record, mapping, decimals, unit);
     const std::string calls = ms::ToString(ms::TakeRecordedCalls(dc));
     DeleteDC(dc);
     return calls;
@@ -98,6 +100,25 @@ TEST(ShapeDrawing, AContinuousLineShowsTheTotalOfItsNumericLabels) {
     line->m_labels = {CString(u"12.345mm"), CString(u"1.000mm")};
     line->m_points.pop_back();
     EXPECT_THAT(Drawn(*line, screen), Not(HasSubstr("T:")));
+}
+
+TEST(ShapeDrawing, AContinuousLinesTotalKeepsTheUnitAndDecimalsItWasMeasuredIn) {
+    using testing::HasSubstr;
+    MeasureStore store;
+    MeasureSession session(store, KindCodes::Canvas);
+    MeasureContext x; // 100 pixels measure 63.830 mm
+    x.unitScale = 3.0 / 47.0;
+    x.magnification = 1.0;
+    session.Choose(LIVE_CONTINUAL_LINE);
+    for (POINT p : {POINT{100, 100}, POINT{200, 100}, POINT{150, 80}, POINT{300, 300}})
+        session.Press(p, x);
+    ASSERT_EQ(session.DoubleClick(x).result, PressResult::Completed);
+    MeasureStore::Lock lock(store);
+    ASSERT_EQ(lock.Shapes().GetSize(), 1);
+    // The settings changed since: the segments and their total read as measured.
+    const std::string drawn = Drawn(*lock.Shapes()[0], ShapeMapping{}, 2, u"mil");
+    EXPECT_THAT(drawn, HasSubstr("\"142.728mm\""));
+    EXPECT_THAT(drawn, HasSubstr("\"T:206.558mm\""));
 }
 
 TEST(ShapeDrawing, CirclesAndTheirLabelsOnTheScreenAndInTheFile) {

@@ -1,8 +1,8 @@
 // The e-mail strip: which file goes to the mail program for each kind of item, the JPEG copy
 // in the private mail folder, and what the operator sees when the mail program cannot start.
+#include "kit/LangText.h"
 #include "media/MailAttachment.h"
 #include "media/SendMailDlg.h"
-#include "kit/LangText.h"
 
 #include "platform/services/Mail.h"
 #include "platform/services/ServiceSeams.h"
@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,6 +129,39 @@ TEST_F(SendMailTest, EachKindOfItemAttachesItsFile) {
     ASSERT_TRUE(copy.load(QString::fromStdString((mailDir / "a.b.jpg").string()), "JPEG"));
     EXPECT_EQ(copy.size(), QSize(40, 30));
     EXPECT_NEAR(QColor(copy.pixel(20, 15)).red(), 200, 8);
+}
+
+// Run by the test below as a program of its own (this test binary started again): it makes
+// a mail's picture copy and ends.
+TEST(MailAttachmentDir, AProgramThatMadeACopy) {
+    if (!std::getenv("MS_MAIL_COPY_PROGRAM"))
+        GTEST_SKIP() << "started by GoesWithItsCopiesWhenTheProgramEnds";
+    const std::string dir = ms::ToUtf8(ms::MailAttachmentDir());
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/copy.jpg") << "jpeg";
+    ASSERT_TRUE(fs::exists(dir + "/copy.jpg"));
+}
+
+// A program that mailed a picture leaves no copy behind when it ends.
+TEST(MailAttachmentDir, GoesWithItsCopiesWhenTheProgramEnds) {
+    const fs::path tmp = fs::path(std::getenv("HOME")) / "mail-tmp";
+    fs::create_directories(tmp);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("MS_MAIL_COPY_PROGRAM", "1", 1);
+        ::execl("/proc/self/exe", "SendMailDlg_test",
+                "--gtest_filter=MailAttachmentDir.AProgramThatMadeACopy", nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const auto& entry : fs::directory_iterator(tmp))
+        EXPECT_NE(entry.path().filename().string().rfind("mail-attachments-", 0), 0u)
+            << entry.path();
 }
 
 TEST_F(SendMailTest, WithoutTheMailProgramTheFailureShowsAndNoCompletion) {

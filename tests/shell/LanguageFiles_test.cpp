@@ -1,6 +1,6 @@
-// The shipped language files: all 24 of them, each a UTF-8 file with a byte-order mark and the
-// one section "Rontage", each holding every key of English1252.ini with a text that keeps the
-// English text's format specifiers.
+// The shipped language files: all 24 of them, each a UTF-8 file with a byte-order mark, the
+// shared section "Rontage" and Wavenor's own section "Wavenor", each holding every key of
+// English1252.ini with a text that keeps the English text's format specifiers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,8 +57,9 @@ bool IsUtf8(const std::string& s) {
 
 struct LangFile {
     std::string error;                       // empty when the file reads as a language file
-    std::vector<std::string> order;          // keys as written
+    std::vector<std::string> order;          // keys of "Rontage" as written
     std::map<std::string, std::string> text; // lower-case key -> text
+    std::map<std::string, std::string> own;  // the same of "Wavenor"
 };
 
 LangFile Load(const std::filesystem::path& path) {
@@ -89,7 +90,7 @@ LangFile Load(const std::filesystem::path& path) {
             continue;
         if (line[0] == '[') {
             section = line;
-            if (section != "[Rontage]")
+            if (section != "[Rontage]" && section != "[Wavenor]")
                 f.error = "unexpected section " + section;
             continue;
         }
@@ -99,18 +100,21 @@ LangFile Load(const std::filesystem::path& path) {
             continue;
         }
         const std::string key = Trim(line.substr(0, eq));
-        if (!f.text.emplace(Lower(key), Trim(line.substr(eq + 1))).second)
+        auto& texts = section == "[Wavenor]" ? f.own : f.text;
+        if (!texts.emplace(Lower(key), Trim(line.substr(eq + 1))).second)
             f.error = "key twice: " + key;
-        f.order.push_back(key);
+        if (&texts == &f.text)
+            f.order.push_back(key);
     }
     return f;
 }
 
 std::vector<std::string> Specifiers(const std::string& s) {
-    static const std::regex specifier(R"(%[-+ 0#]*(\*|\d+)?(\.(\*|\d+))?(l|ll|h|I64)?[a-zA-Z%]|\\n)");
+    static const std::regex specifier(
+        R"(%[-+ 0#]*(\*|\d+)?(\.(\*|\d+))?(l|ll|h|I64)?[a-zA-Z%]|\\n)");
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), specifier); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), specifier);
+         it != std::sregex_iterator(); ++it)
         out.push_back(it->str());
     return out;
 }
@@ -148,6 +152,27 @@ TEST(LanguageFiles, EveryEnglishKeyIsInEveryFileWithItsSpecifiers) {
         for (const std::string& key : f.order)
             EXPECT_TRUE(english.text.count(Lower(key)))
                 << name << " has " << key << ", English not";
+    }
+}
+
+// Wavenor's own section gives its texts for keys the programs share, in every language: its
+// start message, its version and the calibration prompt's unit.
+TEST(LanguageFiles, WavenorsOwnTextsReplaceSharedKeysOnly) {
+    for (const char* name : kFiles) {
+        const LangFile f = Load(kDir / name);
+        for (const char* key : {"connectmsg", "aboutversion", "enteractualdistance"})
+            EXPECT_TRUE(f.own.count(key)) << name << " lacks Wavenor's " << key;
+        for (const auto& [key, text] : f.own) {
+            const auto shared = f.text.find(key);
+            if (shared == f.text.end()) {
+                ADD_FAILURE() << name << ": Wavenor's " << key << " is no shared key";
+                continue;
+            }
+            EXPECT_FALSE(text.empty()) << name << " " << key;
+            EXPECT_EQ(Specifiers(text), Specifiers(shared->second)) << name << " " << key;
+        }
+        EXPECT_EQ(f.own.at("aboutversion"), "Version 3.00.0000.01") << name;
+        EXPECT_NE(f.own.at("enteractualdistance").find("(mm)"), std::string::npos) << name;
     }
 }
 

@@ -318,6 +318,18 @@ TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
               std::string(std::istreambuf_iterator<char>(c), {}));
 
+    // To a name of another format: nothing written, and the failure said.
+    const auto notices = [] {
+        return std::count_if(ms::test::ShownLog().begin(), ms::test::ShownLog().end(),
+                             [](const ms::test::Shown& s) { return s.templateId == IDD_NOTICE; });
+    };
+    const auto noticesBefore = notices();
+    ms::test::PressInDialog(IDD_NOTICE, IDOK);
+    ms::test::AnswerFileDialog(U(other_ / "b.gif"));
+    dlg_->OnSave();
+    EXPECT_FALSE(fs::exists(other_ / "b.gif"));
+    EXPECT_EQ(notices(), noticesBefore + 1);
+
     // Into the picture folder itself: the message, and nothing written.
     const auto before = Names(Pictures());
     ms::test::AnswerFileDialog(U(Pictures() / "again.png"));

@@ -12,8 +12,8 @@
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
 
-#include "media/MailAttachment.h"
 #include "imaging/DibImage.h"
+#include "media/MailAttachment.h"
 
 #include "platform/services/ServiceSeams.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -73,11 +73,14 @@ public:
         if (selected.empty())
             return 0;
         ms::CopyBounded(path, MAX_PATH, ms::FromUtf8(selected));
+        if (listedAs)
+            return listedAs;
         return IsVideoItem(ms::FromUtf8(selected)) ? kVideoItem : kPictureItem;
     }
     void ListPicture(LPCWSTR path) override { pictures.push_back(ms::ToUtf8(path)); }
     void ListVideo(LPCWSTR path) override { videos.push_back(ms::ToUtf8(path)); }
     std::string selected;
+    int listedAs = 0; // the list the selected item stands in; 0: as its name says
     std::vector<std::string> pictures, videos;
 };
 
@@ -394,6 +397,16 @@ TEST_F(WifiFileCommandsTest, OpenShowsAPictureItemInThePhotoMeasureDialog) {
     ms::test::Pump();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(MessageBoxes().empty());
+
+    // Removed behind the program's back: said so, and no window opens.
+    fs::remove(item);
+    shown = false;
+    ms::test::AnswerDialog(IDD_WIFI_PHOTO_MEASURE, [&](HWND) { shown = true; });
+    Command(ID_FILE_OPEN);
+    ms::test::Pump();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(MessageBoxes(),
+              std::vector<std::u16string>{u"the picture not open,please check the file exist!"});
 }
 
 // ---- E-mail ----
@@ -404,21 +417,31 @@ TEST_F(WifiFileCommandsTest, MailAttachesAJpegCopyOfAPictureAndTheRecordingOfAVi
     cv::Mat red(30, 40, CV_8UC3, cv::Scalar(10, 40, 200));
     ASSERT_TRUE(cv::imwrite((folder / "20260304050607.png").string(), red));
     ASSERT_TRUE(cv::imwrite((folder / "shot.jpg").string(), red));
+    ASSERT_TRUE(cv::imwrite((folder / "mp4shot.png").string(), red));
     const fs::path video = program_ / "Favorite" / "Video" / "20260304050607.mp4";
     std::ofstream(video) << "mp4";
     std::ofstream(video.string() + ".png") << "png";
 
     struct Case {
         fs::path item;
+        int listedAs;
         std::string attachedName; // in the private folder; empty: the recording itself
     };
-    const Case cases[] = {{folder / "20260304050607.png", "20260304050607.jpg"},
-                          {folder / "shot.jpg", "shot.jpg"},
-                          {video.string() + ".png", ""}};
+    const Case cases[] = {
+        {folder / "20260304050607.png", CWifiMicroscopeDlg::kPictureItem, "20260304050607.jpg"},
+        {folder / "shot.jpg", CWifiMicroscopeDlg::kPictureItem, "shot.jpg"},
+        // The list decides, not the "mp4" in the name.
+        {folder / "mp4shot.png", CWifiMicroscopeDlg::kPictureItem, "mp4shot.jpg"},
+        {video.string() + ".png", CWifiMicroscopeDlg::kVideoItem, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item.string());
         ms::test::ResetSeams();
         dlg_->selected = c.item.string();
+        dlg_->listedAs = c.listedAs;
+        // A strip left open by a failed sending is closed once its message showed.
+        ms::test::AnswerDialog(IDD_MAIL, [](HWND h) {
+            PumpUntil([&] { return !IsWindow(h) || !MessageBoxes().empty(); });
+        });
         Command(IDC_EMAIL);
         ASSERT_EQ(ms::test::Launches().size(), 1u);
         const auto& argv = ms::test::Launches()[0].argv;

@@ -10,9 +10,9 @@
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
 
+#include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
 #include "measure/Units.h"
-#include "kit/LangText.h"
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Registry.h"
@@ -239,6 +239,63 @@ TEST_F(WifiMainWindowTest, WithoutALanguageFileEveryTextIsTheBuiltInEnglish) {
     g_captureHeight = 480;
     dlg_->UpdateStatusTexts();
     EXPECT_EQ(Text(Item(IDC_VIDEO_SIZE)), u"640X480");
+}
+
+// The shipped files serve both programs; under the keys they share Wavenor shows its own
+// texts, not Tessary's.
+TEST_F(WifiMainWindowTest, WithTheShippedFilesWavenorShowsItsOwnTexts) {
+    for (const char* name : {"English1252.ini", "German1252.ini"})
+        fs::copy_file(fs::path(MS_LANG_DIR) / name, program_ / name);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(ms::ToUtf8(g_langFilePath), (program_ / "English1252.ini").string());
+    EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connect WiFi Microscope and then click [Preview]");
+    std::u16string version;
+    ms::test::AnswerDialog(IDD_ABOUTBOX, [&](HWND h) {
+        version = Text(GetDlgItem(h, IDC_ABOUT_VERSION));
+        SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, ID_HELP_ABOUT, 0);
+    EXPECT_EQ(version, u"Version 3.00.0000.01");
+    EXPECT_EQ(LangString(u"Second", u""), u"Seconds");
+    EXPECT_EQ(LangString(u"VideoPlayer", u""), u"Video Player");
+    EXPECT_EQ(LangString(u"PhotoMeasure", u""), u"Photo Measure");
+    EXPECT_EQ(LangString(u"EnterActualDistance", u""), u"Please enter actual distance (mm)");
+    // A text Wavenor shares with Tessary still comes from the shared section.
+    EXPECT_EQ(LangString(u"TipPreview", u""), u"Preview");
+    // In another language too.
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, ID_LANG_GERMAN, 0);
+    EXPECT_EQ(LangString(u"ConnectMsg", u""),
+              u"WiFi-Mikroskop verbinden und dann auf [Vorschau] klicken");
+    EXPECT_EQ(LangString(u"EnterActualDistance", u""),
+              u"Bitte geben Sie den tatsächlichen Abstand ein (mm)");
+}
+
+// The Japanese tips text wraps beside the fitted video: its static takes the room below the
+// video, so that both lines show.
+TEST_F(WifiMainWindowTest, TheTipsLineShowsWholeWhenItWraps) {
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    fs::copy_file(fs::path(MS_LANG_DIR) / "Japanese932.ini", program_ / "Japanese932.ini");
+    HWND hwnd = Open();
+    ASSERT_TRUE(hwnd);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const RECT tips = ClientRectOf(hwnd, Item(IDC_TIPS));
+    const RECT video = ClientRectOf(hwnd, Item(IDC_VIDEO));
+    HWND control = Item(IDC_TIPS);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(control, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, tips.right - tips.left, 0};
+    const std::u16string text = Text(control);
+    DrawText(dc, text.c_str(), -1, &needed, DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_GT(needed.bottom, 25) << "the text is expected to wrap";
+    EXPECT_GE(tips.bottom - tips.top, needed.bottom);
+    EXPECT_LE(tips.bottom, client.bottom);
+    // The whole room below the video: the label's lines may be taller than the font says.
+    EXPECT_GE(tips.top, video.bottom);
+    EXPECT_LE(tips.top, video.bottom + 1);
 }
 
 TEST_F(WifiMainWindowTest, LayoutOfTheWindowAndItsControls) {
@@ -571,7 +628,8 @@ TEST_F(WifiMainWindowTest, ToolButtonsNeedAMagnificationAndTheOtherPopupSendsIts
     std::vector<UINT> ids;
     for (const ms::test::ShownMenuItem& item : ms::test::ShownMenus().back().items)
         ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<UINT>{ID_UNDO, ID_REDO, ID_DELETE_MEASUREMENTS, 0, ID_MEASURE_SETTING}));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{ID_UNDO, ID_REDO, ID_DELETE_MEASUREMENTS, 0, ID_MEASURE_SETTING}));
     Pump();
     EXPECT_NE(std::find(dlg_->commands.begin(), dlg_->commands.end(), UINT(ID_REDO)),
               dlg_->commands.end());

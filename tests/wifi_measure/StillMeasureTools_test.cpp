@@ -6,11 +6,13 @@
 #include "wifi_measure/StillDrawing.h"
 #include "wifi_measure/StillMeasureView.h"
 
-#include "tests/wifi_measure/PictureFixture.h"
 #include "tests/measure/LabelTexts.h"
+#include "tests/wifi_measure/PictureFixture.h"
 
 #include "measure/MeasureSettings.h"
 #include "measure/Units.h"
+#include "platform/win/core/WString.h"
+#include "platform/win/gdi/RecordingDC.h"
 #include "res/WavenorResource.h"
 
 #include <cmath>
@@ -119,35 +121,66 @@ TEST_F(StillToolsTest, EachToolListsItsItemWithPointsAndLabelsAtMagnification60)
     };
     // 63.83 / 1000 mm per pixel at magnification 10: one pixel reads 0.0106383 mm at 60.
     const Case cases[] = {
-        {"line", STILL_LINE, {{100, 100}, {400, 100}, {420, 120}}, u"Line",
-         {{100, 100}, {400, 100}, {420, 120}}, {u"L:3.191mm"}},
-        {"dot line", STILL_DOT_LINE, {{100, 100}, {300, 100}, {200, 160}, {210, 170}}, u"DotLine",
-         {{100, 100}, {300, 100}, {200, 160}, {210, 170}}, {u"L:0.638mm"}},
-        {"radius circle", STILL_RADIUS_CIRCLE, {{200, 200}, {200, 260}, {300, 300}},
-         u"Radius Circle", {{200, 200}, {200, 260}, {300, 300}},
+        {"line",
+         STILL_LINE,
+         {{100, 100}, {400, 100}, {420, 120}},
+         u"Line",
+         {{100, 100}, {400, 100}, {420, 120}},
+         {u"L:3.191mm"}},
+        {"dot line",
+         STILL_DOT_LINE,
+         {{100, 100}, {300, 100}, {200, 160}, {210, 170}},
+         u"DotLine",
+         {{100, 100}, {300, 100}, {200, 160}, {210, 170}},
+         {u"L:0.638mm"}},
+        {"radius circle",
+         STILL_RADIUS_CIRCLE,
+         {{200, 200}, {200, 260}, {300, 300}},
+         u"Radius Circle",
+         {{200, 200}, {200, 260}, {300, 300}},
          {u"R:0.638mm", u"G:4.011mm", u"A:1.280mm2"}},
-        {"diameter circle", STILL_DIAMETER_CIRCLE, {{100, 200}, {220, 200}, {300, 300}},
-         u"Diameter Circle", {{160, 200}, {100, 200}, {220, 200}, {300, 300}},
+        {"diameter circle",
+         STILL_DIAMETER_CIRCLE,
+         {{100, 200}, {220, 200}, {300, 300}},
+         u"Diameter Circle",
+         {{160, 200}, {100, 200}, {220, 200}, {300, 300}},
          {u"R:0.638mm", u"A:1.280mm2", u"G:4.011mm"}},
-        {"three-point circle", STILL_THREE_POINT_CIRCLE,
-         {{100, 200}, {200, 100}, {300, 200}, {350, 350}}, u"Three point Circle",
+        {"three-point circle",
+         STILL_THREE_POINT_CIRCLE,
+         {{100, 200}, {200, 100}, {300, 200}, {350, 350}},
+         u"Three point Circle",
          {{200, 200}, {200, 100}, {100, 200}, {300, 200}, {350, 350}},
          {u"R:1.064mm", u"A:3.555mm2", u"G:6.684mm"}},
-        {"arc", STILL_ARC, {{100, 200}, {200, 100}, {300, 200}, {350, 350}}, u"Arc",
+        {"arc",
+         STILL_ARC,
+         {{100, 200}, {200, 100}, {300, 200}, {350, 350}},
+         u"Arc",
          {{100, 200}, {200, 100}, {300, 200}, {350, 350}},
          {u"R:1.069mm", u"Ang:180.00\u00B0", u"Arc:3.342mm"}},
-        {"three-point angle", STILL_THREE_POINT_ANGLE,
-         {{300, 100}, {100, 100}, {100, 300}, {150, 150}}, u"Three point Angle",
-         {{100, 100}, {300, 100}, {100, 300}, {150, 150}}, {u"90.000\u00B0"}},
-        {"four-point angle", STILL_FOUR_POINT_ANGLE,
-         {{100, 100}, {300, 100}, {100, 150}, {100, 350}, {150, 150}}, u"Four point Angle",
-         {{100, 100}, {300, 100}, {100, 150}, {100, 350}, {150, 150}}, {u"90.000\u00B0"}},
-        {"fold line", STILL_FOLD_LINE, {{100, 100}, {200, 100}, {210, 90}, {200, 200, true}},
-         u"Fold Line", {{100, 100}, {200, 100}, {210, 90}, {200, 200}, {200, 200}},
+        {"three-point angle",
+         STILL_THREE_POINT_ANGLE,
+         {{300, 100}, {100, 100}, {100, 300}, {150, 150}},
+         u"Three point Angle",
+         {{100, 100}, {300, 100}, {100, 300}, {150, 150}},
+         {u"90.000\u00B0"}},
+        {"four-point angle",
+         STILL_FOUR_POINT_ANGLE,
+         {{100, 100}, {300, 100}, {100, 150}, {100, 350}, {150, 150}},
+         u"Four point Angle",
+         {{100, 100}, {300, 100}, {100, 150}, {100, 350}, {150, 150}},
+         {u"90.000\u00B0"}},
+        {"fold line",
+         STILL_FOLD_LINE,
+         {{100, 100}, {200, 100}, {210, 90}, {200, 200, true}},
+         u"Fold Line",
+         {{100, 100}, {200, 100}, {210, 90}, {200, 200}, {200, 200}},
          {u"1.064", u"1.064"}},
-        {"polygon", STILL_POLYGON,
-         {{100, 100}, {200, 100}, {200, 200}, {100, 200, true}, {250, 250}}, u"Polygon",
-         {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {250, 250}}, {u"A:1.132mm2"}},
+        {"polygon",
+         STILL_POLYGON,
+         {{100, 100}, {200, 100}, {200, 200}, {100, 200, true}, {250, 250}},
+         u"Polygon",
+         {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {250, 250}},
+         {u"A:1.132mm2"}},
     };
     Open();
     int number = 0;
@@ -177,8 +210,8 @@ TEST_F(StillToolsTest, ACalibrationLineSetsTheZoomAndLaterLengthsReadInIt) {
     ms::test::AnswerDialog(IDD_WIFI_CALIBRATION, [&](HWND h) {
         // The dialog must be reachable: nothing confines the cursor while it runs.
         RECT clip{};
-        cursorFree = !GetClipCursor(&clip) || clip.right - clip.left > 640 ||
-                     clip.bottom - clip.top > 480;
+        cursorFree =
+            !GetClipCursor(&clip) || clip.right - clip.left > 640 || clip.bottom - clip.top > 480;
         Type(h, IDC_WC_DISTANCE, u"25.4");
         Press(h, IDOK);
     });
@@ -321,7 +354,8 @@ TEST_F(StillToolsTest, ASavedPictureHasTheRedLineWhereItWasDrawn) {
             return q.rgbRed > 200 && q.rgbGreen < 60 && q.rgbBlue < 60;
         };
         const int mid = (c.x0 + c.x1) / 2;
-        EXPECT_TRUE(red(c.x0 + 2, c.y) && red(mid, c.y) && red(c.x1 - 2, c.y)) << c.width << " " << c.mode;
+        EXPECT_TRUE(red(c.x0 + 2, c.y) && red(mid, c.y) && red(c.x1 - 2, c.y))
+            << c.width << " " << c.mode;
         EXPECT_FALSE(red(mid, c.y + 20)) << c.width << " " << c.mode;
         EXPECT_FALSE(red(c.x1 + 20, c.y)) << c.width << " " << c.mode;
         view_->DestroyWindow();
@@ -392,6 +426,23 @@ TEST_F(StillToolsTest, AFoldLineShowsItsTotalBelowItsLastLabel) {
     // Texts that add up to 0 show no total.
     fold.m_labels = {CString(u"0.000"), CString(u"0.000")};
     EXPECT_EQ(inkBelow(fold), 0);
+}
+
+TEST_F(StillToolsTest, AFoldLinesTotalKeepsTheUnitAndDecimalsItWasMeasuredIn) {
+    ms::CopyBounded(g_unitName, 12, u"mm");
+    g_decimalPlaces = 3;
+    Open();
+    Run(STILL_FOLD_LINE, {{100, 100}, {200, 100}, {210, 90}, {200, 200, true}});
+    ASSERT_EQ(Items().size(), 1u);
+    ms::CopyBounded(g_unitName, 12, u"mil");
+    g_decimalPlaces = 2;
+    HDC dc = ms::CreateRecordingDC(640, 480);
+    DrawStillItem(dc, *Items()[0], ShapeMapping{}, g_decimalPlaces, g_unitName);
+    const std::string drawn = ms::ToString(ms::TakeRecordedCalls(dc));
+    DeleteDC(dc);
+    EXPECT_NE(drawn.find("\"T:2.128mm\""), std::string::npos) << drawn;
+    ms::CopyBounded(g_unitName, 12, u"mm");
+    g_decimalPlaces = 3;
 }
 
 TEST(StillToolCodes, EachToolCodeIsItsItemsStoredKindBothWays) {

@@ -6,10 +6,15 @@
 
 #include "wifi_measure/MeasureItem.h"
 
-#include "tests/wifi_measure/PictureFixture.h"
 #include "tests/measure/LabelTexts.h"
+#include "tests/wifi_measure/PictureFixture.h"
 
 #include "imaging/DibImage.h"
+#include "measure/MeasureSettings.h"
+#include "measure/Units.h"
+#include "platform/win/core/WString.h"
+#include "platform/win/gdi/RecordingDC.h"
+#include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
 #include <cmath>
@@ -133,6 +138,113 @@ TEST_F(WifiCanvasTest, LineRadiusCircleAndPolygonLabels) {
     EXPECT_EQ(Points(2).back().x, 50);
 }
 
+// Vertices in click order, then the label at the double click: no edge is stored twice, so a
+// click on the closing edge selects nothing, and the label starts where the polygon closed.
+TEST_F(WifiCanvasTest, APolygonKeepsItsVerticesThenItsLabelAndItsClosingEdgeIsNotHit) {
+    Open(Picture("p.png", 640, 480));
+    Tool(TOOL_POLYGON);
+    Click(100, 200);
+    Click(100, 100);
+    DoubleClick(300, 300);
+    ASSERT_EQ(ItemCount(), 1);
+    const std::vector<POINT> closed = Points(0);
+    ASSERT_EQ(closed.size(), 4u);
+    EXPECT_EQ(closed[2].x, 300);
+    EXPECT_EQ(closed[3].x, 300); // the label, at the double click
+    EXPECT_EQ(closed[3].y, 300);
+    Click(320, 310);
+    Tool(TOOL_SELECT);
+    Click(200, 250); // on the closing edge from (300, 300) back to (100, 200)
+    {
+        MeasureStore::Lock lock(CanvasItemStore());
+        EXPECT_EQ(lock.Shapes()[0]->m_selected, 0);
+    }
+    Click(100, 150); // on the edge between the first two vertices
+    MeasureStore::Lock lock(CanvasItemStore());
+    EXPECT_EQ(lock.Shapes()[0]->m_selected, 1);
+}
+
+// What the canvas shows: the polygon's edges into a vertex on the picture's first column, and
+// a straight line's start tick while its end follows the mouse.
+TEST_F(WifiCanvasTest, EdgesIntoTheFirstColumnAndTheStartTickOfALineFollowingTheMouse) {
+    Open(Picture("p.png", 640, 480));
+    g_lineWidth = 1;
+    g_lineType = PS_SOLID;
+    const auto red = [&](int x, int y) {
+        const QImage shown = ms::test::GrabWindow(canvas_->m_hWnd);
+        return shown.pixelColor(x, y) == QColor(255, 0, 0);
+    };
+    Tool(TOOL_POLYGON);
+    Click(100, 100);
+    Click(0, 200);
+    DoubleClick(100, 300);
+    Click(200, 300);
+    EXPECT_TRUE(red(50, 150));  // into (0, 200)
+    EXPECT_TRUE(red(50, 250));  // out of it
+    EXPECT_TRUE(red(100, 200)); // the closing edge
+    Tool(TOOL_LINE);
+    Click(300, 100);
+    Send(WM_MOUSEMOVE, 500, 100);
+    EXPECT_TRUE(red(400, 100)); // the line to the mouse
+    EXPECT_TRUE(red(300, 93));  // its vertical start tick
+    EXPECT_TRUE(red(300, 107));
+}
+
+TEST_F(WifiCanvasTest, AContinuousLinesTotalKeepsTheUnitAndDecimalsItWasMeasuredIn) {
+    ms::CopyBounded(g_unitName, 12, u"mm");
+    g_decimalPlaces = 3;
+    Open(Picture("p.png", 640, 480));
+    Tool(TOOL_CONTINUOUS_LINE);
+    Click(100, 100);
+    Click(200, 100); // 100 px: 1.277 mm
+    Click(150, 80);  // its label
+    DoubleClick(300, 100);
+    ASSERT_EQ(ItemCount(), 1);
+    ms::CopyBounded(g_unitName, 12, u"mil");
+    g_decimalPlaces = 2;
+    HDC dc = ms::CreateRecordingDC(640, 480);
+    {
+        CanvasPaint paint;
+        paint.decimals = g_decimalPlaces;
+        paint.unit = g_unitName;
+        MeasureStore::Lock lock(CanvasItemStore());
+        PaintCanvasItem(dc, *lock.Shapes()[0], paint);
+    }
+    const std::string drawn = ms::ToString(ms::TakeRecordedCalls(dc));
+    DeleteDC(dc);
+    EXPECT_NE(drawn.find("\"T:2.554mm\""), std::string::npos) << drawn;
+    ms::CopyBounded(g_unitName, 12, u"mm");
+    g_decimalPlaces = 3;
+}
+
+TEST_F(WifiCanvasTest, MovingALineOrAPolygonStartsWithTheCrossCursor) {
+    Open(Picture("p.png", 640, 480));
+    Tool(TOOL_RADIUS_CIRCLE);
+    Click(500, 300);
+    Click(500, 350);
+    Click(520, 360);
+    Tool(TOOL_LINE);
+    Click(100, 100);
+    Click(300, 100);
+    Click(320, 120);
+    const HCURSOR cross = LoadCursor(nullptr, IDC_CROSS);
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    struct Case {
+        POINT on;
+        bool cross;
+    } cases[] = {{{200, 100}, true}, {{500, 350}, false}};
+    for (const Case& c : cases) {
+        SetCursor(arrow);
+        Tool(TOOL_SELECT);
+        canvas_->DeselectAll();
+        Click(c.on.x, c.on.y);
+        canvas_->MoveSelected();
+        ASSERT_TRUE(canvas_->Moving());
+        EXPECT_EQ(GetCursor() == cross, c.cross) << c.on.x;
+        Send(WM_RBUTTONDOWN, c.on.x, c.on.y, MK_RBUTTON);
+    }
+}
+
 TEST_F(WifiCanvasTest, ASelectClickHitsTheRingWithinTwoPixelsOnly) {
     Open(Picture("p.png", 640, 480));
     Tool(TOOL_RADIUS_CIRCLE);
@@ -218,7 +330,7 @@ TEST_F(WifiCanvasTest, SavingA1280x1024PictureDrawsTheLineAtItsPicturePosition) 
     ASSERT_EQ(image.GetHeight(), 1024u);
     for (int x : {210, 400, 590})
         EXPECT_EQ(ColourAt(image, x, 100), kRed) << x;
-    EXPECT_EQ(ColourAt(image, 400, 50), kGrey); // not at the display position
+    EXPECT_EQ(ColourAt(image, 400, 50), kGrey);  // not at the display position
     EXPECT_EQ(ColourAt(image, 150, 100), kGrey); // nothing left of the start
     // Any other ending writes nothing.
     EXPECT_EQ(canvas_->SaveWithMeasurements((program_ / "x.bmp").u16string().c_str()), 0);
@@ -230,8 +342,10 @@ TEST_F(WifiCanvasTest, ThreePressesOnOneLineAreRefusedAndTwoOnOneVerticalSolved)
     x.unitScale = 0.063829787234;
     x.magnification = 50.0;
     CMeasureRecord item;
-    EXPECT_FALSE(MakeCanvasItem(LIVE_THREE_POINT_CIRCLE, {{10, 10}, {20, 20}, {30, 30}}, {}, x, item));
-    EXPECT_FALSE(MakeCanvasItem(LIVE_THREE_POINT_CIRCLE, {{10, 10}, {10, 20}, {10, 40}}, {}, x, item));
+    EXPECT_FALSE(
+        MakeCanvasItem(LIVE_THREE_POINT_CIRCLE, {{10, 10}, {20, 20}, {30, 30}}, {}, x, item));
+    EXPECT_FALSE(
+        MakeCanvasItem(LIVE_THREE_POINT_CIRCLE, {{10, 10}, {10, 20}, {10, 40}}, {}, x, item));
     // First and second press on one vertical: the centre of (0,0), (0,100), (100,0) is (50,50).
     ASSERT_TRUE(MakeCanvasItem(LIVE_THREE_POINT_CIRCLE, {{0, 0}, {0, 100}, {100, 0}}, {}, x, item));
     EXPECT_EQ(item.m_points[0].x, 50);
@@ -303,7 +417,8 @@ TEST_F(WifiCanvasTest, TheMeasuringSpaceOfBothViewModes) {
     Click(600, 100);
     Click(600, 150);
     g_canvasViewMode = 1;
-    EXPECT_EQ(LabelTexts(Labels(0)), (std::vector<std::u16string>{u"L:3.830mm"})); // 600 px = 300 fitted
+    EXPECT_EQ(LabelTexts(Labels(0)),
+              (std::vector<std::u16string>{u"L:3.830mm"})); // 600 px = 300 fitted
 }
 
 TEST_F(WifiCanvasTest, APictureThatDoesNotLoadLeavesAGreyCanvasThatStartsNothing) {

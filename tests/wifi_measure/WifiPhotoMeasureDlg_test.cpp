@@ -78,12 +78,26 @@ TEST_F(PhotoMeasureDlgTest, TheStoredCalibrationOfTheMagnificationMeasuresTheLin
         EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_CALIBRATED), u"50.0");
         const RECT window = WindowRectOf(d.m_hWnd);
         EXPECT_EQ(window.right - window.left, 647);
-        EXPECT_EQ(window.bottom - window.top, 543);
         ASSERT_NE(d.Canvas(), nullptr);
         CRect canvas;
         d.Canvas()->GetClientRect(&canvas);
         EXPECT_EQ(canvas.Width(), 640);
         EXPECT_EQ(canvas.Height(), 480);
+        // The tool bar's buttons show whole above the canvas, and the canvas in the window.
+        RECT placed = WindowRectOf(d.Canvas()->m_hWnd), client{};
+        ScreenToClient(d.m_hWnd, reinterpret_cast<POINT*>(&placed));
+        ScreenToClient(d.m_hWnd, reinterpret_cast<POINT*>(&placed) + 1);
+        GetClientRect(d.m_hWnd, &client);
+        EXPECT_LE(placed.bottom, client.bottom);
+        for (int id :
+             {IDC_WPM_OPEN, IDC_WPM_SAVE, IDC_WPM_PRINT, IDC_WPM_SELECT, IDC_WPM_MEASURE,
+              IDC_WPM_SETTING, IDC_WPM_TEXT, IDC_WPM_DELETE, IDC_WPM_MOVE, IDC_WPM_CALIBRATION}) {
+            RECT button = WindowRectOf(GetDlgItem(d.m_hWnd, id));
+            EXPECT_EQ(button.bottom - button.top, 32) << id;
+            POINT bottom{button.left, button.bottom};
+            ScreenToClient(d.m_hWnd, &bottom);
+            EXPECT_LE(bottom.y, placed.top) << id;
+        }
         // The Measure popup offers the nine tools; the line is chosen from it.
         ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
         Press(d.m_hWnd, IDC_WPM_MEASURE);
