@@ -38,37 +38,53 @@ struct Value {
 // included); a file that declares more is damaged. The file itself is read up to this size.
 constexpr size_t kMaxStoreBytes = 16u << 20;
 
-// Names compare as SameNoCase compares them; the maps below are keyed by this folded form.
-std::u16string Folded(std::u16string_view name) {
-    std::u16string out(name);
-    for (char16_t& c : out)
-        c = ms::ToUpper(c);
-    return out;
-}
+// Names compare as SameNoCase compares them: the maps below hash and compare names without
+// regard to case, and are looked up by any view of a name without copying it.
+struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const {
+        size_t h = 14695981039346656037ull;
+        for (char16_t c : name)
+            h = (h ^ ms::ToUpper(c)) * 1099511628211ull;
+        return h;
+    }
+};
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+        return ms::SameNoCase(a, b);
+    }
+};
+using NameIndex = std::unordered_map<std::u16string, size_t, NoCaseHash, NoCaseEqual>;
 
 struct Key {
     std::u16string path; // components joined by '\', as first created
     std::vector<Value> values;
-    std::unordered_map<std::u16string, size_t> byName; // folded name -> index in values
+    NameIndex byName; // name -> index in values
 
     Value* Find(std::u16string_view name) {
-        auto it = byName.find(Folded(name));
+        auto it = byName.find(name);
         return it == byName.end() ? nullptr : &values[it->second];
     }
     const Value* Find(std::u16string_view name) const { return const_cast<Key*>(this)->Find(name); }
-    // Adds the value, or replaces the one of the same name.
-    void Put(Value v) {
-        auto [it, added] = byName.try_emplace(Folded(v.name), values.size());
-        if (added)
+    // Adds the value, or replaces the one of the same name; the size of the replaced one.
+    size_t Put(Value v) {
+        auto it = byName.find(std::u16string_view(v.name));
+        if (it == byName.end()) {
+            byName.emplace(v.name, values.size());
             values.push_back(std::move(v));
-        else
-            values[it->second] = std::move(v);
+            return 0;
+        }
+        Value& earlier = values[it->second];
+        const size_t replaced = earlier.Size();
+        earlier = std::move(v);
+        return replaced;
     }
     void Erase(const Value* v) {
         values.erase(values.begin() + (v - values.data()));
         byName.clear();
         for (size_t i = 0; i < values.size(); ++i)
-            byName.emplace(Folded(values[i].name), i);
+            byName.emplace(values[i].name, i);
     }
 };
 
@@ -76,15 +92,15 @@ struct Key {
 // that reading a file and answering a query cost no scan of every key.
 struct Store {
     std::vector<Key> keys;
-    std::unordered_map<std::u16string, size_t> byPath; // folded path -> index in keys
+    NameIndex byPath; // path -> index in keys
 
     Key* Find(std::u16string_view path) {
-        auto it = byPath.find(Folded(path));
+        auto it = byPath.find(path);
         return it == byPath.end() ? nullptr : &keys[it->second];
     }
     const Key* Find(std::u16string_view path) const { return const_cast<Store*>(this)->Find(path); }
     Key& Add(std::u16string path) {
-        byPath.emplace(Folded(path), keys.size());
+        byPath.emplace(path, keys.size());
         keys.push_back(Key{std::move(path), {}, {}});
         return keys.back();
     }
@@ -92,7 +108,7 @@ struct Store {
         keys.erase(keys.begin() + (k - keys.data()));
         byPath.clear();
         for (size_t i = 0; i < keys.size(); ++i)
-            byPath.emplace(Folded(keys[i].path), i);
+            byPath.emplace(keys[i].path, i);
     }
     bool HasSubkeys(std::u16string_view path) const {
         for (const auto& k : keys)
@@ -323,6 +339,16 @@ std::optional<Store> Parse(std::string_view text, int& badLine) {
             current = store.Find(path);
             if (!current)
                 current = &store.Add(std::u16string(path));
+            // Room for the section's lines at once: a key of many values then costs no
+            // reallocations while it fills (fresh memory is what a large file costs most).
+            size_t lines = 0;
+            for (size_t at = start; at < all.size() && all[at] != u'[';) {
+                ++lines;
+                const size_t next = all.find(u'\n', at);
+                at = next == std::u16string::npos ? all.size() : next + 1;
+            }
+            current->values.reserve(current->values.size() + lines);
+            current->byName.reserve(current->values.size() + lines);
             continue;
         }
         if (!current)
@@ -335,7 +361,7 @@ std::optional<Store> Parse(std::string_view text, int& badLine) {
             auto name = Unquote(line, pos);
             if (!name)
                 return std::nullopt;
-            v.name = *name;
+            v.name = std::move(*name);
         }
         if (pos >= line.size() || line[pos++] != u'=')
             return std::nullopt;
@@ -378,12 +404,10 @@ std::optional<Store> Parse(std::string_view text, int& badLine) {
         } else {
             return std::nullopt;
         }
-        if (const Value* earlier = current->Find(v.name))
-            total -= earlier->Size();
         total += v.Size();
+        total -= current->Put(std::move(v));
         if (total > kMaxStoreBytes)
             return std::nullopt;
-        current->Put(std::move(v));
     }
     return store;
 }
