@@ -28,6 +28,38 @@ if(MS_TESTS)
   target_include_directories(ms_test_env PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(ms_test_env PRIVATE GTest::gtest)
 endif()
+# ms_start_and_close(name PROGRAM program LIBS libs... RC script APP header class RESOURCES
+# header TEMPLATE id ENVIRONMENT vars...): a program's start and normal close
+# (tests/support/StartAndClose.cpp) as the tests "leaks.<name>" on the headless platform and,
+# where xvfb-run is installed, "leaks.<name>OnX" on an X server (where Qt opens D-Bus). In a
+# sanitizer build LeakSanitizer judges the exit with scripts/lsan.supp: a leak of our own fails.
+function(ms_start_and_close name)
+  cmake_parse_arguments(S "" "RC;TEMPLATE" "LIBS;APP;RESOURCES;ENVIRONMENT" ${ARGN})
+  set(target ${name}_start_close)
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/support/StartAndClose.cpp
+    $<TARGET_OBJECTS:ms_test_env>)
+  target_link_libraries(${target} PRIVATE ${S_LIBS} platform_mfc_main GTest::gtest)
+  list(GET S_APP 0 header)
+  list(GET S_APP 1 class)
+  target_compile_definitions(${target} PRIVATE MS_APP_HEADER="${header}" MS_APP_CLASS=${class}
+    MS_APP_RESOURCES="${S_RESOURCES}" MS_MAIN_TEMPLATE=${S_TEMPLATE})
+  ms_resources(${target} ${S_RC})
+  ms_warnings(${target})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(checks "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  add_test(NAME leaks.${name}StartAndClose COMMAND ${target})
+  set_tests_properties(leaks.${name}StartAndClose PROPERTIES LABELS leaks
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${S_ENVIRONMENT};${checks}")
+  find_program(MS_XVFB_RUN xvfb-run)
+  if(MS_XVFB_RUN)
+    add_test(NAME leaks.${name}StartAndCloseOnX
+      COMMAND ${MS_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
+    set_tests_properties(leaks.${name}StartAndCloseOnX PROPERTIES LABELS leaks
+      RESOURCE_LOCK xvfb-run ENVIRONMENT "QT_QPA_PLATFORM=xcb;${S_ENVIRONMENT};${checks}")
+  endif()
+endfunction()
+
 function(ms_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:ms_test_env>)

@@ -7,6 +7,7 @@
 #include "platform/win/core/WString.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,8 +66,7 @@ void ThumbnailList::Clear() {
 namespace {
 
 // Whether the name's extension (from its last dot, any case) is one of `extensions`.
-bool HasExtension(std::u16string_view name,
-                  std::initializer_list<std::u16string_view> extensions) {
+bool HasExtension(std::u16string_view name, std::initializer_list<std::u16string_view> extensions) {
     const size_t dot = name.rfind(u'.');
     if (dot == std::u16string_view::npos)
         return std::find(extensions.begin(), extensions.end(), u"") != extensions.end();
@@ -107,18 +107,17 @@ std::vector<std::u16string> ScanFolderFiles(std::u16string_view dir,
     std::u16string pool;
     std::string ascii; // plain ASCII names again as bytes, compared a block at a time
     struct Named {
-        size_t at;     // the name at pool[at], its folded form right after it
+        size_t at; // the name at pool[at], its folded form right after it
         size_t length;
-        size_t bytes;  // the same at ascii[bytes] for a plain ASCII name, else npos
+        size_t bytes; // the same at ascii[bytes] for a plain ASCII name, else npos
     };
     std::vector<Named> names;
     std::u16string name;
     while (const struct dirent* e = ::readdir(d)) {
         const char* raw = e->d_name;
         const size_t length = std::strlen(raw);
-        const bool plain = std::all_of(raw, raw + length, [](char ch) {
-            return static_cast<unsigned char>(ch) < 0x80;
-        });
+        const bool plain = std::all_of(
+            raw, raw + length, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
         if (plain) {
             name.assign(raw, raw + length); // plain ASCII: nothing to convert
         } else {
@@ -298,75 +297,119 @@ DWORD Le32(const BYTE* p) {
            (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
 }
 
-// False when an uncompressed BMP's header places more pixel rows than the file holds (the
-// decoder would draw the missing rows black; the strip shows no such picture at all).
-bool BmpRowsFitFile(const std::string& nativePath) {
-    std::FILE* f = std::fopen(nativePath.c_str(), "rb");
-    if (!f)
+// The most pixels the picture behind a thumbnail is decoded at. A run-length BMP of more, or a
+// JPEG of more even at the decoder's smallest scale, is not drawn: a header alone must not cost
+// hundreds of megabytes.
+constexpr long long kMaxDecodePixels = 1ll << 25;
+
+enum class PictureKind { Bmp, Jpeg, Png };
+
+// What the file holds by its first bytes, whatever its name says; anything that is neither a
+// JPEG nor a PNG goes to the BMP decoder, which takes bare device-independent bitmaps too.
+PictureKind KindOf(const BYTE* head, size_t got) {
+    if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+        return PictureKind::Jpeg;
+    if (got >= 8 && std::memcmp(head, "\x89PNG\r\n\x1A\n", 8) == 0)
+        return PictureKind::Png;
+    return PictureKind::Bmp;
+}
+
+// Whether a BMP (with its file header or a bare bitmap) can be decoded within what its bytes
+// hold, judged by the header alone: false when the header is of no form the decoder takes
+// (width, height, bit count, compression), when uncompressed rows need more bytes than the
+// file has (the decoder would draw the missing rows black; the strip shows no such picture at
+// all), and for run-length rows when the file is too short to end each row (an end of line or
+// of the picture takes two bytes) or the picture has more than kMaxDecodePixels pixels. Every
+// factor is known to be in range before it is multiplied.
+bool BmpFitsFile(const BYTE* head, size_t got, long long fileSize) {
+    const bool fileHeader = got >= 2 && head[0] == 'B' && head[1] == 'M';
+    const size_t at = fileHeader ? 14 : 0; // the info header
+    if (got < at + 16)
         return false;
-    BYTE head[54] = {};
-    const size_t got = std::fread(head, 1, sizeof head, f);
-    std::fseek(f, 0, SEEK_END);
-    const long long fileSize = std::ftell(f);
-    std::fclose(f);
-    if (got < 26 || head[0] != 'B' || head[1] != 'M')
-        return true; // not a plain BMP file: the decoder's own checks decide
-    const DWORD infoSize = Le32(head + 14);
+    const BYTE* info = head + at;
+    const DWORD infoSize = Le32(info);
     long long width = 0, height = 0, palette = 0;
     unsigned bpp = 0;
     DWORD compression = 0;
     if (infoSize == 12) {
-        width = Le16(head + 18);
-        height = Le16(head + 20);
-        bpp = Le16(head + 24);
+        width = Le16(info + 4);
+        height = Le16(info + 6);
+        bpp = Le16(info + 10);
         palette = bpp <= 8 ? (1ll << bpp) * 3 : 0;
     } else {
-        if (got < 54)
+        if (infoSize < 40 || got < at + 40)
             return false;
-        width = static_cast<LONG>(Le32(head + 18));
-        height = static_cast<LONG>(Le32(head + 22));
-        bpp = Le16(head + 28);
-        compression = Le32(head + 30);
-        const DWORD used = Le32(head + 46);
+        width = static_cast<LONG>(Le32(info + 4));
+        height = static_cast<LONG>(Le32(info + 8));
+        bpp = Le16(info + 14);
+        compression = Le32(info + 16);
+        const DWORD used = Le32(info + 32);
+        if (bpp > 32)
+            return false;
         palette = (used ? used : (bpp <= 8 ? 1u << bpp : 0)) * 4ll;
-        if (compression == 3 && infoSize == 40)
+        if (compression == BI_BITFIELDS && infoSize == 40)
             palette += 12; // the three colour masks
     }
-    if (compression != 0 && compression != 3)
-        return true; // run-length rows: their size is not known in advance
-    const long long stride =
-        ((static_cast<long long>(bpp) * (width < 0 ? -width : width) + 31) / 32) * 4;
-    const long long rows = stride * (height < 0 ? -height : height);
-    const DWORD offBits = Le32(head + 10);
-    const long long start = offBits ? offBits : 14ll + infoSize + palette;
-    return start + rows <= fileSize;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return false;
+    const bool runLength = compression == BI_RLE8 || compression == BI_RLE4;
+    const bool known = compression == BI_RGB || (runLength && bpp <= 8) ||
+                       (compression == BI_BITFIELDS && (bpp == 16 || bpp == 32));
+    if (!known || width <= 0 || height == 0 || height == INT32_MIN)
+        return false;
+    const long long rows = height < 0 ? -height : height;
+    const DWORD offBits = fileHeader ? Le32(head + 10) : 0;
+    const long long start = offBits ? offBits : static_cast<long long>(at) + infoSize + palette;
+    const long long data = fileSize - start;
+    if (data <= 0)
+        return false;
+    if (runLength)
+        return rows <= data / 2 && width <= kMaxDecodePixels / rows;
+    // width < 2^31 and bpp <= 32: the stride fits; the product with the rows is checked.
+    const long long stride = (static_cast<long long>(bpp) * width + 31) / 32 * 4;
+    long long bytes = 0;
+    return !__builtin_mul_overflow(stride, rows, &bytes) && bytes <= data;
 }
 
-// Averages `image` down by a whole factor so that it still covers minWidth x minHeight.
+// Decodes the file as `type`, without trying other formats when it is none.
+bool DecodeAs(CDibImage& image, const std::string& native, DWORD type) {
+    std::FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f)
+        return false;
+    const bool ok = image.Decode(f, type);
+    std::fclose(f);
+    return ok;
+}
+
+// Averages `image` down by whole factors, one for each direction, so that it still covers
+// minWidth x minHeight and is less than twice that each way: what a thumbnail costs follows
+// its slot, whatever the shape of the picture.
 void Reduce(const CDibImage& image, int minWidth, int minHeight, ThumbPicture& out) {
     const int w = static_cast<int>(image.GetWidth()), h = static_cast<int>(image.GetHeight());
-    const int f = std::max(1, std::min(w / std::max(minWidth, 1), h / std::max(minHeight, 1)));
-    const int tw = std::max(1, w / f), th = std::max(1, h / f);
+    const int fx = std::max(1, w / std::max(minWidth, 1));
+    const int fy = std::max(1, h / std::max(minHeight, 1));
+    const int tw = std::max(1, w / fx), th = std::max(1, h / fy);
     const size_t stride = (static_cast<size_t>(tw) * 3 + 3) & ~size_t{3};
     out.bits.assign(stride * static_cast<size_t>(th), 0);
     const bool direct = image.GetBpp() == 24 && !image.HasPalette();
-    const unsigned area = static_cast<unsigned>(f * f);
+    const unsigned long long area = static_cast<unsigned long long>(fx) * fy;
     for (int ty = 0; ty < th; ++ty) {
         BYTE* dst = out.bits.data() + stride * static_cast<size_t>(ty);
         for (int tx = 0; tx < tw; ++tx) {
-            unsigned sum[3] = {0, 0, 0};
-            for (int dy = 0; dy < f; ++dy) {
-                const int y = ty * f + dy;
+            unsigned long long sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < fy; ++dy) {
+                const int y = ty * fy + dy;
                 if (direct) {
-                    const BYTE* row = image.GetBits(static_cast<DWORD>(y)) + 3 * tx * f;
-                    for (int dx = 0; dx < f; ++dx, row += 3) {
+                    const BYTE* row =
+                        image.GetBits(static_cast<DWORD>(y)) + 3 * static_cast<size_t>(tx) * fx;
+                    for (int dx = 0; dx < fx; ++dx, row += 3) {
                         sum[0] += row[0];
                         sum[1] += row[1];
                         sum[2] += row[2];
                     }
                 } else {
-                    for (int dx = 0; dx < f; ++dx) {
-                        const RGBQUAD c = image.GetPixelColor(tx * f + dx, y, false);
+                    for (int dx = 0; dx < fx; ++dx) {
+                        const RGBQUAD c = image.GetPixelColor(tx * fx + dx, y, false);
                         sum[0] += c.rgbBlue;
                         sum[1] += c.rgbGreen;
                         sum[2] += c.rgbRed;
@@ -388,21 +431,24 @@ void Reduce(const CDibImage& image, int minWidth, int minHeight, ThumbPicture& o
     bh.biSizeImage = static_cast<DWORD>(out.bits.size());
 }
 
-// The largest JPEG scaling denominator (8, 4, 2 or 1) that keeps the picture over the slot;
-// 0 when even an eighth of the picture is too large for a thumbnail (a header that claims
-// tens of thousands of pixels each way).
-BYTE JpegScaleFor(const std::u16string& path, int minWidth, int minHeight) {
+// The JPEG scaling denominator (8, 4, 2 or 1) to decode at: the largest that keeps the picture
+// over the slot, made larger while the decoded picture would have more than kMaxDecodePixels;
+// 0 when even an eighth of the picture has more (a header that claims tens of thousands of
+// pixels each way).
+BYTE JpegScaleFor(const std::string& native, int minWidth, int minHeight) {
     CDibImage probe(DIBIMAGE_TYPE_JPG);
     probe.SetEscape(-1); // dimensions only
-    if (!probe.LoadFromFile(path.c_str(), DIBIMAGE_TYPE_JPG))
+    if (!DecodeAs(probe, native, DIBIMAGE_TYPE_JPG))
         return 1;
-    const long w = static_cast<long>(probe.GetWidth()), h = static_cast<long>(probe.GetHeight());
-    if (static_cast<long long>(w / 8) * (h / 8) > 16ll * 1024 * 1024)
-        return 0;
-    for (BYTE d : {8, 4, 2})
-        if (w / d >= minWidth && h / d >= minHeight)
-            return d;
-    return 1;
+    const long long w = probe.GetWidth(), h = probe.GetHeight();
+    auto pixels = [&](long long d) { return ((w + d - 1) / d) * ((h + d - 1) / d); };
+    long long d = 1;
+    for (long long larger : {2, 4, 8})
+        if (w / larger >= minWidth && h / larger >= minHeight)
+            d = larger;
+    while (d < 8 && pixels(d) > kMaxDecodePixels)
+        d *= 2;
+    return pixels(d) > kMaxDecodePixels ? 0 : static_cast<BYTE>(d);
 }
 
 } // namespace
@@ -426,27 +472,40 @@ ThumbStatus DecodeThumbnail(std::u16string_view pathView, int minWidth, int minH
     if (size <= 40)
         return ThumbStatus::NotDrawable;
 
-#ifdef DIBIMAGE_SUPPORT_PNG
-    if (png) {
-        CDibImage image(DIBIMAGE_TYPE_PNG);
-        if (!image.LoadFromFile(path.c_str(), DIBIMAGE_TYPE_PNG) || !image.IsValid() ||
-            image.GetWidth() == 0 || image.GetHeight() == 0)
-            return ThumbStatus::NotDrawable;
-        Reduce(image, minWidth, minHeight, out);
-        return ThumbStatus::Drawable;
+    // The decoder is chosen by what the file holds, so that a picture under another format's
+    // name passes the same checks.
+    BYTE head[64] = {};
+    size_t got = 0;
+    if (std::FILE* f = std::fopen(native.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
     }
+    DWORD type = DIBIMAGE_TYPE_BMP;
+    BYTE scale = 1;
+    switch (KindOf(head, got)) {
+    case PictureKind::Png:
+#ifdef DIBIMAGE_SUPPORT_PNG
+        type = DIBIMAGE_TYPE_PNG;
+        break;
+#else
+        return ThumbStatus::NotDrawable;
 #endif
-    CDibImage image(jpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP);
-    if (jpeg) {
-        const BYTE scale = JpegScaleFor(path, minWidth, minHeight);
+    case PictureKind::Jpeg:
+        type = DIBIMAGE_TYPE_JPG;
+        scale = JpegScaleFor(native, minWidth, minHeight);
         if (!scale)
             return ThumbStatus::NotDrawable;
-        image.SetJpegScale(scale);
-    } else if (!BmpRowsFitFile(native)) {
-        return ThumbStatus::NotDrawable;
+        break;
+    case PictureKind::Bmp:
+        if (!BmpFitsFile(head, got, size))
+            return ThumbStatus::NotDrawable;
+        break;
     }
-    if (!image.LoadFromFile(path.c_str(), jpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP) ||
-        !image.IsValid() || image.GetWidth() == 0 || image.GetHeight() == 0)
+    CDibImage image(type);
+    if (type == DIBIMAGE_TYPE_JPG)
+        image.SetJpegScale(scale);
+    if (!DecodeAs(image, native, type) || !image.IsValid() || image.GetWidth() == 0 ||
+        image.GetHeight() == 0)
         return ThumbStatus::NotDrawable;
     Reduce(image, minWidth, minHeight, out);
     return ThumbStatus::Drawable;

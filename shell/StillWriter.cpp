@@ -11,6 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
                        ms::StaleTemps stale) {
     CDibImage picture(0);
@@ -35,6 +40,37 @@ int FrameRowBytes(const BITMAPINFOHEADER& h) {
     const long long height = h.biHeight < 0 ? -static_cast<long long>(h.biHeight) : h.biHeight;
     const long long bytes = (static_cast<long long>(h.biWidth) * 3 + 3) / 4 * 4 * height;
     return h.biBitCount == 24 && h.biWidth > 0 && bytes <= INT_MAX ? static_cast<int>(bytes) : 0;
+}
+
+// When this run began. A still's name is taken (created empty, so that no other file takes it)
+// before its picture is written; one still empty that was taken before the run began was left
+// by a run ended (killed) in between, as no still of this run is.
+const timespec g_runStart = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}();
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Removes from `folder` the stills that an earlier run took and never wrote: empty files of a
+// still's name from before this run began, which any viewer would show as broken pictures.
+void RemoveEmptyStills(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return;
+    const int fd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsStillName(e->d_name))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size == 0 && Before(st.st_mtim, g_runStart))
+            ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 // The folder part of a still's path.
@@ -90,10 +126,14 @@ void StillWriter::Run() {
         lock.unlock();
         if (beforeWriteForTests)
             beforeWriteForTests(still);
-        // A killed run's half-written stills go once per folder; the stills written here need
-        // no look through the folder each: a failed write removes its own temporary file.
-        if (const std::u16string folder = FolderOf(still.target.path); swept_.insert(folder).second)
+        // A killed run's half-written and never-written stills go once per folder; the stills
+        // written here need no look through the folder each: a failed write removes its own
+        // temporary file, and the window its own empty name.
+        if (const std::u16string folder = FolderOf(still.target.path);
+            swept_.insert(folder).second) {
             ms::RemoveStaleTempsIn(ms::NativePath(folder), IsStillName);
+            RemoveEmptyStills(ms::NativePath(folder));
+        }
         HBITMAP bitmap = still.scene ? ComposeStill(*still.scene) : nullptr;
         // The frame's rows, now composed, take the next still's copy.
         if (still.scene && still.scene->frame.rows)

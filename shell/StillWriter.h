@@ -6,9 +6,10 @@
 // Take and lists, sounds or reports each, so the UI thread never waits for the compositor, an
 // encoder or the disk and the preview keeps showing every frame meanwhile. Nothing handed over
 // is lost: the destructor writes what is still queued before it ends its thread.
-// The temporary files of stills that an earlier, killed run left half written are removed once
-// per picture folder, before the first still written into it, so that a still's cost does not
-// grow with the pictures the folder holds.
+// The temporary files of stills that an earlier, killed run left half written, and the names
+// it took for stills it never wrote (empty files), are removed once per picture folder, before
+// the first still written into it, so that a still's cost does not grow with the pictures the
+// folder holds.
 #pragma once
 
 #include "shell/StillPicture.h"

@@ -47,3 +47,8 @@ ms_resources(MainLiveClicks_test ${CMAKE_SOURCE_DIR}/res/Tessary.rc)
 # Tessary with a program folder that takes no files.
 ms_test(ProgramFiles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramFiles_test.cpp LIBS shellmain)
 ms_resources(ProgramFiles_test ${CMAKE_SOURCE_DIR}/res/Tessary.rc)
+
+# Tessary's start and normal close under LeakSanitizer, on its built-in test camera.
+ms_start_and_close(Tessary LIBS shellmain RC ${CMAKE_SOURCE_DIR}/res/Tessary.rc
+  APP shell/MicroscopeApp.h CMicroscopeApp RESOURCES res/TessaryResource.h TEMPLATE IDD_MAIN
+  ENVIRONMENT MS_SYNTHETIC_CAMERA=1)

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -479,6 +480,62 @@ TEST_F(SnapshotRoadTest, AKilledRunsHalfWrittenStillsAreRemovedOnceByTheFirstSti
     TakePicture();
     expected.insert({later, "Still_2026-03-07_090501_N0002.jpg"});
     EXPECT_EQ(Names(pictures_), expected);
+}
+
+// A run killed after a still's name was taken (an empty file, so that no other file takes it)
+// and before its picture was written leaves an empty still. The next run removes it with its
+// first still into the folder; pictures and other empty files stay.
+TEST_F(SnapshotRoadTest, AStillLeftEmptyByAKillIsRemovedByTheNextRun) {
+    // The runs are this test again in child processes, on the parent's picture folder.
+    if (const char* role = std::getenv("MS_STILL_RUN")) {
+        SetPictureFolder(std::getenv("MS_STILL_FOLDER"));
+        if (std::string(role) == "killed")
+            StillWriter::beforeWriteForTests = [](const StillWriter::Still&) {
+                ::kill(::getpid(), SIGKILL); // the name is taken, the picture not yet written
+            };
+        TakePicture();
+        return;
+    }
+    auto run = [&](const char* role) {
+        const std::string filter =
+            std::string("--gtest_filter=") +
+            ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "." +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const fs::path tmp = g_home / (std::string("run-") + role);
+        fs::create_directories(tmp);
+        std::vector<std::string> env{std::string("MS_STILL_RUN=") + role,
+                                     "MS_STILL_FOLDER=" + pictures_.string(),
+                                     "TMPDIR=" + tmp.string()}; // its home goes with ours
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+                env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = fs::read_symlink("/proc/self/exe").string();
+        char* const argv[] = {exe.data(), const_cast<char*>(filter.c_str()), nullptr};
+        pid_t child = 0;
+        EXPECT_EQ(::posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return status;
+    };
+    std::ofstream(pictures_ / "Still_2026-01-01_100000_N0000.jpg") << "theirs";
+    std::ofstream(pictures_ / "empty.jpg").flush();
+
+    int status = run("killed");
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const fs::path left = pictures_ / "Still_2026-03-07_090501_N0001.jpg";
+    ASSERT_TRUE(fs::exists(left));
+    EXPECT_EQ(fs::file_size(left), 0u);
+
+    status = run("next");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Names(pictures_),
+              (std::set<std::string>{"Still_2026-01-01_100000_N0000.jpg", "empty.jpg",
+                                     "Still_2026-03-07_090501_N0002.jpg"}));
+    EXPECT_GT(fs::file_size(pictures_ / "Still_2026-03-07_090501_N0002.jpg"), 0u);
 }
 
 TEST_F(SnapshotRoadTest, AStillRequestedJustBeforeASizeChangeIsAWholeFrameOfTheNewSize) {

@@ -20,6 +20,9 @@
 #include "tests/support/SolidPicture.h"
 
 #include <QScrollBar>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,15 +159,15 @@ TEST(ThumbnailScroll, CodesClampToTheRange) {
 TEST(ThumbnailDecode, ReducedSizeAndBadFiles) {
     const fs::path dir = ScratchDir("decode");
     ThumbPicture pic;
-    // A large JPEG is decoded at an eighth, still covering the slot.
+    // A large JPEG is decoded at an eighth, still covering the slot, then averaged down.
     WriteSolidPicture(dir / "big.jpg", 1600, 1200, RGB(200, 40, 10), DIBIMAGE_TYPE_JPG);
     ASSERT_EQ(DecodeThumbnail(U(dir / "big.jpg"), 90, 78, pic), ThumbStatus::Drawable);
-    EXPECT_EQ(pic.Width(), 200);
+    EXPECT_EQ(pic.Width(), 100);
     EXPECT_EQ(pic.Height(), 150);
-    // A BMP is averaged down by a whole factor, its colour kept.
+    // A BMP is averaged down by a whole factor each way, its colour kept.
     WriteSolidPicture(dir / "vga.bmp", 640, 480, RGB(10, 120, 230), DIBIMAGE_TYPE_BMP);
     ASSERT_EQ(DecodeThumbnail(U(dir / "vga.bmp"), 90, 78, pic), ThumbStatus::Drawable);
-    EXPECT_EQ(pic.Width(), 106);
+    EXPECT_EQ(pic.Width(), 91);
     EXPECT_EQ(pic.Height(), 80);
     EXPECT_EQ(pic.bits[0], 230);
     EXPECT_EQ(pic.bits[1], 120);
@@ -195,6 +198,94 @@ TEST(ThumbnailDecode, ReducedSizeAndBadFiles) {
     EXPECT_EQ(DecodeThumbnail(U(dir / "garbage.jpg"), 90, 78, pic), ThumbStatus::NotDrawable);
     EXPECT_EQ(DecodeThumbnail(U(dir / "gone.jpg"), 90, 78, pic), ThumbStatus::Missing);
     EXPECT_EQ(DecodeThumbnail(U(dir / "notes.txt"), 90, 78, pic), ThumbStatus::NotDrawable);
+}
+
+// A BMP of its two headers (the info header in its 40-byte form) and zeros up to `fileSize`
+// bytes: the files below are what their headers claim, not their pixels.
+static std::string BmpHeaders(uint32_t width, uint32_t height, uint16_t bpp, uint32_t compression,
+                              size_t fileSize) {
+    std::string b(std::max<size_t>(fileSize, 54), '\0');
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<uint32_t>(fileSize), 4);
+    put(10, 54 + (bpp <= 8 ? 4u << bpp : 0u), 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, bpp, 2);
+    put(30, compression, 4);
+    b.resize(fileSize);
+    return b;
+}
+
+// A thumbnail costs memory by its slot, not by what a header claims: headers that the file's
+// bytes cannot fill are refused before anything is decoded, with no arithmetic overflowing on
+// the way, and what is drawn is reduced to the slot each way.
+TEST(ThumbnailDecode, HeadersClaimingMoreThanTheFileHolds) {
+    const fs::path dir = ScratchDir("claims");
+    ThumbPicture pic;
+    // Run-length rows, 9 x 16,777,222 pixels in 1,115 bytes: each row needs two bytes at least.
+    const std::string tall = BmpHeaders(9, 16777222, 8, BI_RLE8, 1115);
+    // A header of unknown size read as the 40-byte form: a width and bit count far outside the
+    // format, uncompressed.
+    std::string wild(62, '\xAD');
+    wild[0] = 'B';
+    wild[1] = 'M';
+    wild.replace(30, 4, std::string(4, '\0'));
+    // Uncompressed rows of 2^31 - 1 pixels at 32 bits: the file size times 2^31 rows.
+    const std::string wide = BmpHeaders(0x7FFFFFFF, 0x7FFFFFFF, 32, BI_RGB, 600);
+    // A run-length picture of 2^20 x 64 pixels: rows the file can end, but too many pixels.
+    const std::string broad = BmpHeaders(1u << 20, 64, 8, BI_RLE8, 1078 + 128);
+    const struct {
+        const char* name;
+        const std::string& bytes;
+    } refused[] = {{"tall.bmp", tall},
+                   {"tall.jpg", tall},
+                   {"wild.bmp", wild},
+                   {"wide.bmp", wide},
+                   {"broad.bmp", broad}};
+    for (const auto& c : refused) {
+        WriteBytes(dir / c.name, c.bytes);
+        EXPECT_EQ(DecodeThumbnail(U(dir / c.name), 90, 78, pic), ThumbStatus::NotDrawable)
+            << c.name;
+    }
+
+    // A sound run-length picture is drawn: 16 x 4 pixels of palette entry 1, one run a row.
+    std::string rle = BmpHeaders(16, 4, 8, BI_RLE8, 1078);
+    rle[54 + 4 + 0] = '\x20'; // entry 1: blue 0x20, green 0x40, red 0x60
+    rle[54 + 4 + 1] = '\x40';
+    rle[54 + 4 + 2] = '\x60';
+    for (int row = 0; row < 4; ++row)
+        rle += std::string("\x10\x01\x00\x00", 4);
+    rle += std::string("\x00\x01", 2);
+    WriteBytes(dir / "rle.bmp", rle);
+    ASSERT_EQ(DecodeThumbnail(U(dir / "rle.bmp"), 90, 78, pic), ThumbStatus::Drawable);
+    EXPECT_EQ(pic.Width(), 16);
+    EXPECT_EQ(pic.Height(), 4);
+    EXPECT_EQ(pic.bits[0], 0x20);
+    EXPECT_EQ(pic.bits[2], 0x60);
+
+    // A picture 8 pixels wide and 4,000 high is reduced where it is large.
+    WriteSolidPicture(dir / "narrow.bmp", 8, 4000, RGB(10, 120, 230), DIBIMAGE_TYPE_BMP);
+    ASSERT_EQ(DecodeThumbnail(U(dir / "narrow.bmp"), 90, 78, pic), ThumbStatus::Drawable);
+    EXPECT_EQ(pic.Width(), 8);
+    EXPECT_EQ(pic.Height(), 78);
+    // So is a JPEG whose frame claims 300 x 65,000 pixels in a few kilobytes.
+    WriteSolidPicture(dir / "base.jpg", 320, 240, RGB(200, 40, 10), DIBIMAGE_TYPE_JPG);
+    std::ifstream in(dir / "base.jpg", std::ios::binary);
+    std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg.replace(sof + 5, 4, std::string("\xFD\xE8\x01\x2C", 4));
+    WriteBytes(dir / "long.jpg", jpeg);
+    ASSERT_EQ(DecodeThumbnail(U(dir / "long.jpg"), 90, 78, pic), ThumbStatus::Drawable);
+    EXPECT_LT(pic.Width(), 180);
+    EXPECT_LT(pic.Height(), 156);
 }
 
 TEST(ThumbnailDecode, CacheDecodesOnceUntilTheFileChanges) {

@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,19 +38,77 @@ struct Value {
 // included); a file that declares more is damaged. The file itself is read up to this size.
 constexpr size_t kMaxStoreBytes = 16u << 20;
 
+// Names compare as SameNoCase compares them: the maps below hash and compare names without
+// regard to case, and are looked up by any view of a name without copying it.
+struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const {
+        size_t h = 14695981039346656037ull;
+        for (char16_t c : name)
+            h = (h ^ ms::ToUpper(c)) * 1099511628211ull;
+        return h;
+    }
+};
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+        return ms::SameNoCase(a, b);
+    }
+};
+using NameIndex = std::unordered_map<std::u16string, size_t, NoCaseHash, NoCaseEqual>;
+
 struct Key {
     std::u16string path; // components joined by '\', as first created
     std::vector<Value> values;
+    NameIndex byName; // name -> index in values
+
+    Value* Find(std::u16string_view name) {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : &values[it->second];
+    }
+    const Value* Find(std::u16string_view name) const { return const_cast<Key*>(this)->Find(name); }
+    // Adds the value, or replaces the one of the same name; the size of the replaced one.
+    size_t Put(Value v) {
+        auto it = byName.find(std::u16string_view(v.name));
+        if (it == byName.end()) {
+            byName.emplace(v.name, values.size());
+            values.push_back(std::move(v));
+            return 0;
+        }
+        Value& earlier = values[it->second];
+        const size_t replaced = earlier.Size();
+        earlier = std::move(v);
+        return replaced;
+    }
+    void Erase(const Value* v) {
+        values.erase(values.begin() + (v - values.data()));
+        byName.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            byName.emplace(values[i].name, i);
+    }
 };
 
+// The keys in the order they were created (the file's order), found by path through a map, so
+// that reading a file and answering a query cost no scan of every key.
 struct Store {
     std::vector<Key> keys;
+    NameIndex byPath; // path -> index in keys
 
     Key* Find(std::u16string_view path) {
-        for (auto& k : keys)
-            if (ms::SameNoCase(k.path, path))
-                return &k;
-        return nullptr;
+        auto it = byPath.find(path);
+        return it == byPath.end() ? nullptr : &keys[it->second];
+    }
+    const Key* Find(std::u16string_view path) const { return const_cast<Store*>(this)->Find(path); }
+    Key& Add(std::u16string path) {
+        byPath.emplace(path, keys.size());
+        keys.push_back(Key{std::move(path), {}, {}});
+        return keys.back();
+    }
+    void Erase(const Key* k) {
+        keys.erase(keys.begin() + (k - keys.data()));
+        byPath.clear();
+        for (size_t i = 0; i < keys.size(); ++i)
+            byPath.emplace(keys[i].path, i);
     }
     bool HasSubkeys(std::u16string_view path) const {
         for (const auto& k : keys)
@@ -245,7 +307,9 @@ bool ValidPath(std::u16string_view p) {
     return true;
 }
 
-// Parses the file; on damage returns nothing and tells the line.
+// Parses the file in one pass; on damage returns nothing and tells the line. A key's section
+// that comes again continues that key, and a value that comes again replaces the earlier one
+// (the last wins): such a file is not damaged, and nothing of it is lost but the replaced value.
 std::optional<Store> Parse(std::string_view text, int& badLine) {
     Store store;
     Key* current = nullptr;
@@ -270,10 +334,21 @@ std::optional<Store> Parse(std::string_view text, int& badLine) {
             if (close == std::u16string_view::npos || close != line.size() - 1)
                 return std::nullopt;
             std::u16string_view path = line.substr(1, close - 1);
-            if (!ValidPath(path) || store.Find(path))
+            if (!ValidPath(path))
                 return std::nullopt;
-            store.keys.push_back(Key{std::u16string(path), {}});
-            current = &store.keys.back();
+            current = store.Find(path);
+            if (!current)
+                current = &store.Add(std::u16string(path));
+            // Room for the section's lines at once: a key of many values then costs no
+            // reallocations while it fills (fresh memory is what a large file costs most).
+            size_t lines = 0;
+            for (size_t at = start; at < all.size() && all[at] != u'[';) {
+                ++lines;
+                const size_t next = all.find(u'\n', at);
+                at = next == std::u16string::npos ? all.size() : next + 1;
+            }
+            current->values.reserve(current->values.size() + lines);
+            current->byName.reserve(current->values.size() + lines);
             continue;
         }
         if (!current)
@@ -286,7 +361,7 @@ std::optional<Store> Parse(std::string_view text, int& badLine) {
             auto name = Unquote(line, pos);
             if (!name)
                 return std::nullopt;
-            v.name = *name;
+            v.name = std::move(*name);
         }
         if (pos >= line.size() || line[pos++] != u'=')
             return std::nullopt;
@@ -329,13 +404,10 @@ std::optional<Store> Parse(std::string_view text, int& badLine) {
         } else {
             return std::nullopt;
         }
-        for (const auto& other : current->values)
-            if (ms::SameNoCase(other.name, v.name))
-                return std::nullopt;
         total += v.Size();
+        total -= current->Put(std::move(v));
         if (total > kMaxStoreBytes)
             return std::nullopt;
-        current->values.push_back(std::move(v));
     }
     return store;
 }
@@ -365,47 +437,171 @@ void SetAside(const std::string& path, int line) {
     reported = true;
 }
 
-// The store as this process last read or wrote it, and the file it belongs to. Windows keeps
-// the registry in memory while the user is logged on, so settings never vanish under a running
-// program; here the file can (its folder removed behind the program's back). A missing file
-// that this process has seen is therefore read from here, and the next change writes the
-// whole store back, folder and all, so that later changes are not lost at exit.
-struct Remembered {
+// Which file a store was read from: a writer replaces the file (a new inode), and any change
+// shows in its size or times.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+
+    static FileId Of(const struct stat& st) {
+        return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FileId& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+long long Nanoseconds(const timespec& t) {
+    return t.tv_sec * 1000000000ll + t.tv_nsec;
+}
+
+long long Now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return Nanoseconds(t);
+}
+
+// A file changed this close to the moment it was read may change again within the file
+// system's granularity of times (a clock tick, a few milliseconds) without its times showing
+// it; such a file is read again (and its parse kept when the bytes are the same) until it is
+// older than this.
+constexpr long long kRacyNanoseconds = 250'000'000;
+
+// The store as this process last read or wrote it, and the file it belongs to: queries answer
+// from it while the file is the one it was read from, so the file is read and parsed once, not
+// once per query. Windows keeps the registry in memory while the user is logged on, so
+// settings never vanish under a running program; here the file can (its folder removed behind
+// the program's back). A missing file that this process has seen is therefore read from here,
+// and the next change writes the whole store back, folder and all, so that later changes are
+// not lost at exit.
+struct Known {
     std::string path;
     Store store;
+    std::optional<FileId> id;   // none: no file on disk holds this store as it is
+    std::optional<size_t> hash; // of the file's bytes
+    long long readAt = 0;       // when the file was last read or written
 };
-std::optional<Remembered> g_remembered; // under g_mutex
+std::optional<Known> g_known; // under g_mutex
+size_t g_parses = 0;          // under g_mutex
 
-Store Remember(const std::string& path, Store store) {
-    g_remembered = Remembered{path, store};
-    return store;
+Known& Keep(const std::string& path, Store store, std::optional<FileId> id = std::nullopt,
+            std::optional<size_t> hash = std::nullopt, long long readAt = 0) {
+    g_known = Known{path, std::move(store), id, hash, readAt};
+    return *g_known;
 }
 
-// The store when its file is missing: what this process last saw of it, else nothing yet.
-Store Missing(const std::string& path) {
-    if (g_remembered && g_remembered->path == path)
-        return g_remembered->store;
-    return Store{};
+size_t HashOf(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes);
 }
 
-// Reads the store. A damaged (or absurdly large) file is moved aside and reads as empty; a
-// file that exists but cannot be read now gives nothing, so that no write replaces it.
-std::optional<Store> Read(const std::string& path) {
-    auto bytes = ms::ReadFileBytes(ms::FromUtf8(path), kMaxStoreBytes);
-    if (!bytes) {
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0)
-            return Missing(path);
-        if (GetLastError() != ERROR_INVALID_DATA)
-            return std::nullopt;
+enum class Got { Bytes, Missing, TooLarge, Unreadable };
+
+// The file's bytes and the identity of the file they came from.
+Got ReadStoreFile(const std::string& path, std::string& bytes, FileId& id) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Got::Missing : Got::Unreadable;
+    struct stat st;
+    Got got = Got::Bytes;
+    if (::fstat(fd, &st) != 0) {
+        got = Got::Unreadable;
+    } else if (static_cast<unsigned long long>(st.st_size) > kMaxStoreBytes) {
+        got = Got::TooLarge;
+    } else {
+        id = FileId::Of(st);
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t have = 0;
+        for (;;) {
+            if (have == bytes.size())
+                bytes.resize(have + 65536); // the file grew since fstat
+            const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                got = Got::Unreadable;
+                break;
+            }
+            if (n == 0)
+                break;
+            have += static_cast<size_t>(n);
+            if (have > kMaxStoreBytes) {
+                got = Got::TooLarge;
+                break;
+            }
+        }
+        bytes.resize(have);
+    }
+    ::close(fd);
+    return got;
+}
+
+// The store of the file at `path`, from the kept store while the file is the one it was read
+// from, else read and parsed (and kept). Null when the file exists but cannot be read now, so
+// that no write replaces it. A damaged (or absurdly large) file is moved aside and reads as
+// empty when `locked` (the caller holds the file's lock); unlocked, `damaged` is set instead
+// and the caller asks again under the lock.
+const Store* Load(const std::string& path, bool locked, bool* damaged = nullptr) {
+    const bool same = g_known && g_known->path == path;
+    struct stat st;
+    if (same && g_known->id && ::stat(path.c_str(), &st) == 0 && FileId::Of(st) == *g_known->id &&
+        Nanoseconds(g_known->id->mtime) + kRacyNanoseconds < g_known->readAt)
+        return &g_known->store;
+    const long long readAt = Now();
+    std::string bytes;
+    FileId id;
+    switch (ReadStoreFile(path, bytes, id)) {
+    case Got::Bytes:
+        break;
+    case Got::Missing:
+        // Read from what this process last saw of the file, else there is nothing yet.
+        if (!same)
+            Keep(path, Store{});
+        g_known->id.reset();
+        g_known->hash.reset();
+        return &g_known->store;
+    case Got::Unreadable:
+        return nullptr;
+    case Got::TooLarge:
+        if (!locked) {
+            *damaged = true;
+            return nullptr;
+        }
         SetAside(path, 0);
-        return Remember(path, Store{});
+        return &Keep(path, Store{}).store;
+    }
+    const size_t hash = HashOf(bytes);
+    if (same && g_known->hash == hash) {
+        g_known->id = id;
+        g_known->readAt = readAt;
+        return &g_known->store;
     }
     int line = 0;
-    if (auto store = Parse(*bytes, line))
-        return Remember(path, std::move(*store));
+    ++g_parses;
+    if (auto store = Parse(bytes, line))
+        return &Keep(path, std::move(*store), id, hash, readAt).store;
+    if (!locked) {
+        *damaged = true;
+        return nullptr;
+    }
     SetAside(path, line);
-    return Remember(path, Store{});
+    return &Keep(path, Store{}).store;
+}
+
+// Writes `store` as the file's new content (the caller holds the file's lock) and keeps it.
+bool Write(const std::string& path, Store store) {
+    const std::string text = Serialize(store);
+    if (!ms::WriteFileAtomic(ms::FromUtf8(path), text))
+        return false;
+    struct stat st;
+    std::optional<FileId> id;
+    if (::stat(path.c_str(), &st) == 0)
+        id = FileId::Of(st);
+    Keep(path, std::move(store), id, HashOf(text), Now());
+    return true;
 }
 
 bool MakeFolders(const std::string& file) {
@@ -452,26 +648,26 @@ bool InBatch(const std::string& path) {
     return g_batch.store && g_batch.path == path;
 }
 
-// Reads the store for a query. Unlocked: writers replace the file atomically, so a reader
-// sees either the old or the new file. A damaged file is set aside under the lock.
-Store ReadForQuery() {
+// The store for a query, valid until the next registry call. Unlocked: writers replace the
+// file atomically, so a reader sees either the old or the new file. A damaged file is set
+// aside under the lock.
+const Store& ReadForQuery() {
+    static const Store kEmpty;
     const std::string path = StorePath();
     if (InBatch(path))
         return *g_batch.store;
-    auto bytes = ms::ReadFileBytes(ms::FromUtf8(path), kMaxStoreBytes);
-    int line = 0;
-    if (bytes)
-        if (auto store = Parse(*bytes, line))
-            return Remember(path, std::move(*store));
-    struct stat st;
-    if (!bytes && ::stat(path.c_str(), &st) != 0)
-        return Missing(path);
+    bool damaged = false;
+    if (const Store* store = Load(path, false, &damaged))
+        return *store;
+    if (!damaged)
+        return kEmpty;
     FileLock lock(path);
-    return Read(path).value_or(Store{});
+    const Store* store = Load(path, true);
+    return store ? *store : kEmpty;
 }
 
-// Applies one change under the lock to a freshly read store; writes only when `change` says
-// the store changed and returned ERROR_SUCCESS.
+// Applies one change under the lock to the store as the file holds it now; writes only when
+// `change` says the store changed and returned ERROR_SUCCESS.
 template <typename Change> LSTATUS Modify(Change change) {
     const std::string path = StorePath();
     if (g_batch.depth > 0 && !g_batch.store) {
@@ -480,12 +676,12 @@ template <typename Change> LSTATUS Modify(Change change) {
         auto lock = std::make_unique<FileLock>(path);
         if (!lock->Held())
             return ERROR_ACCESS_DENIED;
-        std::optional<Store> read = Read(path);
+        const Store* read = Load(path, true);
         if (!read)
             return ERROR_ACCESS_DENIED;
         g_batch.path = path;
         g_batch.lock = std::move(lock);
-        g_batch.store = std::move(read);
+        g_batch.store = *read;
     }
     if (InBatch(path)) {
         // A refused change leaves the batch as it was.
@@ -494,7 +690,7 @@ template <typename Change> LSTATUS Modify(Change change) {
         LSTATUS r = change(next, changed);
         if (r != ERROR_SUCCESS || !changed)
             return r;
-        g_batch.store = Remember(path, std::move(next));
+        g_batch.store = std::move(next);
         g_batch.changed = true;
         return ERROR_SUCCESS;
     }
@@ -503,17 +699,16 @@ template <typename Change> LSTATUS Modify(Change change) {
     FileLock lock(path);
     if (!lock.Held())
         return ERROR_ACCESS_DENIED;
-    std::optional<Store> read = Read(path);
+    const Store* read = Load(path, true);
     if (!read)
         return ERROR_ACCESS_DENIED; // never replace settings that could not be read
-    Store& store = *read;
+    Store store = *read;
     bool changed = false;
     LSTATUS r = change(store, changed);
     if (r != ERROR_SUCCESS || !changed)
         return r;
-    if (!ms::WriteFileAtomic(ms::FromUtf8(path), Serialize(store)))
+    if (!Write(path, std::move(store)))
         return GetLastError() == ERROR_DISK_FULL ? ERROR_DISK_FULL : ERROR_CANTWRITE;
-    Remember(path, std::move(store));
     return ERROR_SUCCESS;
 }
 
@@ -562,7 +757,7 @@ std::optional<std::u16string> Join(const KeyHandle& parent, LPCWSTR subKey) {
     return path;
 }
 
-bool KeyExists(Store& store, std::u16string_view path) {
+bool KeyExists(const Store& store, std::u16string_view path) {
     return path.empty() || store.Find(path);
 }
 
@@ -572,12 +767,22 @@ HKEY NewHandle(std::u16string path, REGSAM access) {
     return reinterpret_cast<HKEY>(h);
 }
 
-Value* FindValue(Key& k, LPCWSTR name) {
-    std::u16string_view n(name ? name : u"");
-    for (auto& v : k.values)
-        if (ms::SameNoCase(v.name, n))
-            return &v;
-    return nullptr;
+std::u16string_view NameOf(LPCWSTR name) {
+    return name ? std::u16string_view(name) : std::u16string_view();
+}
+
+// Whether the file can hold the key's path as it is: the path is written as UTF-8 text, in
+// which a lone surrogate would become U+FFFD (two keys then one line, and the file damaged).
+bool Writable(std::u16string_view path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
+            path[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -592,8 +797,13 @@ ms::RegistryBatch::~RegistryBatch() {
     if (--g_batch.depth > 0)
         return;
     if (g_batch.changed)
-        ms::WriteFileAtomic(ms::FromUtf8(g_batch.path), Serialize(*g_batch.store));
+        Write(g_batch.path, std::move(*g_batch.store));
     g_batch = Batch{}; // releases the file's lock
+}
+
+size_t ms::RegistryParses() {
+    std::lock_guard lock(g_mutex);
+    return g_parses;
 }
 
 std::u16string ms::RegistryFile() {
@@ -611,10 +821,10 @@ LSTATUS RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resul
     auto path = Join(*parent, subKey);
     if (!path)
         return ERROR_INVALID_PARAMETER;
-    Store store = ReadForQuery();
+    const Store& store = ReadForQuery();
     if (!KeyExists(store, parent->path))
         return ERROR_KEY_DELETED;
-    Key* k = path->empty() ? nullptr : store.Find(*path);
+    const Key* k = path->empty() ? nullptr : store.Find(*path);
     if (!path->empty() && !k)
         return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(k ? k->path : *path, access);
@@ -631,7 +841,7 @@ LSTATUS RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM ac
     if (LSTATUS r = Resolve(key, ERROR_ACCESS_DENIED, parent); r != ERROR_SUCCESS)
         return r;
     auto path = Join(*parent, subKey);
-    if (!path)
+    if (!path || !Writable(*path))
         return ERROR_INVALID_PARAMETER;
     std::u16string finalPath = *path;
     DWORD how = REG_OPENED_EXISTING_KEY;
@@ -652,7 +862,7 @@ LSTATUS RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM ac
             if (Key* k = store.Find(candidate)) {
                 built = k->path;
             } else {
-                store.keys.push_back(Key{candidate, {}});
+                store.Add(candidate);
                 built = candidate;
                 changed = true;
                 how = REG_CREATED_NEW_KEY;
@@ -690,13 +900,13 @@ LSTATUS RegQueryValueEx(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE da
         return ERROR_ACCESS_DENIED;
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    Store store = ReadForQuery();
+    const Store& store = ReadForQuery();
     if (h->path.empty())
         return ERROR_FILE_NOT_FOUND; // the root holds no values
-    Key* k = store.Find(h->path);
+    const Key* k = store.Find(h->path);
     if (!k)
         return ERROR_KEY_DELETED;
-    Value* v = FindValue(*k, name);
+    const Value* v = k->Find(NameOf(name));
     if (!v)
         return ERROR_FILE_NOT_FOUND;
     if (type)
@@ -730,13 +940,12 @@ LSTATUS RegSetValueEx(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* dat
         Key* k = store.Find(h->path);
         if (!k)
             return ERROR_KEY_DELETED;
-        Value* v = FindValue(*k, name);
-        if (!v) {
-            k->values.push_back(Value{name ? name : u"", type, bytes});
-        } else {
+        if (Value* v = k->Find(NameOf(name))) {
             v->type = type;
             v->bytes = bytes;
             v->zeros = 0;
+        } else {
+            k->Put(Value{std::u16string(NameOf(name)), type, bytes});
         }
         changed = true;
         return ERROR_SUCCESS;
@@ -754,10 +963,10 @@ LSTATUS RegDeleteValue(HKEY key, LPCWSTR name) {
         Key* k = store.Find(h->path);
         if (!k)
             return h->path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-        Value* v = FindValue(*k, name);
+        const Value* v = k->Find(NameOf(name));
         if (!v)
             return ERROR_FILE_NOT_FOUND;
-        k->values.erase(k->values.begin() + (v - k->values.data()));
+        k->Erase(v);
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -781,7 +990,7 @@ LSTATUS RegDeleteKey(HKEY key, LPCWSTR subKey) {
             return ERROR_FILE_NOT_FOUND;
         if (store.HasSubkeys(*path))
             return ERROR_ACCESS_DENIED;
-        store.keys.erase(store.keys.begin() + (k - store.keys.data()));
+        store.Erase(k);
         changed = true;
         return ERROR_SUCCESS;
     });

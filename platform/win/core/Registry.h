@@ -4,13 +4,14 @@
 // without create fails with ERROR_FILE_NOT_FOUND for a missing key; RegQueryValueEx reports the
 // type and the size in bytes (REG_SZ sizes include the terminator as written) and answers
 // ERROR_MORE_DATA with the size needed; values are stored byte for byte as set. Every change
-// takes a lock on the file, re-reads it, applies the one change and replaces the file
-// atomically, so two programs running at once lose nothing. A damaged file is reported once on
-// stderr, kept aside as registry.txt.damaged-<time>, and reading continues with an empty store.
-// As the store of Windows lives in memory, a file removed while the program runs (its folder
-// deleted) is read as this process last saw it, and its next change writes folder and file again.
-// Differs: HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE are empty and cannot be written; access
-// rights are checked per handle, security descriptors and classes are ignored.
+// takes a lock on the file, re-reads it (unless unchanged since this process read it), applies
+// the one change and replaces the file atomically, so two programs running at once lose
+// nothing. A key's section or a value that comes twice in the file merges, the last winning. A
+// damaged file is reported once on stderr, kept aside as registry.txt.damaged-<time>, and reading
+// continues with an empty store. As the store of Windows lives in memory, a file removed while the
+// program runs (its folder deleted) is read as this process last saw it, and its next change writes
+// folder and file again. Differs: HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE are empty and cannot be
+// written; access rights are checked per handle, security descriptors and classes are ignored.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -62,6 +63,12 @@ LSTATUS RegDeleteKey(HKEY key, LPCWSTR subKey);
 namespace ms {
 
 std::u16string RegistryFile(); // where HKEY_CURRENT_USER is kept now
+
+// How many times this process parsed the file (for tests and the benchmark). The file is
+// parsed once and its store kept while the file on disk is the one it was read from (its
+// inode, size and times; one changed within a quarter of a second of the moment it was read
+// is read again, and parsed when its bytes differ), so queries cost no reading of the file.
+size_t RegistryParses();
 
 // Gathers the changes this process makes while it lives into one replacement of the file, so
 // that a run of settings costs one write instead of one each. The file's lock is taken at the

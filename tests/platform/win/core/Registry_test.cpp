@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -390,4 +392,108 @@ TEST_F(RegistryTest, DeclaredSizesCostWhatTheFileHolds) {
               ERROR_FILE_NOT_FOUND);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(FileText(), ""); // set aside as damaged
+}
+
+// A file that is sound but for a key's section or a value given twice (a hand edit, or two
+// versions of a program) keeps everything: sections of one key merge, and of a value given
+// twice the last wins, as it is spelt.
+TEST_F(RegistryTest, RepeatedSectionsAndValuesMergeTheLastWinning) {
+    ASSERT_EQ(::system(("mkdir -p " + dir_ + "/microscope").c_str()), 0);
+    ASSERT_TRUE(ms::WriteFileAtomic(ms::RegistryFile(), "[SOFTWARE\\a]\n\"x\"=dword:00000001\n"
+                                                        "\"y\"=dword:00000002\n"
+                                                        "[SOFTWARE\\b]\n\"x\"=dword:00000005\n"
+                                                        "[software\\A]\n\"X\"=dword:00000003\n"
+                                                        "\"z\"=dword:00000004\n"));
+    const struct {
+        const char16_t* key;
+        const char16_t* name;
+        DWORD value;
+    } kExpected[] = {{u"SOFTWARE\\a", u"x", 3},
+                     {u"SOFTWARE\\a", u"y", 2},
+                     {u"SOFTWARE\\a", u"z", 4},
+                     {u"SOFTWARE\\b", u"x", 5}};
+    for (const auto& e : kExpected) {
+        HKEY k;
+        ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, e.key, 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+        DWORD v = 0, size = 4;
+        EXPECT_EQ(RegQueryValueEx(k, e.name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                  ERROR_SUCCESS)
+            << ms::ToUtf8(e.name);
+        EXPECT_EQ(v, e.value) << ms::ToUtf8(e.name);
+        RegCloseKey(k);
+    }
+    // The next change writes each key and value once.
+    HKEY k = Create(u"SOFTWARE\\b");
+    EXPECT_EQ(SetDword(k, u"w", 6), ERROR_SUCCESS);
+    RegCloseKey(k);
+    const std::string text = FileText();
+    EXPECT_NE(text.find("[SOFTWARE\\a]\n\"X\"=dword:00000003\n\"y\"=dword:00000002\n"
+                        "\"z\"=dword:00000004\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("[software"), std::string::npos) << text;
+}
+
+// A key name that the file cannot hold as it is (a lone surrogate would be written as U+FFFD,
+// making two keys one) is refused by the call that would write it; names the file can hold,
+// a pair of surrogates in a key, a lone one in a value's quoted name, are kept as they are.
+TEST_F(RegistryTest, KeyNamesTheFileCannotHoldAreRefused) {
+    HKEY k = nullptr;
+    for (const char16_t* bad :
+         {u"SOFTWARE\\a\xD800", u"SOFTWARE\\a\xDC00z", u"SOFTWARE\\\xDBFF\\b"})
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, bad, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                 nullptr),
+                  ERROR_INVALID_PARAMETER);
+    k = Create(u"SOFTWARE\\\xD83D\xDD2C");
+    EXPECT_EQ(SetDword(k, u"lone\xD800", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(k, u"lone\xD801", 2), ERROR_SUCCESS);
+    RegCloseKey(k);
+    // Read again from the file as another program would.
+    ASSERT_TRUE(ms::WriteFileAtomic(ms::RegistryFile(), FileText() + "# read again\n"));
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"SOFTWARE\\\xD83D\xDD2C", 0, KEY_READ, &k),
+              ERROR_SUCCESS);
+    for (DWORD i : {1u, 2u}) {
+        const char16_t name[] = {u'l', u'o', u'n', u'e', static_cast<char16_t>(0xD7FF + i), 0};
+        DWORD v = 0, size = 4;
+        EXPECT_EQ(RegQueryValueEx(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(v, i);
+    }
+    RegCloseKey(k);
+}
+
+// The file is read and parsed once and answers every query while it is unchanged on disk; a
+// change made by another program is seen at the next query, even one that keeps the file's
+// size and time of change.
+TEST_F(RegistryTest, TheFileIsParsedOnceAndReadAgainWhenItChanges) {
+    HKEY k = Create(u"SOFTWARE\\w");
+    EXPECT_EQ(SetDword(k, u"port", 8080), ERROR_SUCCESS);
+    const size_t parses = ms::RegistryParses();
+    for (int i = 0; i < 50; ++i) {
+        DWORD v = 0, size = 4;
+        ASSERT_EQ(RegQueryValueEx(k, u"port", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(v, 8080u);
+    }
+    EXPECT_EQ(ms::RegistryParses(), parses);
+
+    // Another program writes the same size in place and puts the old time back.
+    const std::string path = ms::ToUtf8(ms::RegistryFile());
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::string text = FileText();
+    const size_t at = text.find("dword:00001f90");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "dword:00001f91");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueEx(k, u"port", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(v, 8081u);
+    RegCloseKey(k);
 }
