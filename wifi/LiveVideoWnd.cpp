@@ -46,10 +46,22 @@ void CLiveVideoWnd::DrawText(HDC dc, const RECT& client, bool overFrame) {
                                                                 reinterpret_cast<WPARAM>(dc),
                                                                 reinterpret_cast<LPARAM>(m_hWnd)))
                        : nullptr;
-    if (!overFrame)
-        ::FillRect(dc, &client, brush ? brush : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (!brush)
+        brush = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     WCHAR text[256] = {};
     ::GetWindowText(m_hWnd, text, 256);
+    if (overFrame) {
+        // Over the picture the text gets a box of the background, so it reads on any frame.
+        RECT extent = client;
+        ::DrawText(dc, text, -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+        const int w = extent.right - extent.left + 16, h = extent.bottom - extent.top + 8;
+        const int x = client.left + (client.right - client.left - w) / 2;
+        const int y = client.top + (client.bottom - client.top - h) / 2;
+        const RECT box{x, y, x + w, y + h};
+        ::FillRect(dc, &box, brush);
+    } else {
+        ::FillRect(dc, &client, brush);
+    }
     ::SetBkMode(dc, TRANSPARENT);
     RECT box = client;
     ::DrawText(dc, text, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
