@@ -26,7 +26,6 @@ LiveStream::LiveStream(std::string url) : m_url(std::move(url)) {}
 
 LiveStream::~LiveStream() {
     Stop();
-    av_packet_free(&m_kept);
 }
 
 void LiveStream::Start() {
@@ -90,19 +89,16 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::tim
         return; // not a whole picture: neither shown nor recorded
     m_fullWidth.store(fullWidth);
     m_fullHeight.store(fullHeight);
+    // The JPEG bytes are kept in a buffer of our own (the demuxer's buffers are shared through
+    // the library's reference counts, which no other thread of ours should hold).
+    m_jpeg.assign(packet->data, packet->data + packet->size);
     {
-        // The packet's reference moves into the kept one; the old one is let go after.
         std::lock_guard lock(m_lock);
         m_shown.swap(m_decoding);
         m_shownWidth = width;
         m_shownHeight = height;
-        if (!m_kept)
-            m_kept = av_packet_alloc();
-        if (m_kept) {
-            av_packet_unref(m_kept);
-            av_packet_ref(m_kept, packet);
-            m_keptArrival = arrival;
-        }
+        m_kept.swap(m_jpeg);
+        m_keptArrival = arrival;
     }
     m_lastArrivalUs.store(Microseconds(arrival));
     m_frames.fetch_add(1);
@@ -134,24 +130,16 @@ bool LiveStream::VideoSize(int& width, int& height) const {
 
 bool LiveStream::CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height,
                                 long long maxAgeMs) const {
-    AVPacket* frame = av_packet_alloc();
-    if (!frame)
-        return false;
-    bool fresh = false;
+    std::vector<BYTE> jpeg;
     {
+        // The JPEG bytes only are copied under the lock; the decoding follows outside it.
         std::lock_guard lock(m_lock);
-        fresh = m_kept && m_kept->size > 0 &&
-                Clock::now() - m_keptArrival <= std::chrono::milliseconds(maxAgeMs) &&
-                av_packet_ref(frame, m_kept) >= 0;
+        if (m_kept.empty() || Clock::now() - m_keptArrival > std::chrono::milliseconds(maxAgeMs))
+            return false;
+        jpeg = m_kept;
     }
-    bool decoded = false;
-    if (fresh) {
-        JpegFrameDecoder decoder;
-        decoded =
-            decoder.DecodeWhole(frame->data, static_cast<size_t>(frame->size), bgr, width, height);
-    }
-    av_packet_free(&frame);
-    return decoded;
+    JpegFrameDecoder decoder;
+    return decoder.DecodeWhole(jpeg.data(), jpeg.size(), bgr, width, height);
 }
 
 std::unique_ptr<Mp4FragmentWriter>

@@ -8,8 +8,8 @@
 //   1. is decoded once, at the size it is shown (StreamJpeg's scaled decoding for the area
 //      SetShownSize last gave), into the stream's own buffer;
 //   2. is handed over whole under m_lock: the decoded buffer and the shown one change places,
-//      nothing is copied, and the JPEG packet is kept (a reference, no copy) for whoever needs
-//      the whole picture; one repaint of the output window is queued unless one is pending
+//      no pixel is copied, and the frame's JPEG bytes are kept for whoever needs the whole
+//      picture; one repaint of the output window is queued unless one is pending
 //      (InvalidateRect, safe from any thread); the UI thread paints the shown buffer in the
 //      window's paint handler under the same lock, with one put (PaintFrame);
 //   3. goes, as it came, to the recording when one is set (under m_recordLock).
@@ -104,14 +104,14 @@ private:
     // One repaint at a time: set when one is queued, cleared by the paint that serves it.
     mutable std::atomic<bool> m_repaintQueued{false};
 
-    // The stream thread's own: the buffer being decoded into.
-    std::vector<BYTE> m_decoding;
+    // The stream thread's own: the buffer being decoded into, the JPEG bytes about to be kept.
+    std::vector<BYTE> m_decoding, m_jpeg;
 
     // The last frame, read by the UI thread.
     mutable std::mutex m_lock;
     std::vector<BYTE> m_shown;
     int m_shownWidth = 0, m_shownHeight = 0;
-    AVPacket* m_kept = nullptr; // the last frame's JPEG data
+    std::vector<BYTE> m_kept; // the last frame's JPEG data
     Clock::time_point m_keptArrival{};
 
     mutable std::mutex m_recordLock;

@@ -143,10 +143,13 @@ bool Mp4FragmentWriter::Write(const AVPacket& frame, int width, int height,
     } else {
         m_lastArrival = pts;
     }
-    if (av_packet_ref(m_held, &frame) < 0) {
+    // A copy of the bytes: the demuxer's buffer is shared through reference counts that the
+    // thread closing the writer should not touch.
+    if (av_new_packet(m_held, frame.size) < 0) {
         Fail(AVERROR(ENOMEM));
         return false;
     }
+    std::copy(frame.data, frame.data + frame.size, m_held->data);
     m_heldPts = std::max(pts, 0LL);
     return true;
 }

@@ -40,9 +40,9 @@ public:
     // Creates `path` (UTF-8; an existing file is replaced). False, with Error set, when it
     // cannot be created.
     bool Open(const std::string& path);
-    // One JPEG frame of width x height that arrived at `arrival`, as the demuxer gave it (the
-    // writer takes a reference to its data, no copy). False when the writer has failed (now or
-    // before) or is not open; a frame of another size than the first is left out (true).
+    // One JPEG frame of width x height that arrived at `arrival`, as the demuxer gave it. False
+    // when the writer has failed (now or before) or is not open; a frame of another size than the
+    // first is left out (true).
     bool Write(const AVPacket& frame, int width, int height, Clock::time_point arrival);
     // Writes the frame held back (lasting up to `stop`, at most a second) and finishes the
     // file. Returns the frames the file holds; with none, the file is removed.
