@@ -18,6 +18,8 @@
 #include "platform/win/core/WString.h"
 #include "res/WavenorResource.h"
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kRecordSound = 180;
@@ -148,6 +150,10 @@ void CWifiMicroscopeDlg::AddRecordingThumbnail() {
     ProgramFilePath(picture, u"video.png");
     WCHAR companion[MAX_PATH];
     swprintf(companion, MAX_PATH, u"%s.png", m_videoPath);
-    CopyFile(picture, companion, FALSE);
+    // On a full disk the copy may not fit: a link to the picture needs no room for its
+    // bytes, and the recording is listed all the same.
+    if (!CopyFile(picture, companion, FALSE) &&
+        symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) != 0)
+        return;
     ListVideo(companion);
 }
