@@ -3,7 +3,8 @@
 // and hands it to the video area, which paints it with one put. Figures per frame shown: the
 // UI thread's CPU (the queued repaint and the painting), the whole process's CPU (reading and
 // decoding included), the frames handed over against the frames painted (a live view that
-// falls behind paints fewer), and the same with a recording running (the frames written
+// falls behind paints fewer), the time from a frame's arrival to the end of its paint (whole
+// milliseconds), and the same with a recording running (the frames written
 // into the fragmented MP4 as they came).
 //   live_stream_bench [--benchmark_min_time=20]
 #include "tests/wifi/TestCameraProcess.h"
@@ -15,6 +16,7 @@
 #include "platform/win/window/WinUser.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <filesystem>
@@ -73,12 +75,17 @@ void LiveFrames(benchmark::State& state, bool recording) {
 
     unsigned long long frames = 0, paints = 0;
     double uiCpu = 0, processCpu = 0;
+    long long delayMs = 0, longestDelayMs = 0;
     for (auto _ : state) {
         const unsigned long long start = stream.FrameCount(), painted = video.paints;
         const double ui0 = ThreadCpuSeconds(), p0 = ProcessCpuSeconds();
         while (stream.FrameCount() == start && stream.Running())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(QEventLoop::AllEvents); // its paint
+        // From the frame's arrival to the end of its paint into the window's surface.
+        const long long delay = stream.MillisecondsSinceFrame();
+        delayMs += delay;
+        longestDelayMs = std::max(longestDelayMs, delay);
         uiCpu += ThreadCpuSeconds() - ui0;
         processCpu += ProcessCpuSeconds() - p0;
         frames += stream.FrameCount() - start;
@@ -87,6 +94,10 @@ void LiveFrames(benchmark::State& state, bool recording) {
     if (!stream.Running())
         state.SkipWithError("the stream ended");
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["arrival_to_paint_ms"] =
+        state.iterations() ? static_cast<double>(delayMs) / static_cast<double>(state.iterations())
+                           : 0;
+    state.counters["longest_arrival_to_paint_ms"] = static_cast<double>(longestDelayMs);
     state.counters["painted"] = static_cast<double>(paints);
     state.counters["ui_ms_per_frame"] = frames ? uiCpu * 1000 / static_cast<double>(frames) : 0;
     state.counters["process_ms_per_frame"] =
