@@ -1,24 +1,42 @@
-// The video area of the main window (static 1000): the live stream's frames while a player
-// delivers them, else the static's own text ("Connecting..., please wait.") in red on black,
-// as the main window's colours give it. The frames are painted on the UI thread from the
-// player's last handed-over frame; the player queues the repaint after each one.
+// The video area of the main window (static 1000) and of the video player (1113): the live
+// stream's frames (or the player's) while they come, else the static's own text ("Connecting...,
+// please wait.") in red on black, as the main window's colours give it. When no frame has come for
+// two seconds the same text shows over the last frame, so a camera that went away is seen (a timer
+// of the area looks four times a second). The frames are painted on the UI thread from the stream's
+// last handed-over frame; the stream queues the repaint after each one and learns the area's size
+// for its decoding from each paint.
 #pragma once
 
 #include "platform/mfc/AfxWin.h"
 
 class StreamPlayer;
+namespace wifi {
+class LiveStream;
+}
 
 class CLiveVideoWnd : public CWnd {
 public:
-    // The player whose frames are shown (borrowed; null: none). UI thread; the player must
-    // outlive its time here, so it is taken away before the player goes.
+    // A frame older than this counts as a lost camera.
+    static constexpr long long kStalledMs = 2000;
+
+    // The stream whose frames are shown (borrowed; null: none). UI thread; the stream must
+    // outlive its time here, so it is taken away before the stream goes.
+    void SetStream(wifi::LiveStream* stream);
+    const wifi::LiveStream* Stream() const { return m_stream; }
+    // The video player's frames instead (borrowed; null: none), on the same terms.
     void SetPlayer(const StreamPlayer* player);
-    const StreamPlayer* Player() const { return m_player; }
+    // The last paint drew the text over a frame because none came for kStalledMs.
+    bool ShowsStalledNotice() const { return m_noticeShown; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    bool ShowsFrame() const;
+    bool Stalled() const;
+    // The area's text in the colours its parent gives it; the background too unless over a
+    // frame.
+    void DrawText(HDC dc, const RECT& client, bool overFrame);
+    wifi::LiveStream* m_stream = nullptr;
     const StreamPlayer* m_player = nullptr;
+    bool m_noticeShown = false;
 };

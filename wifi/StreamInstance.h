@@ -1,4 +1,4 @@
-// The media-player library's instance, shared by the live view and the video player: one
+// The media-player library's instance of the video player: one
 // libvlc instance made with the options this system needs everywhere. No X11 window is ever
 // given to the library (frames come through the player's callbacks), so it runs without a
 // display; the on-screen title and the snapshot preview that it would draw over the picture

@@ -69,10 +69,6 @@ void StreamPlayer::NextChapter() {
     libvlc_media_player_next_chapter(m_player);
 }
 
-int StreamPlayer::TakeSnapshot(const std::string& path, unsigned width, unsigned height) {
-    return libvlc_video_take_snapshot(m_player, 0, path.c_str(), width, height);
-}
-
 void StreamPlayer::VideoSize(int& width, int& height) {
     unsigned w = 0, h = 0;
     if (libvlc_video_get_size(m_player, 0, &w, &h) == 0 && w > 0 && h > 0 && w <= 16384 &&

@@ -1,4 +1,5 @@
-// One media player of the library, with the frames it decodes handed to this program instead
+// The video player's engine (the live view reads its stream itself, LiveStream.h): one media
+// player of the library, with the frames it decodes handed to this program instead
 // of to a window of its own: the library calls the format callback with the video's size (the
 // program asks for 32-bit BGRX rows of that size), then, for every frame, the lock callback for
 // the buffer to decode into and the display callback when the frame is complete. These run on
@@ -51,15 +52,11 @@ public:
 
     // The video's size: the library's own answer (the picture's visible size) when it has
     // one, else the format callback's, which may be padded to the decoder's blocks (320 x 256
-    // for 320 x 240); the library has no answer while it records. 0 x 0 until the first
-    // format. UI thread.
+    // for 320 x 240). 0 x 0 until the first format. UI thread.
     void VideoSize(int& width, int& height);
     // Frames handed over since the player was made.
     unsigned long long FrameCount() const { return m_frames.load(); }
 
-    // The library's snapshot of video output 0 into `path` (UTF-8), PNG in the given size (0
-    // x 0: the video's). 0 on success; the library cannot take one while it records.
-    int TakeSnapshot(const std::string& path, unsigned width, unsigned height);
     // A copy of the last frame handed over: top-down rows of width x 4 bytes, B, G, R, unused.
     // False while there is none.
     bool CopyLastFrame(std::vector<BYTE>& pixels, int& width, int& height) const;

@@ -2,7 +2,7 @@
 // commands, whose stream restart waits for the camera (TIMER_STREAM_RESTART).
 #include "wifi/CameraLink.h"
 #include "wifi/CameraRequest.h"
-#include "wifi/StreamPlayer.h"
+#include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiVideoSettingDlg.h"
@@ -16,7 +16,7 @@ void CWifiMicroscopeDlg::SendCameraRequest(const std::string& url) {
 
 void CWifiMicroscopeDlg::OnDeviceSetting() {
     CWifiVideoSettingDlg dialog(this);
-    if (dialog.DoModal() != IDOK || m_playing != 1 || !m_vlcPlayer)
+    if (dialog.DoModal() != IDOK || m_playing != 1 || !m_stream)
         return;
     if (ReadVideoSize())
         UpdateStatusTexts();

@@ -1,11 +1,9 @@
-// The live stream in the video area and the snapshots taken of it. The stream goes through
-// the media-player library (StreamInstance, StreamMedia, StreamPlayer); its frames are painted
-// by the video area (CLiveVideoWnd). All of this runs on the UI thread.
+// The live stream in the video area and the snapshots taken of it. The stream is read, decoded
+// and handed over by wifi::LiveStream on its own thread; its frames are painted by the video
+// area (CLiveVideoWnd). What is here runs on the UI thread.
 #include "wifi/CameraLink.h"
 #include "wifi/CaptureName.h"
-#include "wifi/StreamInstance.h"
-#include "wifi/StreamMedia.h"
-#include "wifi/StreamPlayer.h"
+#include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
@@ -13,6 +11,8 @@
 #include "kit/LangText.h"
 
 #include "platform/services/Sound.h"
+#include "platform/win/core/Files.h"
+#include "platform/win/core/Format.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "res/WavenorResource.h"
@@ -22,33 +22,8 @@
 namespace {
 
 constexpr int kShutterSound = 181;
-
-// The recording option: the stream shown and, duplicated, written into an MP4 file. libvlc 3
-// names the duplicating stream output "duplicate".
-std::string RecordingOption(const std::u16string& mp4Path) {
-    return ":sout=#duplicate{dst=display,dst=std{access=file,mux=mp4,dst=\"" + ms::ToUtf8(mp4Path) +
-           "\"}}";
-}
-
-// The last frame as a 24-bit PNG through the image library; false when there is no frame or
-// the file could not be written.
-bool SaveLastFrame(const StreamPlayer& player, const WCHAR* path) {
-    std::vector<BYTE> bgrx;
-    int width = 0, height = 0;
-    if (!player.CopyLastFrame(bgrx, width, height))
-        return false;
-    std::vector<BYTE> bgr(static_cast<size_t>(width) * 3 * static_cast<size_t>(height));
-    for (size_t i = 0, n = static_cast<size_t>(width) * static_cast<size_t>(height); i < n; ++i) {
-        bgr[i * 3] = bgrx[i * 4];
-        bgr[i * 3 + 1] = bgrx[i * 4 + 1];
-        bgr[i * 3 + 2] = bgrx[i * 4 + 2];
-    }
-    CDibImage image;
-    if (!image.CreateFromBuffer(bgr.data(), static_cast<DWORD>(width), static_cast<DWORD>(height),
-                                24, static_cast<DWORD>(width) * 3, true))
-        return false;
-    return image.SaveToFile(path, DIBIMAGE_TYPE_PNG);
-}
+// A snapshot shows the camera's present: a frame older than this is not written.
+constexpr long long kFreshFrameMs = 1000;
 
 } // namespace
 
@@ -58,45 +33,19 @@ void CWifiMicroscopeDlg::StartLiveView() {
         // new connection.
         FreezeLiveImage(TRUE);
         g_previewState = 2;
-        if (m_vlcPlayer && m_vlcPlayer->IsPlaying())
+        if (m_stream && m_stream->Running())
             return;
         // The stream ended while the frame was frozen: connect again.
     }
     m_playing = 0;
-    // The old player goes first: a recording it wrote is finished before the next begins.
+    // The old stream goes first: a recording it fed is finished and listed before the next
+    // begins.
     ReleasePlayer();
-    m_vlcInstance.reset();
 
-    m_vlcInstance = StreamInstance::Create();
-    if (!m_vlcInstance) {
-        MessageBox(u"initial fault", nullptr, MB_OK);
-        return;
-    }
-    std::unique_ptr<StreamMedia> media =
-        StreamMedia::FromLocation(*m_vlcInstance, StreamUrl(ReadCameraLink()));
-    if (!media) {
-        MessageBox(u"open video fault", nullptr, MB_OK);
-        return;
-    }
-    media->AddOption(":network-caching=10");
-    const bool recording = g_isRecording == 1;
-    if (recording) {
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        ms::CopyBounded(m_videoPath, MAX_PATH, NewCaptureName(g_paths.videoDir, now, u".mp4"));
-        media->AddOption(RecordingOption(m_videoPath));
-    }
-    m_vlcPlayer = StreamPlayer::Create(*media);
-    media.reset(); // the player holds its own reference
-    if (!m_vlcPlayer) {
-        MessageBox(u"open video fault", nullptr, MB_OK);
-        return;
-    }
-    m_playerRecords = recording;
-    m_vlcPlayer->SetOutputWindow(m_videoWnd.m_hWnd);
-    m_videoWnd.SetPlayer(m_vlcPlayer.get());
-    if (m_vlcPlayer->Play() != 0)
-        return;
+    m_stream = std::make_unique<wifi::LiveStream>(StreamUrl(ReadCameraLink()));
+    m_stream->SetOutputWindow(m_videoWnd.m_hWnd);
+    m_videoWnd.SetStream(m_stream.get());
+    m_stream->Start();
 
     m_playing = 1;
     g_previewState = 2;
@@ -105,54 +54,70 @@ void CWifiMicroscopeDlg::StartLiveView() {
     GetLangText(u"ConnectIng", g_statusText, 128, u"Connecting..., please wait.");
     SetDlgItemText(IDC_VIDEO, g_statusText);
     SetTimer(TIMER_FIRST_FRAME, 3000, nullptr);
+    // A recording that was running goes on into a new file from the new stream.
+    if (g_isRecording == 1 && !BeginRecordingFile())
+        EndRecordingState();
 }
 
 void CWifiMicroscopeDlg::StopLiveView() {
     m_playing = 0;
     ReleasePlayer();
-    m_vlcInstance.reset();
 }
 
 void CWifiMicroscopeDlg::ReleasePlayer() {
-    if (!m_vlcPlayer)
+    if (!m_stream)
         return;
-    m_videoWnd.SetPlayer(nullptr);
-    const bool wrote = m_playerRecords;
-    m_vlcPlayer.reset();
-    m_playerRecords = false;
-    if (wrote)
-        AddRecordingThumbnail();
+    m_videoWnd.SetStream(nullptr);
+    // The recording first, so that it holds every frame up to now; then the connection.
+    FinishRecordingFile(false);
+    m_stream.reset();
 }
 
 void CWifiMicroscopeDlg::TakeSnapshot() {
-    if (m_playing != 1 || !m_vlcPlayer)
+    if (m_playing != 1 || !m_stream)
         return;
     ReadVideoSize();
     SYSTEMTIME now;
     GetLocalTime(&now);
     const std::u16string path = NewCaptureName(g_paths.pictureDir, now, u".png");
-    if (!WriteCurrentFrame(path))
-        return;
-    ListPicture(path.c_str());
-    PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
+    switch (WriteCurrentFrame(path)) {
+    case FrameWrite::Written:
+        ListPicture(path.c_str());
+        PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
+        break;
+    case FrameWrite::Failed:
+        // The operator would otherwise believe the picture was taken.
+        MessageBox(ms::Format(u"%s\n%s", u"Picture Error", path.c_str()).c_str(), nullptr,
+                   MB_OK | MB_ICONEXCLAMATION);
+        break;
+    case FrameWrite::NoFrame:
+        break; // no picture from the camera within the last second: as before Preview
+    }
 }
 
-bool CWifiMicroscopeDlg::WriteCurrentFrame(const std::u16string& path) {
-    if (!m_vlcPlayer)
-        return false;
-    // The library takes the snapshot of the shown frame; while it records it cannot, and the
-    // last frame handed over is written instead.
-    if (m_vlcPlayer->TakeSnapshot(ms::ToUtf8(path), 0, 0) != 0 || !IsNonEmptyFile(path.c_str()))
-        SaveLastFrame(*m_vlcPlayer, path.c_str());
-    return IsNonEmptyFile(path.c_str());
+CWifiMicroscopeDlg::FrameWrite CWifiMicroscopeDlg::WriteCurrentFrame(const std::u16string& path) {
+    std::vector<BYTE> bgr;
+    int width = 0, height = 0;
+    if (!m_stream || !m_stream->CopyWholeFrame(bgr, width, height, kFreshFrameMs))
+        return FrameWrite::NoFrame;
+    // Written under a temporary name and renamed when whole: a failure leaves no file.
+    const std::u16string part = path + u".part";
+    CDibImage image;
+    const bool written =
+        image.CreateFromBuffer(bgr.data(), static_cast<DWORD>(width), static_cast<DWORD>(height),
+                               24, static_cast<DWORD>(width) * 3, true) &&
+        image.SaveToFile(part.c_str(), DIBIMAGE_TYPE_PNG) && IsNonEmptyFile(part.c_str()) &&
+        MoveFile(part.c_str(), path.c_str());
+    if (!written) {
+        DeleteFile(part.c_str());
+        return FrameWrite::Failed;
+    }
+    return FrameWrite::Written;
 }
 
 bool CWifiMicroscopeDlg::ReadVideoSize() {
-    if (!m_vlcPlayer)
-        return false;
     int width = 0, height = 0;
-    m_vlcPlayer->VideoSize(width, height);
-    if (width <= 0 || height <= 0)
+    if (!m_stream || !m_stream->VideoSize(width, height))
         return false;
     g_captureWidth = width;
     g_captureHeight = height;

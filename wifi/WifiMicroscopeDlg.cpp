@@ -6,8 +6,7 @@
 
 #include "wifi/CameraRequest.h"
 #include "wifi/FileListView.h"
-#include "wifi/StreamInstance.h"
-#include "wifi/StreamPlayer.h"
+#include "wifi/LiveStream.h"
 #include "wifi/WifiButtons.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiLanguage.h"
@@ -15,8 +14,8 @@
 
 #include "wifi_measure/StillMeasureView.h"
 
-#include "measure/IniTextFile.h"
 #include "kit/LangText.h"
+#include "measure/IniTextFile.h"
 
 #include "platform/win/core/Format.h"
 #include "platform/win/core/Locale.h"
@@ -173,15 +172,15 @@ BOOL CWifiMicroscopeDlg::PreTranslateMessage(MSG* msg) {
         if (msg->wParam == TIMER_RECORD_TICK) {
             OnRecordTick();
         } else if (msg->wParam == TIMER_FIRST_FRAME) {
-            // Polled until the player knows the video's size, which it learns with the first
-            // frame (the library's own size query says 0 while it records).
+            // Polled until the stream knows the video's size, which it learns with the first
+            // frame.
             if (m_playing && ReadVideoSize()) {
                 KillTimer(TIMER_FIRST_FRAME);
                 UpdateStatusTexts();
             }
         } else if (msg->wParam == TIMER_STREAM_RESTART) {
             // A resolution change restarts the stream once one plays.
-            if (m_playing && m_vlcPlayer) {
+            if (m_playing && m_stream) {
                 ReadVideoSize();
                 KillTimer(TIMER_STREAM_RESTART);
                 StartLiveView();

@@ -24,8 +24,9 @@
 class CDibImage;
 class CFileListView;
 class CStillMeasureView;
-class StreamInstance;
-class StreamPlayer;
+namespace wifi {
+class LiveStream;
+}
 
 // Private window messages of Wavenor.
 #define WM_APP_TAKE_PICTURE (WM_APP + 1)
@@ -103,11 +104,13 @@ public:
     BOOL ReadZoomScale();
 
     // ---- Live view and snapshots (WifiLiveView.cpp) ----
-    // (Re)starts the stream with a new instance, media and player; while recording, the
-    // player also writes a new MP4 file.
+    // (Re)starts the stream with a new connection; while recording, the recording goes on
+    // into a new MP4 file from the new stream.
     void StartLiveView();
     void StopLiveView();
-    // A PNG of the current frame in the picture folder, listed with the shutter sound.
+    // A PNG of the current frame in the picture folder, listed with the shutter sound; nothing
+    // when no frame came within the last second; "Picture Error" and the path when the file
+    // cannot be written.
     void TakeSnapshot();
 
     // ---- Frozen frame and picture effects (WifiStillCommands.cpp) ----
@@ -127,6 +130,7 @@ public:
     CStillMeasureView* StillView() const { return m_stillView.get(); }
 
     // ---- Recording (WifiRecording.cpp) ----
+    // Starts (after the Recorder Setting) or ends the recording of the running stream.
     void OnRecord();
     void OnRecordTick();
     // The companion picture "<m_videoPath>.png" of the recording whose file just closed,
@@ -168,7 +172,8 @@ public:
     void OnTimedCapture();
 
     // The stream, for the features that work on its frames and for tests.
-    const StreamPlayer* Player() const { return m_vlcPlayer.get(); }
+    const wifi::LiveStream* Stream() const { return m_stream.get(); }
+    const CLiveVideoWnd& VideoArea() const { return m_videoWnd; }
 
     // For the features that work on the buttons and menus, and for tests.
     CToggleBitmapButton* ToggleButton(int id);
@@ -257,9 +262,10 @@ private:
     void ToggleChannel(int buttonId, int bit);
     // The frozen frame with its measurements through the save dialog (PNG or JPEG).
     void SaveFrozenFrame();
-    // The current frame as a PNG at `path`: the library's snapshot, or while it cannot take one
-    // (recording) the last frame handed over; whether a non-empty file is there afterwards.
-    bool WriteCurrentFrame(const std::u16string& path);
+    // The last frame, whole, as a PNG at `path` when it came within the last second. Written
+    // under a temporary name and renamed when complete, so a failure leaves no file.
+    enum class FrameWrite { Written, NoFrame, Failed };
+    FrameWrite WriteCurrentFrame(const std::u16string& path);
     // Whether the list has a selected item; if not, the "SelectFile" text is shown, in a box
     // of this type with the caption "Wavenor", or in the framework's box when 0.
     bool SelectedOrTold(UINT boxType);
@@ -268,12 +274,22 @@ private:
     void SetMenuTexts(HMENU bar, bool afterLanguageChange);
     void LoadToolTipTexts(bool afterLanguageChange);
     void ReleaseResources();
-    // Stops and releases the player; a recording it wrote is complete then and gets its
+    // Stops and releases the stream; a recording it fed is finished first and gets its
     // companion picture.
     void ReleasePlayer();
-    // The player's video size into g_captureWidth and g_captureHeight; false (nothing
+    // The stream's video size into g_captureWidth and g_captureHeight; false (nothing
     // changed) while it is not known.
     bool ReadVideoSize();
+    // A new MP4 file in the video folder (m_videoPath) handed to the stream; false, and the
+    // failure said with the path, when it cannot be created.
+    bool BeginRecordingFile();
+    // The recording's file taken back from the stream and finished: listed when it holds a
+    // frame, else removed. With `tell`, a failed write (a full disk) or a recording without
+    // a frame is said with the path.
+    void FinishRecordingFile(bool tell);
+    // g_isRecording, the counter, its timer and the record button back to "not recording".
+    void EndRecordingState();
+    void TellRecordingFailure(const WCHAR* key, const WCHAR* text, const std::string& reason);
 
     HICON m_hIcon = nullptr;
     CBitmapButton m_bitmapButtons[8];
@@ -289,10 +305,8 @@ private:
     HBRUSH m_menuBrush = nullptr;
 
     HACCEL m_accel[5] = {};
-    std::unique_ptr<StreamInstance> m_vlcInstance;
-    std::unique_ptr<StreamPlayer> m_vlcPlayer;
-    bool m_playerRecords = false; // the player writes m_videoPath
-    CLiveVideoWnd m_videoWnd;     // static 1000
+    std::unique_ptr<wifi::LiveStream> m_stream;
+    CLiveVideoWnd m_videoWnd; // static 1000
     BYTE m_playing = 0;
     int m_sizeFrom = 1, m_sizeTo = 1;
     HBRUSH m_videoBrush = nullptr;

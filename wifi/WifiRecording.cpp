@@ -1,6 +1,10 @@
-// MP4 recording: the stream restarted with the recording option (WifiLiveView.cpp), a tick a
-// second with the time limit, and the companion picture that lists every recording.
+// MP4 recording: the live stream's own frames written into a fragmented MP4 file
+// (wifi::Mp4FragmentWriter, fed by the stream's thread), a tick a second with the time limit,
+// and the companion picture that lists every recording. Starting and ending a recording leave
+// the connection alone: the recording begins with the next frame and holds every frame up to
+// its end.
 #include "wifi/CaptureName.h"
+#include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiRecorderSettingDlg.h"
@@ -10,7 +14,11 @@
 #include "platform/services/Sound.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Format.h"
+#include "platform/win/core/Time.h"
+#include "platform/win/core/WString.h"
 #include "res/WavenorResource.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +28,7 @@ constexpr int kLimitSound = 182;
 } // namespace
 
 void CWifiMicroscopeDlg::OnRecord() {
-    if (m_playing != 1 || !m_vlcPlayer)
+    if (m_playing != 1 || !m_stream)
         return;
     PlaySound(MAKEINTRESOURCE(kRecordSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
     KillTimer(TIMER_RECORD_TICK);
@@ -28,31 +36,90 @@ void CWifiMicroscopeDlg::OnRecord() {
     m_recordTicks = 0;
 
     if (g_isRecording == 1) {
-        // The restart without the recording option closes the file and lists it.
-        g_isRecording = 0;
-        StartLiveView();
-        SetDlgItemText(IDC_RECORD_COUNTER, u"");
-        if (CWnd* counter = GetDlgItem(IDC_RECORD_COUNTER))
-            counter->ShowWindow(SW_HIDE);
-        if (CToggleBitmapButton* avi = ToggleButton(IDC_AVI))
-            avi->ClearPressed();
-        Invalidate(TRUE);
+        EndRecordingState();
+        FinishRecordingFile(true);
         return;
     }
 
     CWifiRecorderSettingDlg settings(this);
     if (settings.DoModal() != IDOK)
         return;
+    if (!BeginRecordingFile())
+        return;
     m_recordLimit = settings.m_limitOn ? settings.m_timeLimit : 0x7FFFFFFF;
     SetTimer(TIMER_RECORD_TICK, 1000, nullptr);
     g_isRecording = 1;
-    SetDlgItemText(IDC_VIDEO, u"");
-    StartLiveView();
     if (CToggleBitmapButton* avi = ToggleButton(IDC_AVI))
         avi->SetPressed();
 }
 
+bool CWifiMicroscopeDlg::BeginRecordingFile() {
+    if (!m_stream)
+        return false;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    ms::CopyBounded(m_videoPath, MAX_PATH, NewCaptureName(g_paths.videoDir, now, u".mp4"));
+    // Created here, before the stream's thread can reach it.
+    auto writer = std::make_unique<wifi::Mp4FragmentWriter>();
+    if (!writer->Open(ms::ToUtf8(m_videoPath))) {
+        TellRecordingFailure(u"RecordFileFail", u"The video file could not be created.",
+                             writer->Error());
+        return false;
+    }
+    m_stream->SetRecorder(std::move(writer));
+    return true;
+}
+
+void CWifiMicroscopeDlg::FinishRecordingFile(bool tell) {
+    if (!m_stream)
+        return;
+    // Taken back under the stream's lock; finished outside it.
+    std::unique_ptr<wifi::Mp4FragmentWriter> writer = m_stream->TakeRecorder();
+    if (!writer)
+        return;
+    const int frames = writer->Close();
+    if (frames > 0)
+        AddRecordingThumbnail();
+    if (!tell)
+        return;
+    if (writer->Failed())
+        TellRecordingFailure(u"RecordWriteFail", u"The video file could not be written.",
+                             writer->Error());
+    else if (frames == 0)
+        // No frame came from the camera: the empty file is gone and nothing is listed.
+        TellRecordingFailure(u"RecordWriteFail", u"The video file could not be written.", "");
+}
+
+void CWifiMicroscopeDlg::TellRecordingFailure(const WCHAR* key, const WCHAR* text,
+                                              const std::string& reason) {
+    WCHAR line[256];
+    GetLangText(key, line, 256, text);
+    std::u16string message = ms::Format(u"%s\n%s", line, m_videoPath);
+    if (!reason.empty())
+        message += u"\n" + ms::FromUtf8(reason);
+    MessageBox(message.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+}
+
+void CWifiMicroscopeDlg::EndRecordingState() {
+    KillTimer(TIMER_RECORD_TICK);
+    g_isRecording = 0;
+    if (CWnd* counter = GetDlgItem(IDC_RECORD_COUNTER)) {
+        counter->SetWindowText(u"");
+        counter->ShowWindow(SW_HIDE);
+    }
+    if (CToggleBitmapButton* avi = ToggleButton(IDC_AVI))
+        avi->ClearPressed();
+    Invalidate(TRUE);
+}
+
 void CWifiMicroscopeDlg::OnRecordTick() {
+    // A writer that failed (a full disk) has what it wrote whole in its file: the recording
+    // ends, and ending it says why.
+    if (m_stream && m_stream->RecorderFailed()) {
+        EndRecordingState();
+        FinishRecordingFile(true);
+        return;
+    }
     ++m_recordTicks;
     RECT client;
     GetClientRect(&client);
@@ -71,26 +138,22 @@ void CWifiMicroscopeDlg::OnRecordTick() {
         return;
     }
     PlaySound(MAKEINTRESOURCE(kLimitSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
-    KillTimer(TIMER_RECORD_TICK);
-    g_isRecording = 0;
-    StartLiveView();
-    if (counter) {
-        counter->SetWindowText(u"");
-        counter->ShowWindow(SW_HIDE);
-    }
-    if (CToggleBitmapButton* avi = ToggleButton(IDC_AVI))
-        avi->ClearPressed();
-    Invalidate(TRUE);
+    EndRecordingState();
+    FinishRecordingFile(true);
 }
 
 void CWifiMicroscopeDlg::AddRecordingThumbnail() {
-    // A recording that never got a file (the stream did not start) is not listed.
+    // A recording that never got a frame left no file and is not listed.
     if (!IsNonEmptyFile(m_videoPath))
         return;
     WCHAR picture[MAX_PATH];
     ProgramFilePath(picture, u"video.png");
     WCHAR companion[MAX_PATH];
     swprintf(companion, MAX_PATH, u"%s.png", m_videoPath);
-    CopyFile(picture, companion, FALSE);
+    // On a full disk the copy may not fit: a link to the picture needs no room for its
+    // bytes, and the recording is listed all the same.
+    if (!CopyFile(picture, companion, FALSE) &&
+        symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) != 0)
+        return;
     ListVideo(companion);
 }

@@ -49,7 +49,7 @@ void CWifiMicroscopeDlg::FreezeLiveImage(BOOL unfreeze) {
         ResetToolButtons();
         return;
     }
-    if (m_playing != 1 || !m_vlcPlayer)
+    if (m_playing != 1 || !m_stream)
         return;
     if (!m_stillView) {
         ReadVideoSize();
@@ -57,7 +57,7 @@ void CWifiMicroscopeDlg::FreezeLiveImage(BOOL unfreeze) {
         // frame as if it were this one.
         const std::u16string path = FrozenFramePath();
         DeleteFile(path.c_str());
-        if (!WriteCurrentFrame(path) || !CreateStillView())
+        if (WriteCurrentFrame(path) != FrameWrite::Written || !CreateStillView())
             return;
     }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_STILL_PLACEHOLDER), SW_SHOW);

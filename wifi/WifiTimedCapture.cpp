@@ -6,8 +6,8 @@
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
-#include "measure/Units.h"
 #include "kit/LangText.h"
+#include "measure/Units.h"
 
 TimedCaptureProfile WavenorTimedCapture() {
     TimedCaptureProfile profile;
@@ -22,7 +22,7 @@ TimedCaptureProfile WavenorTimedCapture() {
 }
 
 void CWifiMicroscopeDlg::OnTimedCapture() {
-    if (m_playing != 1 || !m_vlcPlayer) {
+    if (m_playing != 1 || !m_stream) {
         WCHAR text[256];
         GetLangText(u"BrowseToTimer", text, 256, u"Please return to the preview state");
         MessageBox(text, nullptr, MB_ICONEXCLAMATION);

@@ -1,19 +1,22 @@
-// CPU per frame of the live view: the test camera streams 1280 x 1024 motion-JPEG, a player
-// hands each frame to the video area, which paints it fitted into 640 x 480. Two figures per
-// frame shown: the UI thread's CPU (the queued repaint and the painting: what the program adds
-// to the library's decoding) and the whole process's CPU (decoding included).
+// CPU per frame of the live view: the test camera streams 1280 x 1024 motion-JPEG at 30 frames
+// a second, the stream's thread decodes each frame at the size shown (640 x 480 area: 640 x 512)
+// and hands it to the video area, which paints it with one put. Figures per frame shown: the
+// UI thread's CPU (the queued repaint and the painting), the whole process's CPU (reading and
+// decoding included), the frames handed over against the frames painted (a live view that
+// falls behind paints fewer), the time from a frame's arrival to the end of its paint (whole
+// milliseconds), and the same with a recording running (the frames written
+// into the fragmented MP4 as they came).
 //   live_stream_bench [--benchmark_min_time=20]
 #include "tests/wifi/TestCameraProcess.h"
 #include "wifi/CameraLink.h"
+#include "wifi/LiveStream.h"
 #include "wifi/LiveVideoWnd.h"
-#include "wifi/StreamInstance.h"
-#include "wifi/StreamMedia.h"
-#include "wifi/StreamPlayer.h"
 
 #include "platform/win/window/Application.h"
 #include "platform/win/window/WinUser.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <filesystem>
@@ -34,54 +37,88 @@ double ProcessCpuSeconds() {
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_LiveFrame1280x1024(benchmark::State& state) {
+// The video area as a window of its own that counts its paints.
+class CountingVideoWnd : public CLiveVideoWnd {
+public:
+    unsigned long long paints = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_PAINT)
+            ++paints;
+        return CLiveVideoWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+void LiveFrames(benchmark::State& state, bool recording) {
     ms::EnsureApplication();
-    // The test camera at 1280 x 1024 on free ports; its ports go into the program's settings.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "live_stream_bench";
     ms::test::TestCameraProcess camera(
-        {.lifetime = 600,
-         .width = 1280,
-         .height = 1024,
-         .folder = std::filesystem::temp_directory_path() / "live_stream_bench"});
+        {.lifetime = 600, .width = 1280, .height = 1024, .fps = 30, .folder = folder});
     HWND top = CreateWindowEx(0, u"Static", u"", WS_POPUP | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 640,
                               480, nullptr, nullptr, nullptr, nullptr);
-    CLiveVideoWnd video;
+    CountingVideoWnd video;
     video.SubclassWindow(top);
-    auto instance = StreamInstance::Create();
-    auto media = StreamMedia::FromLocation(*instance, StreamUrl(ReadCameraLink()));
-    media->AddOption(":network-caching=10");
-    auto player = StreamPlayer::Create(*media);
-    media.reset();
-    player->SetOutputWindow(top);
-    video.SetPlayer(player.get());
-    player->Play();
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.SetOutputWindow(top);
+    video.SetStream(&stream);
+    stream.Start();
     // The stream runs before the measuring starts.
-    while (player->FrameCount() < 10)
+    while (stream.FrameCount() < 10 && stream.Running())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (recording) {
+        auto writer = std::make_unique<wifi::Mp4FragmentWriter>();
+        writer->Open((folder / "bench.mp4").string());
+        stream.SetRecorder(std::move(writer));
+    }
 
-    unsigned long long frames = 0;
+    unsigned long long frames = 0, paints = 0;
     double uiCpu = 0, processCpu = 0;
+    long long delayMs = 0, longestDelayMs = 0;
     for (auto _ : state) {
-        const unsigned long long start = player->FrameCount();
+        const unsigned long long start = stream.FrameCount(), painted = video.paints;
         const double ui0 = ThreadCpuSeconds(), p0 = ProcessCpuSeconds();
-        while (player->FrameCount() == start)
+        while (stream.FrameCount() == start && stream.Running())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(QEventLoop::AllEvents); // its paint
+        // From the frame's arrival to the end of its paint into the window's surface.
+        const long long delay = stream.MillisecondsSinceFrame();
+        delayMs += delay;
+        longestDelayMs = std::max(longestDelayMs, delay);
         uiCpu += ThreadCpuSeconds() - ui0;
         processCpu += ProcessCpuSeconds() - p0;
-        frames += player->FrameCount() - start;
+        frames += stream.FrameCount() - start;
+        paints += video.paints - painted;
     }
+    if (!stream.Running())
+        state.SkipWithError("the stream ended");
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["arrival_to_paint_ms"] =
+        state.iterations() ? static_cast<double>(delayMs) / static_cast<double>(state.iterations())
+                           : 0;
+    state.counters["longest_arrival_to_paint_ms"] = static_cast<double>(longestDelayMs);
+    state.counters["painted"] = static_cast<double>(paints);
     state.counters["ui_ms_per_frame"] = frames ? uiCpu * 1000 / static_cast<double>(frames) : 0;
     state.counters["process_ms_per_frame"] =
         frames ? processCpu * 1000 / static_cast<double>(frames) : 0;
 
-    video.SetPlayer(nullptr);
-    player.reset();
-    instance.reset();
+    if (auto writer = stream.TakeRecorder())
+        writer->Close();
+    video.SetStream(nullptr);
+    stream.Stop();
     video.UnsubclassWindow();
     DestroyWindow(top);
     camera.Stop();
 }
+
+void BM_LiveFrame1280x1024(benchmark::State& state) {
+    LiveFrames(state, false);
+}
+void BM_LiveFrame1280x1024Recording(benchmark::State& state) {
+    LiveFrames(state, true);
+}
 BENCHMARK(BM_LiveFrame1280x1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveFrame1280x1024Recording)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -38,6 +38,7 @@ struct TestCameraOptions {
     int streamPort = 0, httpPort = 0;
     double lifetime = 120; // seconds after which it ends by itself
     int width = 0, height = 0;
+    double fps = 0; // 0: the camera's own (10)
     // Where its ready file and request log go (both replaced); "" for a new folder in HOME,
     // which each test process has of its own.
     std::filesystem::path folder = {};
@@ -69,6 +70,8 @@ public:
         if (options.width > 0 && options.height > 0)
             args.insert(args.end(), {"--width", std::to_string(options.width), "--height",
                                      std::to_string(options.height)});
+        if (options.fps > 0)
+            args.insert(args.end(), {"--fps", std::to_string(options.fps)});
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -103,6 +106,16 @@ public:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+    }
+
+    // A camera that stops sending and comes back: its connections stay open meanwhile.
+    void Pause() {
+        if (pid_ > 0)
+            kill(pid_, SIGSTOP);
+    }
+    void Resume() {
+        if (pid_ > 0)
+            kill(pid_, SIGCONT);
     }
 
     bool Ready() const { return streamPort_ > 0 && httpPort_ > 0; }

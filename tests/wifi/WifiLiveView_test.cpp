@@ -4,9 +4,10 @@
 // the camera ended mid-stream can be restarted, and the failing cameras (refusing, silent,
 // refusing authentication) leave the program answering with the texts it shows. Every wait is
 // for an event (a size on the screen, a file, a listed item) with a generous bound.
+#include "tests/wifi/Ffprobe.h"
 #include "tests/wifi/TestCameraProcess.h"
 
-#include "wifi/StreamPlayer.h"
+#include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
@@ -30,12 +31,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -144,6 +147,28 @@ protected:
         return out;
     }
 
+    // Starts a recording with the given limit (0: none) through the Recorder Setting.
+    void Record(int limit) {
+        ms::test::AnswerDialog(IDD_WIFI_RECORDER_SETTING, [limit](HWND dialog) {
+            if (limit > 0) {
+                SetDlgItemText(dialog, IDC_WR_TIME_LIMIT,
+                               ms::FromUtf8(std::to_string(limit)).c_str());
+            } else {
+                CheckDlgButton(dialog, IDC_WR_TIME_LIMIT_ON, BST_UNCHECKED);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_WR_TIME_LIMIT_ON, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WR_TIME_LIMIT_ON)));
+            }
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        PressKey(VK_F3);
+    }
+    // A folder of the program replaced by a file: nothing can be written into it (a read-only
+    // folder cannot stop a test that runs as root).
+    static void Unwritable(const fs::path& folder) {
+        fs::remove_all(folder);
+        std::ofstream(folder) << "not a folder";
+    }
+
     fs::path program_;
     std::unique_ptr<CListingDlg> dlg_;
 };
@@ -233,8 +258,8 @@ TEST_F(WifiLiveViewTest, ARecordingWithALimitEndsByItselfAndLeavesAReadableMp4) 
     EXPECT_EQ(g_isRecording, 1);
     EXPECT_TRUE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
     EXPECT_EQ(dlg_->m_recordLimit, 5);
-    // A snapshot while recording comes from the last frame received.
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Player() && dlg_->Player()->FrameCount() > 3; }, 60s));
+    // A snapshot while recording is taken as at any other time.
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 3; }, 60s));
     PressKey(VK_F2);
     ASSERT_EQ(FilesIn(Pictures()).size(), 1u);
     EXPECT_EQ(PngSize(FilesIn(Pictures())[0]), std::make_pair(640, 480));
@@ -267,6 +292,135 @@ TEST_F(WifiLiveViewTest, ARecordingWithALimitEndsByItselfAndLeavesAReadableMp4) 
     EXPECT_NEAR(frames, expected, expected * 0.2) << lastMs;
 }
 
+// A recording of N seconds lasts N seconds in a player, at the camera's rate, from the stream
+// that was already running (no second connection), its time stamps strictly increasing.
+TEST_F(WifiLiveViewTest, ARecordingOfNSecondsLastsNSecondsAtTheCamerasRate) {
+    for (double fps : {10.0, 30.0}) {
+        SCOPED_TRACE(fps);
+        ms::test::ResetSeams();
+        ResetWifiGlobals();
+        ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.fps = fps});
+        ASSERT_TRUE(camera.Ready());
+        Open();
+        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+        const unsigned long long before = dlg_->Stream()->FrameCount();
+        Record(3);
+        ASSERT_EQ(g_isRecording, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !dlg_->videos.empty(); }, 90s));
+        const unsigned long long recorded = dlg_->Stream()->FrameCount() - before;
+        const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(dlg_->m_videoPath));
+        EXPECT_NEAR(p.duration, 3.0, 0.3) << p.text;
+        EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times)) << p.text;
+        EXPECT_NEAR(p.frames, 3.0 * fps, 0.3 * fps) << p.text;
+        // No frame but the stream's (that every frame handed over while the writer was set is
+        // in the file, LiveStreamTest shows without the dialogs' time around it).
+        EXPECT_LE(p.frames, static_cast<double>(recorded));
+        EXPECT_EQ(camera.StreamRequests(), 1);
+        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+        dlg_.reset();
+    }
+}
+
+// A camera that stops sending: after two seconds the area says so over the last frame, and a
+// snapshot writes nothing; when frames come again both are as before.
+TEST_F(WifiLiveViewTest, ACameraThatStopsSendingIsSaidAndGivesNoSnapshot) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > 2; }, 60s));
+    EXPECT_FALSE(dlg_->VideoArea().ShowsStalledNotice());
+    camera.Pause();
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
+    EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
+    PressKey(VK_F2);
+    EXPECT_TRUE(FilesIn(Pictures()).empty());
+    EXPECT_TRUE(dlg_->pictures.empty());
+    EXPECT_EQ(CountSound(u"#181"), 0);
+
+    camera.Resume();
+    ASSERT_TRUE(PumpUntil([&] { return !dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
+    PressKey(VK_F2);
+    EXPECT_EQ(FilesIn(Pictures()).size(), 1u);
+}
+
+// Captures that cannot be written are said with their path and leave no file: a snapshot into
+// a folder that takes none, a recording whose file cannot be created, a recording that got no
+// frame, and a recording whose disk fills (ended, said, and what it holds plays).
+TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
+    TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > 2; }, 60s));
+
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
+    ms::SetTestClock(t);
+    Unwritable(Pictures());
+    PressKey(VK_F2);
+    const std::string picture = (Pictures() / "20260304050607.png").string();
+    EXPECT_EQ(CountBoxes((u"Picture Error\n" + ms::FromUtf8(picture)).c_str()), 1);
+    EXPECT_TRUE(dlg_->pictures.empty());
+    EXPECT_EQ(CountSound(u"#181"), 0);
+
+    fs::create_directories(Videos());
+    Unwritable(Videos());
+    Record(5);
+    EXPECT_EQ(g_isRecording, 0);
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
+    const std::u16string video = ms::FromUtf8((Videos() / "20260304050607.mp4").string());
+    int created = 0;
+    for (const auto& shown : ms::test::ShownLog())
+        created +=
+            shown.kind == ms::test::Shown::MessageBox &&
+            shown.text.rfind(u"The video file could not be created.\n" + video + u"\n", 0) == 0;
+    EXPECT_EQ(created, 1);
+
+    // The disk fills while recording (a file-size limit gives the same failed write).
+    fs::remove(Videos());
+    fs::create_directories(Videos());
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    Record(0);
+    ASSERT_EQ(g_isRecording, 1);
+    rlimit small = before;
+    small.rlim_cur = 150000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool ended = PumpUntil([&] { return g_isRecording == 0; }, 90s);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    ASSERT_TRUE(ended);
+    int written = 0;
+    for (const auto& shown : ms::test::ShownLog())
+        written +=
+            shown.kind == ms::test::Shown::MessageBox &&
+            shown.text.rfind(u"The video file could not be written.\n" + video + u"\n", 0) == 0;
+    EXPECT_EQ(written, 1);
+    ASSERT_EQ(dlg_->videos.size(), 1u);
+    const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(video));
+    EXPECT_GT(p.frames, 5) << p.text;
+    EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times));
+}
+
+TEST_F(WifiLiveViewTest, ARecordingWithoutAFrameIsNeitherKeptNorListed) {
+    TestCameraProcess camera("silent");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    Command(IDC_PREVIEW);
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
+    ms::SetTestClock(t);
+    Record(1);
+    ASSERT_EQ(g_isRecording, 1);
+    ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
+    EXPECT_TRUE(dlg_->videos.empty());
+    EXPECT_TRUE(FilesIn(Videos()).empty());
+    const std::u16string video = ms::FromUtf8((Videos() / "20260304050607.mp4").string());
+    EXPECT_EQ(CountBoxes((u"The video file could not be written.\n" + video).c_str()), 1);
+}
+
 TEST_F(WifiLiveViewTest, ClosingTheWindowWhileRecordingLeavesACompleteListedMp4) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
@@ -279,11 +433,11 @@ TEST_F(WifiLiveViewTest, ClosingTheWindowWhileRecordingLeavesACompleteListedMp4)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_WR_TIME_LIMIT)));
         SendMessage(dialog, WM_COMMAND, IDOK, 0);
     });
+    const unsigned long long before = dlg_->Stream()->FrameCount();
     PressKey(VK_F4);
     ASSERT_EQ(g_isRecording, 1);
     EXPECT_EQ(dlg_->m_recordLimit, 0x7FFFFFFF);
-    ASSERT_TRUE(
-        PumpUntil([&] { return dlg_->Player() && dlg_->Player()->FrameCount() > 20; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 20; }, 60s));
     const std::string mp4 = ms::ToUtf8(dlg_->m_videoPath);
     SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
     ASSERT_FALSE(dlg_->videos.empty());
@@ -307,7 +461,7 @@ TEST_F(WifiLiveViewTest, TheCameraEndedMidStreamCanBeRestartedWithPreview) {
         Open();
         ASSERT_TRUE(PreviewUntilSize(u"640X480"));
         camera.Stop();
-        ASSERT_TRUE(PumpUntil([&] { return !dlg_->Player()->IsPlaying(); }, 60s));
+        ASSERT_TRUE(PumpUntil([&] { return !dlg_->Stream()->Running(); }, 60s));
     }
     // The window answers without a camera and keeps its last size.
     PressKey(VK_F2);
@@ -317,7 +471,7 @@ TEST_F(WifiLiveViewTest, TheCameraEndedMidStreamCanBeRestartedWithPreview) {
     TestCameraProcess again("normal", streamPort, httpPort);
     ASSERT_TRUE(again.Ready());
     Command(IDC_PREVIEW);
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Player() && dlg_->Player()->FrameCount() > 2; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 2; }, 60s));
     EXPECT_EQ(again.StreamRequests(), 1);
 }
 
@@ -503,7 +657,7 @@ protected:
         Open();
         ASSERT_TRUE(PreviewUntilSize(u"640X480"));
         ASSERT_TRUE(
-            PumpUntil([&] { return dlg_->Player() && dlg_->Player()->FrameCount() > 3; }, 60s));
+            PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 3; }, 60s));
         Command(button);
         ms::test::Pump();
         ASSERT_NE(dlg_->StillView(), nullptr);
@@ -547,14 +701,14 @@ TEST_F(FrozenFrameTest, FreezingShowsTheFrameAndPreviewUnfreezesWithoutANewStrea
     EXPECT_GT(lit, all / 2);
     EXPECT_EQ(same, all);
 
-    const unsigned long long framesBefore = dlg_->Player()->FrameCount();
+    const unsigned long long framesBefore = dlg_->Stream()->FrameCount();
     Command(IDC_PREVIEW);
     EXPECT_EQ(dlg_->StillView(), nullptr);
     EXPECT_EQ(g_previewState, 2);
     EXPECT_TRUE(IsWindowVisible(Item(IDC_VIDEO)));
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_CAMERA)));
     EXPECT_FALSE(dlg_->ToggleButton(IDC_MIRROR)->IsPressed());
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Player()->FrameCount() > framesBefore + 3; }, 60s));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > framesBefore + 3; }, 60s));
     EXPECT_EQ(camera.StreamRequests(), 1);
 }
 
@@ -579,8 +733,8 @@ TEST_F(FrozenFrameTest, EachEffectChangesThePictureAndTheTogglingOnesGiveItBack)
         int button;
         int pressesBackToLoaded; // 0: the effect does not toggle
     };
-    const Case cases[] = {{IDC_MIRROR, 3}, {IDC_FLIP, 3}, {IDC_NEGATIVE, 3},
-                          {IDC_RED, 2},    {IDC_GREEN, 2}, {IDC_BLUE, 2}, {IDC_BINARY, 0}};
+    const Case cases[] = {{IDC_MIRROR, 3}, {IDC_FLIP, 3}, {IDC_NEGATIVE, 3}, {IDC_RED, 2},
+                          {IDC_GREEN, 2},  {IDC_BLUE, 2}, {IDC_BINARY, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         Command(c.button);

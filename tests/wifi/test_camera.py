@@ -3,7 +3,8 @@
 
 It listens on 127.0.0.1 only, on two ports (free ones unless given):
   - the stream port: GET of any path without "action=command" serves a motion-JPEG stream
-    (multipart/x-mixed-replace, about 10 frames a second, frames of the current size);
+    (multipart/x-mixed-replace, 10 frames a second unless --fps says otherwise, frames of the
+    current size);
     GET /?action=command&...&id=N&group=01&value=V is a picture setting, answered "OK";
   - the HTTP port: GET /apply.cgi?...&video_idx=N switches the frame size (5 = 320x240,
     3 = 640x480, 4 = 1280x1024) and closes the running streams, as the camera restarts its
@@ -159,6 +160,7 @@ class Camera:
         self.frames = {}
         self.log_path = args.log
         self.stop = threading.Event()
+        self.interval = 1.0 / args.fps
 
     def frames_of(self, size):
         with self.lock:
@@ -270,7 +272,7 @@ def make_handler(camera, port_name):
                     self.wfile.write(b"\r\n")
                     self.wfile.flush()
                     n += 1
-                    next_time += FRAME_INTERVAL
+                    next_time += camera.interval
                     camera.stop.wait(max(0.0, next_time - time.monotonic()))
             except (BrokenPipeError, ConnectionResetError):
                 pass
@@ -299,6 +301,8 @@ def main():
     p.add_argument("--http-port", type=int, default=0)
     p.add_argument("--width", type=int, default=640)
     p.add_argument("--height", type=int, default=480)
+    p.add_argument("--fps", type=float, default=1.0 / FRAME_INTERVAL,
+                   help="frames a second of the stream")
     p.add_argument("--lifetime", type=float, default=120.0,
                    help="seconds after which the camera ends by itself")
     p.add_argument("--log", help="request log, JSON lines")

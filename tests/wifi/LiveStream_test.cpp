@@ -1,0 +1,362 @@
+// Wavenor's stream engine without a window: the decoding at the size shown, the fragmented MP4
+// writer judged by ffprobe (time stamps, duration, a file cut at a fragment, a writer killed,
+// a full disk), and the stream's thread against the test camera (hand-over, recording from the
+// same frames, a stop that never hangs, the whole frame only while it is fresh).
+#include "tests/support/MjpegFrame.h"
+#include "tests/wifi/Ffprobe.h"
+#include "tests/wifi/TestCameraProcess.h"
+
+#include "wifi/CameraLink.h"
+#include "wifi/LiveStream.h"
+#include "wifi/Mp4FragmentWriter.h"
+#include "wifi/StreamJpeg.h"
+
+#include "tests/support/TestEnvironment.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using ms::test::Probe;
+using ms::test::ProbeFile;
+using ms::test::StrictlyIncreasing;
+
+namespace {
+
+std::vector<unsigned char> TestJpeg(unsigned width, unsigned height, int shade = 0) {
+    return ms_test::EncodeMjpegFrame(width, height, 80, [&](unsigned y, unsigned char* rgb) {
+        for (unsigned x = 0; x < width; ++x) {
+            rgb[x * 3] = static_cast<unsigned char>(x + shade);
+            rgb[x * 3 + 1] = static_cast<unsigned char>(y);
+            rgb[x * 3 + 2] = static_cast<unsigned char>(shade);
+        }
+    });
+}
+
+// A demuxer's packet holding `jpeg` (its own reference-counted copy).
+struct Packet {
+    explicit Packet(const std::vector<unsigned char>& jpeg) : p(av_packet_alloc()) {
+        av_new_packet(p, static_cast<int>(jpeg.size()));
+        std::copy(jpeg.begin(), jpeg.end(), p->data);
+    }
+    ~Packet() { av_packet_free(&p); }
+    AVPacket* p;
+};
+
+// The offsets of the file's top-level "moof" boxes: where its fragments begin.
+std::vector<std::streamoff> FragmentStarts(const fs::path& file) {
+    std::vector<std::streamoff> starts;
+    std::ifstream in(file, std::ios::binary);
+    const auto size = static_cast<std::streamoff>(fs::file_size(file));
+    for (std::streamoff at = 0; at + 8 <= size;) {
+        unsigned char h[8];
+        in.seekg(at);
+        in.read(reinterpret_cast<char*>(h), 8);
+        const std::streamoff box = (std::streamoff{h[0]} << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
+        if (std::string(reinterpret_cast<char*>(h) + 4, 4) == "moof")
+            starts.push_back(at);
+        if (box < 8)
+            break;
+        at += box;
+    }
+    return starts;
+}
+
+// Writes `count` frames arriving `interval` apart from `start`; the writer stays open.
+void WriteFrames(wifi::Mp4FragmentWriter& writer, int count, Clock::duration interval,
+                 Clock::time_point start) {
+    const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
+    Packet packet(jpeg);
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(writer.Write(*packet.p, 64, 48, start + i * interval)) << writer.Error();
+}
+
+} // namespace
+
+TEST(StreamJpegTest, DecodesAtTheSmallestScaleThatCoversTheShownSize) {
+    struct Case {
+        int width, height, areaWidth, areaHeight, numerator;
+    };
+    const Case cases[] = {
+        {640, 480, 640, 480, 8},   // shown as it is
+        {640, 480, 0, 0, 8},       // area unknown: whole
+        {640, 480, 1000, 800, 8},  // a larger area: never above the picture
+        {640, 480, 320, 240, 4},   // exactly half
+        {640, 480, 322, 242, 5},   // a little more than half: fitted 322 x 241
+        {1280, 1024, 640, 480, 4}, // fitted 600 x 480: 640 x 512 covers it
+        {1280, 1024, 160, 120, 1}, // fitted 150 x 120: 160 x 128
+        {1600, 1200, 640, 480, 4}, // 800 x 600 for 640 x 480
+        {1280, 1024, 835, 610, 5}, // fitted 762 x 610: 800 x 640 covers it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " in " << c.areaWidth << "x" << c.areaHeight);
+        EXPECT_EQ(wifi::ScaleNumerator(c.width, c.height, c.areaWidth, c.areaHeight), c.numerator);
+    }
+
+    // The decoder gives the scaled size, the picture's own, and the whole picture on request.
+    const std::vector<unsigned char> jpeg = TestJpeg(1280, 1024);
+    wifi::JpegFrameDecoder decoder;
+    std::vector<BYTE> pixels;
+    int w = 0, h = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 640, 480, pixels, w, h, fw, fh));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 512);
+    EXPECT_EQ(fw, 1280);
+    EXPECT_EQ(fh, 1024);
+    EXPECT_EQ(pixels.size(), 640u * 512u * 4u);
+    ASSERT_TRUE(decoder.DecodeWhole(jpeg.data(), jpeg.size(), pixels, w, h));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 1024);
+    EXPECT_EQ(pixels.size(), 1280u * 1024u * 3u);
+    // A frame cut short is refused, and the decoder goes on with the next.
+    EXPECT_FALSE(
+        decoder.DecodeScaled(jpeg.data(), jpeg.size() / 2, 640, 480, pixels, w, h, fw, fh));
+    EXPECT_TRUE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 640, 480, pixels, w, h, fw, fh));
+}
+
+class Mp4WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = mstest::Home() / "mp4";
+        fs::create_directories(dir_);
+    }
+    fs::path dir_;
+};
+
+// Time stamps from the arrival, strictly increasing even for frames in the same tick; the
+// duration is the time from the first frame to the stop.
+TEST_F(Mp4WriterTest, TimesComeFromTheArrivalAndTheDurationLastsUpToTheStop) {
+    const fs::path file = dir_ / "a.mp4";
+    wifi::Mp4FragmentWriter writer;
+    ASSERT_TRUE(writer.Open(file.string())) << writer.Error();
+    const Clock::time_point t0 = Clock::now();
+    WriteFrames(writer, 30, 100ms, t0);
+    // Two frames in the same instant, then the stop a frame interval after the last.
+    const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
+    Packet packet(jpeg);
+    ASSERT_TRUE(writer.Write(*packet.p, 64, 48, t0 + 3000ms));
+    ASSERT_TRUE(writer.Write(*packet.p, 64, 48, t0 + 3000ms));
+    // A frame of another size is left out.
+    const std::vector<unsigned char> big = TestJpeg(128, 96);
+    Packet other(big);
+    ASSERT_TRUE(writer.Write(*other.p, 128, 96, t0 + 3050ms));
+    EXPECT_EQ(writer.Close(t0 + 3100ms), 32);
+
+    const Probe p = ProbeFile(file);
+    EXPECT_EQ(p.frames, 32) << p.text;
+    EXPECT_NEAR(p.duration, 3.1, 0.01) << p.text;
+    ASSERT_EQ(p.times.size(), 32u) << p.text;
+    EXPECT_DOUBLE_EQ(p.times[0], 0.0);
+    EXPECT_NEAR(p.times[29], 2.9, 0.001);
+    EXPECT_TRUE(StrictlyIncreasing(p.times)) << p.text;
+}
+
+// A recording without a frame leaves no file; a file that cannot be created says why.
+TEST_F(Mp4WriterTest, NoFrameLeavesNoFileAndAFolderThatIsNoneFailsAtOpen) {
+    const fs::path file = dir_ / "empty.mp4";
+    wifi::Mp4FragmentWriter writer;
+    ASSERT_TRUE(writer.Open(file.string()));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(writer.Close(), 0);
+    EXPECT_FALSE(fs::exists(file));
+
+    // A file stands where the folder should be.
+    std::ofstream(dir_ / "notafolder") << "x";
+    wifi::Mp4FragmentWriter refused;
+    EXPECT_FALSE(refused.Open((dir_ / "notafolder" / "b.mp4").string()));
+    EXPECT_TRUE(refused.Failed());
+    EXPECT_FALSE(refused.Error().empty());
+}
+
+// The file cut at any fragment's start plays with the frames before the cut.
+TEST_F(Mp4WriterTest, AFileCutAtAFragmentPlaysWithTheFramesBeforeIt) {
+    const fs::path file = dir_ / "cut.mp4";
+    wifi::Mp4FragmentWriter writer;
+    ASSERT_TRUE(writer.Open(file.string()));
+    WriteFrames(writer, 12, 100ms, Clock::now());
+    ASSERT_EQ(writer.Close(), 12);
+    const std::vector<std::streamoff> starts = FragmentStarts(file);
+    ASSERT_EQ(starts.size(), 12u);
+    for (size_t kept : {1u, 5u, 11u}) {
+        SCOPED_TRACE(kept);
+        const fs::path cut = dir_ / ("cut" + std::to_string(kept) + ".mp4");
+        fs::copy_file(file, cut, fs::copy_options::overwrite_existing);
+        fs::resize_file(cut, static_cast<uintmax_t>(starts[kept]));
+        const Probe p = ProbeFile(cut);
+        EXPECT_EQ(p.frames, static_cast<int>(kept)) << p.text;
+        EXPECT_EQ(p.times.size(), kept) << p.text;
+        EXPECT_TRUE(StrictlyIncreasing(p.times));
+    }
+}
+
+// A writer killed in the middle of a recording leaves what it wrote playable.
+TEST_F(Mp4WriterTest, AWriterKilledMidRecordingLeavesAPlayableFile) {
+    const fs::path file = dir_ / "killed.mp4";
+    int written[2];
+    ASSERT_EQ(pipe(written), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Frames without end, a byte on the pipe after each one is written.
+        close(written[0]);
+        wifi::Mp4FragmentWriter writer;
+        if (!writer.Open(file.string()))
+            _exit(2);
+        const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
+        Packet packet(jpeg);
+        const Clock::time_point t0 = Clock::now();
+        for (int i = 0;; ++i) {
+            if (!writer.Write(*packet.p, 64, 48, t0 + i * 100ms))
+                _exit(3);
+            const char one = 1;
+            if (write(written[1], &one, 1) != 1)
+                _exit(4);
+        }
+    }
+    close(written[1]);
+    char byte = 0;
+    int frames = 0;
+    while (frames < 20 && read(written[0], &byte, 1) == 1)
+        ++frames;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(written[0]);
+    ASSERT_EQ(frames, 20);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // Every frame but the one held back for its duration is in the file.
+    const Probe p = ProbeFile(file);
+    EXPECT_GE(p.frames, 19) << p.text;
+    EXPECT_EQ(p.times.size(), static_cast<size_t>(p.frames)) << p.text;
+    EXPECT_TRUE(StrictlyIncreasing(p.times));
+}
+
+// A full disk (here a file-size limit: the same failed write) ends the writer; what was
+// written stays playable and the reason is kept.
+TEST_F(Mp4WriterTest, AFullDiskEndsTheWriterAndWhatWasWrittenPlays) {
+    const fs::path file = dir_ / "full.mp4";
+    wifi::Mp4FragmentWriter writer;
+    ASSERT_TRUE(writer.Open(file.string()));
+    const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
+    Packet packet(jpeg);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 20 * jpeg.size();
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Clock::time_point t0 = Clock::now();
+    int offered = 0;
+    while (offered < 1000 && writer.Write(*packet.p, 64, 48, t0 + offered * 100ms))
+        ++offered;
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    ASSERT_LT(offered, 1000);
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_FALSE(writer.Error().empty());
+    EXPECT_FALSE(writer.Write(*packet.p, 64, 48, t0 + 200s)); // nothing after the failure
+    const int frames = writer.Close();
+    EXPECT_GT(frames, 10);
+
+    const Probe p = ProbeFile(file);
+    EXPECT_EQ(p.frames, frames) << p.text;
+    EXPECT_TRUE(StrictlyIncreasing(p.times));
+}
+
+namespace {
+
+class LiveStreamTest : public ::testing::Test {
+protected:
+    // Waits for the stream's frame count to pass `count`: an event of the stream's thread.
+    static bool FramesReach(const wifi::LiveStream& stream, unsigned long long count) {
+        const auto end = Clock::now() + 60s;
+        while (stream.FrameCount() < count && stream.Running() && Clock::now() < end)
+            std::this_thread::yield();
+        return stream.FrameCount() >= count;
+    }
+};
+
+} // namespace
+
+// The stream hands over frames with their size; the recording holds every frame that came
+// while its writer was set, from the same connection; the whole frame is there while fresh.
+TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
+    ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.SetShownSize(320, 240);
+    stream.Start();
+    ASSERT_TRUE(FramesReach(stream, 3));
+    int width = 0, height = 0;
+    ASSERT_TRUE(stream.VideoSize(width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    std::vector<BYTE> bgr;
+    ASSERT_TRUE(stream.CopyWholeFrame(bgr, width, height, 60000));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(bgr.size(), 640u * 480u * 3u);
+
+    const fs::path file = mstest::Home() / "stream.mp4";
+    auto writer = std::make_unique<wifi::Mp4FragmentWriter>();
+    ASSERT_TRUE(writer->Open(file.string()));
+    const unsigned long long first = stream.FrameCount();
+    EXPECT_EQ(stream.SetRecorder(std::move(writer)), nullptr);
+    ASSERT_TRUE(FramesReach(stream, first + 30));
+    writer = stream.TakeRecorder();
+    const unsigned long long last = stream.FrameCount();
+    ASSERT_NE(writer, nullptr);
+    const int frames = writer->Close();
+    // Frames counted on either side of the hand-over may fall on either side of it.
+    EXPECT_NEAR(frames, static_cast<double>(last - first), 1.0);
+    const Probe p = ProbeFile(file);
+    EXPECT_EQ(p.frames, frames) << p.text;
+    EXPECT_TRUE(StrictlyIncreasing(p.times));
+    EXPECT_EQ(camera.StreamRequests(), 1);
+
+    // A camera that stops sending: the last frame ages, and is no longer given as fresh.
+    camera.Pause();
+    const unsigned long long paused = stream.FrameCount();
+    while (stream.MillisecondsSinceFrame() < 300)
+        std::this_thread::yield();
+    EXPECT_LE(stream.FrameCount(), paused + 1); // a frame already on its way
+    EXPECT_FALSE(stream.CopyWholeFrame(bgr, width, height, 200));
+    EXPECT_TRUE(stream.Running());
+    stream.Stop(); // returns although the camera holds the connection open
+    EXPECT_FALSE(stream.Running());
+    camera.Resume();
+}
+
+// Stopping never waits for the network: a camera that takes the connection and never answers.
+TEST_F(LiveStreamTest, StoppingDoesNotWaitForASilentCamera) {
+    ms::test::TestCameraProcess camera("silent");
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.Start();
+    // The camera has taken the request: the stream's thread waits for an answer.
+    while (camera.Requests().empty())
+        std::this_thread::yield();
+    EXPECT_TRUE(stream.Running());
+    stream.Stop();
+    EXPECT_FALSE(stream.Running());
+    EXPECT_EQ(stream.FrameCount(), 0u);
+    std::vector<BYTE> bgr;
+    int w = 0, h = 0;
+    EXPECT_FALSE(stream.CopyWholeFrame(bgr, w, h, 60000));
+}

@@ -1,0 +1,203 @@
+#include "wifi/LiveStream.h"
+
+#include "wifi/StreamJpeg.h"
+
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/WinUser.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <pthread.h>
+#include <utility>
+
+namespace wifi {
+
+namespace {
+
+long long Microseconds(LiveStream::Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+} // namespace
+
+LiveStream::LiveStream(std::string url) : m_url(std::move(url)) {}
+
+LiveStream::~LiveStream() {
+    Stop();
+}
+
+void LiveStream::Start() {
+    if (m_thread.joinable())
+        return;
+    m_running = true;
+    m_thread = std::thread([this] { Run(); });
+}
+
+void LiveStream::Stop() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = false;
+}
+
+void LiveStream::SetShownSize(int width, int height) {
+    m_areaWidth.store(width);
+    m_areaHeight.store(height);
+}
+
+int LiveStream::Interrupted(void* self) {
+    return static_cast<LiveStream*>(self)->m_stop.load() ? 1 : 0;
+}
+
+// ---- The stream's thread ----
+
+void LiveStream::Run() {
+    pthread_setname_np(pthread_self(), "wifi-stream");
+    AVFormatContext* context = avformat_alloc_context();
+    if (context) {
+        context->interrupt_callback = {&LiveStream::Interrupted, this};
+        // Each packet as it comes: nothing buffered, nothing probed (the format is known).
+        context->flags |= AVFMT_FLAG_NOBUFFER;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "fflags", "nobuffer", 0);
+        av_dict_set(&options, "seekable", "0", 0);
+        const AVInputFormat* mjpeg = av_find_input_format("mpjpeg");
+        if (avformat_open_input(&context, m_url.c_str(), mjpeg, &options) < 0)
+            context = nullptr; // freed by the failed open
+        av_dict_free(&options);
+    }
+    if (context) {
+        JpegFrameDecoder decoder;
+        AVPacket* packet = av_packet_alloc();
+        while (packet && !m_stop.load() && av_read_frame(context, packet) >= 0) {
+            OnFrame(decoder, packet, Clock::now());
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&context);
+    }
+    m_running = false;
+}
+
+void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival) {
+    int width = 0, height = 0, fullWidth = 0, fullHeight = 0;
+    if (!decoder.DecodeScaled(packet->data, static_cast<size_t>(packet->size), m_areaWidth.load(),
+                              m_areaHeight.load(), m_decoding, width, height, fullWidth,
+                              fullHeight))
+        return; // not a whole picture: neither shown nor recorded
+    m_fullWidth.store(fullWidth);
+    m_fullHeight.store(fullHeight);
+    // The JPEG bytes are kept in a buffer of our own (the demuxer's buffers are shared through
+    // the library's reference counts, which no other thread of ours should hold).
+    m_jpeg.assign(packet->data, packet->data + packet->size);
+    {
+        std::lock_guard lock(m_lock);
+        m_shown.swap(m_decoding);
+        m_shownWidth = width;
+        m_shownHeight = height;
+        m_kept.swap(m_jpeg);
+        m_keptArrival = arrival;
+    }
+    m_lastArrivalUs.store(Microseconds(arrival));
+    m_frames.fetch_add(1);
+    if (HWND window = m_window.load(); window && !m_repaintQueued.exchange(true))
+        ::InvalidateRect(window, nullptr, FALSE);
+
+    std::lock_guard lock(m_recordLock);
+    if (m_recorder)
+        m_recorder->Write(*packet, fullWidth, fullHeight, arrival);
+}
+
+// ---- Any thread ----
+
+long long LiveStream::MillisecondsSinceFrame() const {
+    const long long last = m_lastArrivalUs.load();
+    if (last < 0)
+        return -1;
+    return (Microseconds(Clock::now()) - last) / 1000;
+}
+
+bool LiveStream::VideoSize(int& width, int& height) const {
+    const int w = m_fullWidth.load(), h = m_fullHeight.load();
+    if (w <= 0 || h <= 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool LiveStream::CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height,
+                                long long maxAgeMs) const {
+    std::vector<BYTE> jpeg;
+    {
+        // The JPEG bytes only are copied under the lock; the decoding follows outside it.
+        std::lock_guard lock(m_lock);
+        if (m_kept.empty() || Clock::now() - m_keptArrival > std::chrono::milliseconds(maxAgeMs))
+            return false;
+        jpeg = m_kept;
+    }
+    JpegFrameDecoder decoder;
+    return decoder.DecodeWhole(jpeg.data(), jpeg.size(), bgr, width, height);
+}
+
+std::unique_ptr<Mp4FragmentWriter>
+LiveStream::SetRecorder(std::unique_ptr<Mp4FragmentWriter> writer) {
+    std::lock_guard lock(m_recordLock);
+    std::swap(writer, m_recorder);
+    return writer;
+}
+
+bool LiveStream::RecorderFailed(std::string* reason) const {
+    std::lock_guard lock(m_recordLock);
+    if (!m_recorder || !m_recorder->Failed())
+        return false;
+    if (reason)
+        *reason = m_recorder->Error();
+    return true;
+}
+
+// ---- The UI thread ----
+
+bool LiveStream::PaintFrame(HDC dc, const RECT& client) const {
+    // Frames handed over from now on queue a paint of their own.
+    m_repaintQueued.store(false);
+    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    if (cw <= 0 || ch <= 0)
+        return false;
+    std::lock_guard lock(m_lock);
+    const int fw = m_shownWidth, fh = m_shownHeight;
+    if (m_shown.empty() || fw <= 0 || fh <= 0)
+        return false;
+    // Fitted with the aspect kept: the wider of the two ratios decides.
+    int dw = cw, dh = ch;
+    if (static_cast<long long>(fw) * ch > static_cast<long long>(fh) * cw)
+        dh = static_cast<int>(static_cast<long long>(fh) * cw / fw);
+    else
+        dw = static_cast<int>(static_cast<long long>(fw) * ch / fh);
+    const int x = client.left + (cw - dw) / 2, y = client.top + (ch - dh) / 2;
+
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT bars[] = {{client.left, client.top, client.right, y},
+                         {client.left, y + dh, client.right, client.bottom},
+                         {client.left, y, x, y + dh},
+                         {x + dw, y, client.right, y + dh}};
+    for (const RECT& bar : bars)
+        if (bar.right > bar.left && bar.bottom > bar.top)
+            FillRect(dc, &bar, black);
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = fw;
+    info.bmiHeader.biHeight = -fh; // top-down rows, as the decoder writes them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // The decoded size is the shown one or the next scale above it: one put, unscaled or
+    // shrunk by less than a scale step.
+    StretchDIBits(dc, x, y, dw, dh, 0, 0, fw, fh, m_shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    return true;
+}
+
+} // namespace wifi

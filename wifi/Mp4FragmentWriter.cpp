@@ -1,0 +1,194 @@
+#include "wifi/Mp4FragmentWriter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace std::chrono_literals;
+
+namespace wifi {
+
+namespace {
+
+// The track's clock: 90 kHz, as video tracks commonly have.
+constexpr AVRational kTimeBase{1, 90000};
+// The frame held back at a stop lasts up to the stop, but no longer than this.
+constexpr long long kLongestLastFrameUs = 1000000;
+
+std::string Describe(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+Mp4FragmentWriter::~Mp4FragmentWriter() {
+    if (m_context)
+        Close();
+}
+
+bool Mp4FragmentWriter::Open(const std::string& path) {
+    m_path = path;
+    m_error.clear();
+    int code = avformat_alloc_output_context2(&m_context, nullptr, "mp4", path.c_str());
+    if (code < 0 || !m_context) {
+        Fail(code < 0 ? code : AVERROR(ENOMEM));
+        m_context = nullptr;
+        return false;
+    }
+    code = avio_open2(&m_context->pb, path.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
+    if (code < 0) {
+        Fail(code);
+        avformat_free_context(m_context);
+        m_context = nullptr;
+        return false;
+    }
+    m_held = av_packet_alloc();
+    return m_held != nullptr;
+}
+
+bool Mp4FragmentWriter::WriteHeader(int width, int height) {
+    m_stream = avformat_new_stream(m_context, nullptr);
+    if (!m_stream) {
+        Fail(AVERROR(ENOMEM));
+        return false;
+    }
+    m_stream->time_base = kTimeBase;
+    AVCodecParameters* par = m_stream->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = AV_CODEC_ID_MJPEG;
+    par->width = width;
+    par->height = height;
+    // An empty "moov" first, then one fragment per frame, each with its own index and its
+    // offsets counted from its own "moof": the file plays from its start up to any fragment.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "frag_custom+empty_moov+default_base_moof", 0);
+    const int code = avformat_write_header(m_context, &options);
+    av_dict_free(&options);
+    if (code < 0) {
+        Fail(code);
+        return false;
+    }
+    avio_flush(m_context->pb);
+    if (m_context->pb->error < 0) {
+        Fail(m_context->pb->error);
+        return false;
+    }
+    m_whole = avio_tell(m_context->pb);
+    m_header = true;
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+long long Mp4FragmentWriter::Ticks(Clock::time_point t) const {
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(t - m_first).count();
+    return av_rescale_q(us, AVRational{1, 1000000}, m_stream->time_base);
+}
+
+bool Mp4FragmentWriter::WriteHeld(long long duration) {
+    m_held->pts = m_held->dts = m_heldPts;
+    m_held->duration = std::max(1LL, duration);
+    m_held->stream_index = m_stream->index;
+    m_held->flags |= AV_PKT_FLAG_KEY;
+    // av_write_frame leaves the packet to us; the muxer has copied what it keeps.
+    int code = av_write_frame(m_context, m_held);
+    av_packet_unref(m_held);
+    m_heldPts = -1;
+    // The frame's fragment goes out now, not with the next frame.
+    if (code >= 0)
+        code = av_write_frame(m_context, nullptr);
+    if (code >= 0) {
+        avio_flush(m_context->pb);
+        code = m_context->pb->error;
+    }
+    if (code < 0) {
+        Fail(code);
+        return false;
+    }
+    m_whole = avio_tell(m_context->pb);
+    ++m_frames;
+    return true;
+}
+
+bool Mp4FragmentWriter::Write(const AVPacket& frame, int width, int height,
+                              Clock::time_point arrival) {
+    if (!m_context || Failed() || frame.size <= 0 || width <= 0 || height <= 0)
+        return false;
+    if (!m_header) {
+        if (!WriteHeader(width, height))
+            return false;
+        m_first = arrival;
+    }
+    if (width != m_width || height != m_height)
+        return true;
+    long long pts = Ticks(arrival);
+    if (m_heldPts >= 0) {
+        // Frames that reached the program in a burst (held up on the way, or read late behind
+        // the frame before) keep a tenth of the usual interval's spacing less than it: time
+        // stamps strictly increase, and a player that counts in frame intervals never finds
+        // two frames in one (the usual interval follows the arrivals, so the stamps come back
+        // to them once the burst is over).
+        const long long interval = std::clamp(pts - m_lastArrival, 0LL, Ticks(m_first + 1s));
+        m_interval = m_interval > 0 ? (7 * m_interval + interval) / 8 : interval;
+        m_lastArrival = pts;
+        pts = std::max(pts, m_heldPts + std::max(1LL, m_interval * 9 / 10));
+        if (!WriteHeld(pts - m_heldPts))
+            return false;
+    } else {
+        m_lastArrival = pts;
+    }
+    // A copy of the bytes: the demuxer's buffer is shared through reference counts that the
+    // thread closing the writer should not touch.
+    if (av_new_packet(m_held, frame.size) < 0) {
+        Fail(AVERROR(ENOMEM));
+        return false;
+    }
+    std::copy(frame.data, frame.data + frame.size, m_held->data);
+    m_heldPts = std::max(pts, 0LL);
+    return true;
+}
+
+int Mp4FragmentWriter::Close(Clock::time_point stop) {
+    if (!m_context)
+        return m_frames;
+    if (m_header && m_heldPts >= 0 && !Failed()) {
+        const long long lastUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(stop - m_first).count() -
+            av_rescale_q(m_heldPts, m_stream->time_base, AVRational{1, 1000000});
+        WriteHeld(av_rescale_q(std::clamp(lastUs, 1LL, kLongestLastFrameUs), AVRational{1, 1000000},
+                               m_stream->time_base));
+    }
+    if (m_header && !Failed()) {
+        const int code = av_write_trailer(m_context);
+        if (code < 0)
+            Fail(code);
+    }
+    av_packet_free(&m_held);
+    const int closed = avio_closep(&m_context->pb);
+    if (closed < 0 && !Failed())
+        Fail(closed);
+    avformat_free_context(m_context);
+    m_context = nullptr;
+    m_stream = nullptr;
+    std::error_code ec;
+    if (m_frames == 0)
+        std::filesystem::remove(m_path, ec);
+    else if (Failed())
+        // A fragment the failed write left half on disk goes: the file ends with the last
+        // whole one, so no player shows a broken frame (and a full disk gets its space back).
+        std::filesystem::resize_file(m_path, static_cast<std::uintmax_t>(m_whole), ec);
+    return m_frames;
+}
+
+void Mp4FragmentWriter::Fail(int code) {
+    if (m_error.empty())
+        m_error = Describe(code);
+}
+
+} // namespace wifi

@@ -1,0 +1,79 @@
+// A recording of the camera's motion-JPEG frames into a fragmented MP4 file through
+// libavformat's mp4 muxer: the frames are stored as they came (no decoding, no re-encoding),
+// each in a fragment of its own that is handed to the file system as soon as it is complete, so
+// that a kill, a power cut or a full disk leaves a file that plays with the frames it holds
+// (the "moov" box is written first and empty; each fragment carries its own index).
+//
+// Time stamps are the frames' arrival times, counted from the first frame and strictly
+// increasing; frames that arrive in a burst are spaced out a little (see Write). A frame is written
+// when the next one arrives (its duration is then known exactly), the last one by Close with the
+// time up to the stop; a kill therefore loses at most the frame that came last.
+//
+// Open creates the file (so that a folder that cannot take it is known at once); the header
+// follows with the first frame, whose size the track takes; frames of another size are left
+// out. A write that fails (a full disk) ends the writer: what was written whole stays (Close
+// cuts off a fragment written in part), further frames are refused, and Error says why. One thread
+// at a time; the owner decides which (capture/AviRecorder's pattern: opened before it is handed to
+// the streaming thread, closed after it was taken back).
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+#include <chrono>
+#include <string>
+
+struct AVFormatContext;
+struct AVPacket;
+struct AVStream;
+
+namespace wifi {
+
+class Mp4FragmentWriter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Mp4FragmentWriter() = default;
+    ~Mp4FragmentWriter();
+    Mp4FragmentWriter(const Mp4FragmentWriter&) = delete;
+    Mp4FragmentWriter& operator=(const Mp4FragmentWriter&) = delete;
+
+    // Creates `path` (UTF-8; an existing file is replaced). False, with Error set, when it
+    // cannot be created.
+    bool Open(const std::string& path);
+    // One JPEG frame of width x height that arrived at `arrival`, as the demuxer gave it. False
+    // when the writer has failed (now or before) or is not open; a frame of another size than the
+    // first is left out (true).
+    bool Write(const AVPacket& frame, int width, int height, Clock::time_point arrival);
+    // Writes the frame held back (lasting up to `stop`, at most a second) and finishes the
+    // file. Returns the frames the file holds; with none, the file is removed.
+    int Close(Clock::time_point stop = Clock::now());
+
+    bool IsOpen() const { return m_context != nullptr; }
+    bool Failed() const { return !m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+    const std::string& Path() const { return m_path; }
+    // Frames written into the file (the one held back not counted).
+    int Frames() const { return m_frames; }
+
+private:
+    bool WriteHeader(int width, int height);
+    // Writes the held frame lasting `duration` (in the stream's time base) and flushes it.
+    bool WriteHeld(long long duration);
+    void Fail(int code); // the first failure's reason stays
+    long long Ticks(Clock::time_point t) const;
+
+    AVFormatContext* m_context = nullptr;
+    AVStream* m_stream = nullptr;
+    AVPacket* m_held = nullptr; // the last frame, written when the next comes
+    std::string m_path, m_error;
+    bool m_header = false;
+    int m_width = 0, m_height = 0;
+    int m_frames = 0;
+    Clock::time_point m_first{};
+    long long m_heldPts = -1;
+    long long m_whole = 0;       // the file's size up to the end of its last whole fragment
+    long long m_lastArrival = 0; // the last frame's arrival, in ticks from the first
+    long long m_interval = 0;    // the usual interval between arrivals, in ticks
+};
+
+} // namespace wifi
