@@ -21,6 +21,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/GreyedPicture.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -275,6 +276,7 @@ TEST_F(MainWindowTest, ButtonsShowTheirPictures) {
         HBITMAP bmp = LoadBitmap(nullptr, MAKEINTRESOURCE(shown));
         const QImage expected = ms::ImageOfBitmap(bmp).convertToFormat(QImage::Format_RGB32);
         DeleteObject(bmp);
+        UpdateWindow(button); // enabled just now: painted anew
         const QImage actual = ms::test::SurfacePicture(button);
         ASSERT_EQ(actual.size(), expected.size());
         const QPoint centre(expected.width() / 2, expected.height() / 2);
@@ -282,6 +284,17 @@ TEST_F(MainWindowTest, ButtonsShowTheirPictures) {
         EXPECT_EQ(actual.pixel(2, 2), expected.pixel(2, 2));
     }
     (void)hwnd;
+}
+
+TEST_F(MainWindowTest, WithoutADeviceTheDeadButtonsShowTheirPicturesGreyed) {
+    Open();
+    // A bitmap button (AVI) and a toggle (Line), both dead until a device runs.
+    for (int id : {IDC_BTN_RECORD, IDC_BTN_LINE}) {
+        SCOPED_TRACE(id);
+        ASSERT_FALSE(IsWindowEnabled(Item(id)));
+        const UINT picture = kSkinButtons[SkinButtonIndex(id)].normalBitmap;
+        EXPECT_TRUE(ms::test::ShowsGreyed(Item(id), ms::test::ResourcePicture(picture)));
+    }
 }
 
 TEST_F(MainWindowTest, LanguageTextsFollowTheLanguageCommands) {

@@ -10,9 +10,9 @@
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
 
+#include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
 #include "measure/Units.h"
-#include "kit/LangText.h"
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Registry.h"
@@ -21,6 +21,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/GreyedPicture.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -311,6 +312,15 @@ TEST_F(WifiMainWindowTest, BeforePreviewOnlyPreviewSaveAndTheTabsWork) {
     EXPECT_EQ(FilesIn(program_ / "Favorite" / "Picture"), 0);
     EXPECT_EQ(FilesIn(program_ / "Favorite" / "Video"), 0);
 
+    // The dead buttons show their pictures greyed: a bitmap button (Snapshot) and a toggle
+    // (AVI).
+    for (int id : {IDC_CAMERA, IDC_AVI}) {
+        SCOPED_TRACE(id);
+        const auto row = std::find_if(std::begin(kWifiButtons), std::end(kWifiButtons),
+                                      [id](const WifiButtonRow& r) { return r.id == id; });
+        EXPECT_TRUE(ms::test::ShowsGreyed(Item(id), ms::test::ResourcePicture(row->normalBitmap)));
+    }
+
     // A stream enables the capture set; freezing a frame swaps the sets.
     dlg_->EnableCaptureButtons();
     for (int id : {IDC_PREVIEW, IDC_CAMERA, IDC_AVI, IDC_CLOCK, IDC_SETTING, IDC_EMAIL})
@@ -571,7 +581,8 @@ TEST_F(WifiMainWindowTest, ToolButtonsNeedAMagnificationAndTheOtherPopupSendsIts
     std::vector<UINT> ids;
     for (const ms::test::ShownMenuItem& item : ms::test::ShownMenus().back().items)
         ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<UINT>{ID_UNDO, ID_REDO, ID_DELETE_MEASUREMENTS, 0, ID_MEASURE_SETTING}));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{ID_UNDO, ID_REDO, ID_DELETE_MEASUREMENTS, 0, ID_MEASURE_SETTING}));
     Pump();
     EXPECT_NE(std::find(dlg_->commands.begin(), dlg_->commands.end(), UINT(ID_REDO)),
               dlg_->commands.end());
