@@ -259,6 +259,24 @@ TEST_F(ControlsTest, EditsNotifyChangesAlsoWhenTheProgramSetsTheText) {
     EXPECT_EQ(TextOf(Item(IDC_NOTES)), u"abc");
 }
 
+TEST_F(ControlsTest, AnEditGivenATextTooLongForItShowsItsStart) {
+    // The read-only field is narrower than the text: its first letters show, as they do for a
+    // text that fits, and the caret stands before them.
+    QLineEdit* e = Widget<QLineEdit>(IDC_SLIDER_VALUE);
+    ASSERT_LT(e->width(), e->fontMetrics().horizontalAdvance(QStringLiteral("Line Calibration")));
+    SetDlgItemText(dlg_, IDC_SLIDER_VALUE, u"Line");
+    const QImage fits = e->grab().toImage();
+    SetDlgItemText(dlg_, IDC_SLIDER_VALUE, u"Line Calibration");
+    const QImage tooLong = e->grab().toImage();
+    const int head = e->fontMetrics().horizontalAdvance(QStringLiteral("Lin")) + 4;
+    EXPECT_EQ(tooLong.copy(0, 0, head, tooLong.height()), fits.copy(0, 0, head, fits.height()));
+    DWORD from = 1, to = 1;
+    SendDlgItemMessage(dlg_, IDC_SLIDER_VALUE, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                       reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 0u);
+}
+
 TEST_F(ControlsTest, ComboAndListBoxes) {
     HWND c = Item(IDC_DEVICE);
     EXPECT_EQ(SendMessage(c, CB_GETCOUNT, 0, 0), 2);
@@ -601,9 +619,9 @@ TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify) {
 // takes WM_PAINT itself), keeping the static's mouse transparency.
 TEST_F(ControlsTest, OwnerDrawnStaticIsPaintedByItsParent) {
     constexpr int kId = 4321;
-    HWND s = CreateWindowEx(0, u"Static", u"prompt", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 5, 5,
-                            60, 40, dlg_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)),
-                            nullptr, nullptr);
+    HWND s =
+        CreateWindowEx(0, u"Static", u"prompt", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 5, 5, 60, 40,
+                       dlg_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), nullptr, nullptr);
     ASSERT_TRUE(s);
     InvalidateRect(s, nullptr, TRUE);
     UpdateWindow(s);
