@@ -22,11 +22,14 @@
 #include "res/TessaryResource.h"
 
 #include "tests/support/GreyedPicture.h"
+#include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ShownTip.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QStyle>
@@ -295,6 +298,30 @@ TEST_F(MainWindowTest, WithoutADeviceTheDeadButtonsShowTheirPicturesGreyed) {
         const UINT picture = kSkinButtons[SkinButtonIndex(id)].normalBitmap;
         EXPECT_TRUE(ms::test::ShowsGreyed(Item(id), ms::test::ResourcePicture(picture)));
     }
+}
+
+TEST_F(MainWindowTest, AButtonsTipShowsWhileTheMouseRestsOnIt) {
+    Open();
+    dlg_->EnableDeviceButtons();
+    QWidget* button = ms::WidgetOf(Item(IDC_BTN_RECORD));
+    QWidget* preview = ms::WidgetOf(Item(IDC_PREVIEW));
+    ASSERT_TRUE(button && preview);
+    ms::test::SendMouse(button, QEvent::MouseMove, QPoint(6, 6), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(ms::test::PumpUntil([] { return ms::test::ShownTip() != nullptr; }));
+    EXPECT_EQ(ms::test::ShownTip()->text().toStdU16String(),
+              std::u16string(dlg_->SkinBar().Entries()[SkinButtonIndex(IDC_BTN_RECORD)].tip));
+    // What a desktop sends meanwhile (the mouse left the preview for the button, a window
+    // took and gave back the focus) leaves the tip alone; so do the cursor checks while the
+    // mouse rests, here for a third of the auto-pop time on the test's own timer.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(preview, &leave);
+    QFocusEvent out(QEvent::FocusOut), in(QEvent::FocusIn);
+    QApplication::sendEvent(preview, &out);
+    QApplication::sendEvent(preview, &in);
+    ms::test::RunIdleLoop(330);
+    ASSERT_TRUE(ms::test::ShownTip());
+    // Then it goes by itself.
+    EXPECT_TRUE(ms::test::PumpUntil([] { return ms::test::ShownTip() == nullptr; }));
 }
 
 TEST_F(MainWindowTest, LanguageTextsFollowTheLanguageCommands) {

@@ -10,6 +10,7 @@
 
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ShownTip.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -553,24 +554,25 @@ TEST_F(ControlsTest, ToolTipShowsOverASubclassedToolUntilAClick) {
     // tooltip through the procedure put in front of its own.
     QWidget* owner = ms::WidgetOf(Item(IDC_OWNER));
     SendMouse(owner, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
-    ASSERT_TRUE(PumpUntil([] { return QToolTip::isVisible(); }));
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("An owner-drawn button"));
+    ASSERT_TRUE(PumpUntil([] { return ms::test::ShownTip() != nullptr; }));
+    EXPECT_EQ(ms::test::ShownTip()->text(), QStringLiteral("An owner-drawn button"));
     TOOLINFOW ti{};
     ti.cbSize = 44;
     ti.hwnd = Item(IDC_OWNER);
     ti.uId = IDC_OWNER;
     ti.lpszText = const_cast<LPWSTR>(u"Renamed");
     SendMessage(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Renamed"));
+    ASSERT_TRUE(ms::test::ShownTip());
+    EXPECT_EQ(ms::test::ShownTip()->text(), QStringLiteral("Renamed"));
     SendMouse(owner, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
     SendMouse(owner, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-    EXPECT_TRUE(PumpUntil([] { return !QToolTip::isVisible(); }));
+    EXPECT_TRUE(PumpUntil([] { return ms::test::ShownTip() == nullptr; }));
     EXPECT_EQ(NotesOf(WM_COMMAND, IDC_OWNER).size(), 1u); // the button still works
     // A deactivated tooltip shows nothing.
     SendMessage(tip, TTM_ACTIVATE, FALSE, 0);
     SendMouse(owner, QEvent::MouseMove, QPoint(6, 6), Qt::NoButton, Qt::NoButton);
     Pump();
-    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_FALSE(ms::test::ShownTip());
 }
 
 TEST_F(ControlsTest, CtlColorAndFonts) {
