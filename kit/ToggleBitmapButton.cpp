@@ -40,6 +40,16 @@ void CToggleBitmapButton::DrawItem(LPDRAWITEMSTRUCT dis) {
     else if (m_pressed)
         bitmap = &m_bitmapSel;
 
+    if ((dis->itemState & ODS_DISABLED) && bitmap != &m_bitmapDisabled) {
+        // Without a picture of its own a disabled button shows its picture greyed.
+        if (bitmap->m_hObject) {
+            const RECT& r = dis->rcItem;
+            ::DrawState(dis->hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap->m_hObject), 0,
+                        r.left, r.top, r.right - r.left, r.bottom - r.top,
+                        DST_BITMAP | DSS_DISABLED);
+        }
+        return;
+    }
     HDC mem = ::CreateCompatibleDC(dis->hDC);
     HGDIOBJ old = bitmap->m_hObject ? ::SelectObject(mem, bitmap->m_hObject) : nullptr;
     if (old && old != HGDI_ERROR) {

@@ -25,7 +25,8 @@ public:
 
     // Paints the disabled bitmap when disabled and loaded, else the focus bitmap when focused
     // and loaded, else the selected bitmap when the flag is set, else the normal one; copied
-    // unstretched to the item rectangle's corner. An empty bitmap paints nothing.
+    // unstretched to the item rectangle's corner. A disabled button without a disabled bitmap
+    // shows its pressed or normal one greyed. An empty bitmap paints nothing.
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
 private:

@@ -63,9 +63,15 @@ void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT dis) {
         use = &m_bitmapDisabled;
     if (!use->GetSafeHandle())
         return;
+    const RECT& r = dis->rcItem;
+    if ((state & ODS_DISABLED) && use != &m_bitmapDisabled) {
+        // Without a picture of its own a disabled button shows its picture greyed.
+        ::DrawState(dis->hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(use->GetSafeHandle()), 0,
+                    r.left, r.top, r.right - r.left, r.bottom - r.top, DST_BITMAP | DSS_DISABLED);
+        return;
+    }
     HDC mem = ::CreateCompatibleDC(dis->hDC);
     HGDIOBJ old = ::SelectObject(mem, use->GetSafeHandle());
-    const RECT& r = dis->rcItem;
     ::BitBlt(dis->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, old);
     ::DeleteDC(mem);

@@ -39,6 +39,13 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kNormal = RGB(10, 20, 30), kSelected = RGB(200, 0, 0), kFocus = RGB(0, 200, 0),
                    kDisabled = RGB(0, 0, 200);
 
+// A disabled look of `enabled`: a grey of its own, lighter than the enabled picture's dark
+// colours.
+bool GreyedFrom(COLORREF c, COLORREF enabled) {
+    return c != enabled && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c) &&
+           GetRValue(c) > 128;
+}
+
 TEST(ToggleBitmapButton, PaintsByStateAndByItsFlagNotByTheMouse) {
     ms::EnsureApplication();
     CToggleBitmapButton b;
@@ -55,11 +62,12 @@ TEST(ToggleBitmapButton, PaintsByStateAndByItsFlagNotByTheMouse) {
     b.SetPressed();
     EXPECT_EQ(b.IsPressed(), 1);
     EXPECT_EQ(Painted(b, 0), kSelected);
-    EXPECT_EQ(Painted(b, ODS_FOCUS), kSelected);    // no focus bitmap
-    EXPECT_EQ(Painted(b, ODS_DISABLED), kSelected); // no disabled bitmap: falls through
+    EXPECT_EQ(Painted(b, ODS_FOCUS), kSelected); // no focus bitmap
+    // No disabled bitmap: the pressed or normal one, greyed.
+    EXPECT_TRUE(GreyedFrom(Painted(b, ODS_DISABLED), kSelected));
     b.TogglePressed();
     EXPECT_EQ(b.IsPressed(), 0);
-    EXPECT_EQ(Painted(b, ODS_DISABLED), kNormal);
+    EXPECT_TRUE(GreyedFrom(Painted(b, ODS_DISABLED), kNormal));
     b.TogglePressed();
 
     b.m_bitmapFocus.Attach(Solid(kFocus));

@@ -21,11 +21,15 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/GreyedPicture.h"
+#include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ShownTip.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QStyle>
@@ -275,6 +279,7 @@ TEST_F(MainWindowTest, ButtonsShowTheirPictures) {
         HBITMAP bmp = LoadBitmap(nullptr, MAKEINTRESOURCE(shown));
         const QImage expected = ms::ImageOfBitmap(bmp).convertToFormat(QImage::Format_RGB32);
         DeleteObject(bmp);
+        UpdateWindow(button); // enabled just now: painted anew
         const QImage actual = ms::test::SurfacePicture(button);
         ASSERT_EQ(actual.size(), expected.size());
         const QPoint centre(expected.width() / 2, expected.height() / 2);
@@ -282,6 +287,41 @@ TEST_F(MainWindowTest, ButtonsShowTheirPictures) {
         EXPECT_EQ(actual.pixel(2, 2), expected.pixel(2, 2));
     }
     (void)hwnd;
+}
+
+TEST_F(MainWindowTest, WithoutADeviceTheDeadButtonsShowTheirPicturesGreyed) {
+    Open();
+    // A bitmap button (AVI) and a toggle (Line), both dead until a device runs.
+    for (int id : {IDC_BTN_RECORD, IDC_BTN_LINE}) {
+        SCOPED_TRACE(id);
+        ASSERT_FALSE(IsWindowEnabled(Item(id)));
+        const UINT picture = kSkinButtons[SkinButtonIndex(id)].normalBitmap;
+        EXPECT_TRUE(ms::test::ShowsGreyed(Item(id), ms::test::ResourcePicture(picture)));
+    }
+}
+
+TEST_F(MainWindowTest, AButtonsTipShowsWhileTheMouseRestsOnIt) {
+    Open();
+    dlg_->EnableDeviceButtons();
+    QWidget* button = ms::WidgetOf(Item(IDC_BTN_RECORD));
+    QWidget* preview = ms::WidgetOf(Item(IDC_PREVIEW));
+    ASSERT_TRUE(button && preview);
+    ms::test::SendMouse(button, QEvent::MouseMove, QPoint(6, 6), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(ms::test::PumpUntil([] { return ms::test::ShownTip() != nullptr; }));
+    EXPECT_EQ(ms::test::ShownTip()->text().toStdU16String(),
+              std::u16string(dlg_->SkinBar().Entries()[SkinButtonIndex(IDC_BTN_RECORD)].tip));
+    // What a desktop sends meanwhile (the mouse left the preview for the button, a window
+    // took and gave back the focus) leaves the tip alone; so do the cursor checks while the
+    // mouse rests, here for a third of the auto-pop time on the test's own timer.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(preview, &leave);
+    QFocusEvent out(QEvent::FocusOut), in(QEvent::FocusIn);
+    QApplication::sendEvent(preview, &out);
+    QApplication::sendEvent(preview, &in);
+    ms::test::RunIdleLoop(330);
+    ASSERT_TRUE(ms::test::ShownTip());
+    // Then it goes by itself.
+    EXPECT_TRUE(ms::test::PumpUntil([] { return ms::test::ShownTip() == nullptr; }));
 }
 
 TEST_F(MainWindowTest, LanguageTextsFollowTheLanguageCommands) {

@@ -21,8 +21,14 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/GreyedPicture.h"
+#include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ShownTip.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QFocusEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -368,6 +374,15 @@ TEST_F(WifiMainWindowTest, BeforePreviewOnlyPreviewSaveAndTheTabsWork) {
     EXPECT_EQ(FilesIn(program_ / "Favorite" / "Picture"), 0);
     EXPECT_EQ(FilesIn(program_ / "Favorite" / "Video"), 0);
 
+    // The dead buttons show their pictures greyed: a bitmap button (Snapshot) and a toggle
+    // (AVI).
+    for (int id : {IDC_CAMERA, IDC_AVI}) {
+        SCOPED_TRACE(id);
+        const auto row = std::find_if(std::begin(kWifiButtons), std::end(kWifiButtons),
+                                      [id](const WifiButtonRow& r) { return r.id == id; });
+        EXPECT_TRUE(ms::test::ShowsGreyed(Item(id), ms::test::ResourcePicture(row->normalBitmap)));
+    }
+
     // A stream enables the capture set; freezing a frame swaps the sets.
     dlg_->EnableCaptureButtons();
     for (int id : {IDC_PREVIEW, IDC_CAMERA, IDC_AVI, IDC_CLOCK, IDC_SETTING, IDC_EMAIL})
@@ -391,6 +406,28 @@ TEST_F(WifiMainWindowTest, BeforePreviewOnlyPreviewSaveAndTheTabsWork) {
     EXPECT_TRUE(dlg_->ToggleButton(IDC_TOOL_ARC)->IsPressed());
     dlg_->ResetToolButtons();
     EXPECT_FALSE(dlg_->ToggleButton(IDC_TOOL_ARC)->IsPressed());
+}
+
+TEST_F(WifiMainWindowTest, AButtonsTipShowsWhileTheMouseRestsOnIt) {
+    // On the screen, where the tooltip finds the button under the cursor (the headless screen
+    // is smaller than the window).
+    SetWindowPos(Open(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    QWidget* button = ms::WidgetOf(Item(IDC_PREVIEW));
+    QWidget* video = ms::WidgetOf(Item(IDC_VIDEO));
+    ASSERT_TRUE(button && video);
+    ms::test::SendMouse(button, QEvent::MouseMove, QPoint(6, 6), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(ms::test::PumpUntil([] { return ms::test::ShownTip() != nullptr; }));
+    EXPECT_EQ(ms::test::ShownTip()->text().toStdU16String(), ToolText(IDC_PREVIEW));
+    // A desktop's leave and focus events elsewhere leave the tip alone; so do the cursor
+    // checks while the mouse rests (a third of the auto-pop time, on the test's own timer).
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(video, &leave);
+    QFocusEvent out(QEvent::FocusOut), in(QEvent::FocusIn);
+    QApplication::sendEvent(video, &out);
+    QApplication::sendEvent(video, &in);
+    ms::test::RunIdleLoop(330);
+    ASSERT_TRUE(ms::test::ShownTip());
+    EXPECT_TRUE(ms::test::PumpUntil([] { return ms::test::ShownTip() == nullptr; }));
 }
 
 TEST_F(WifiMainWindowTest, TheListTabsSwitchWhatTheListShows) {

@@ -23,6 +23,9 @@ public:
         if (t == this->text())
             NotifyParent(hwnd_, EN_CHANGE); // Qt stays silent for the same text
         setText(t);
+        // The caret goes to the start, which scrolls a text too long for the field to show its
+        // beginning (Qt would leave it at the end).
+        setCursorPosition(0);
     }
     bool ControlText(std::u16string& out) const override {
         out = U(text());

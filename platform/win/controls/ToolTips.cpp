@@ -1,14 +1,22 @@
 // Tooltips ("tooltips_class32"): a window that keeps a list of tools (a window, an id, a
-// rectangle, a text) and shows the text of the tool under the resting mouse as a native Qt
-// tooltip. The windows of TTF_SUBCLASS tools get a window procedure in front of theirs that
-// shows the tooltips their mouse messages (installed once per window and kept for its life,
-// so that later subclassing by others stays intact); other tools learn of the mouse through
-// TTM_RELAYEVENT. While a tip is due or shown, a timer checks that the cursor is still over
-// the tool. The tooltip window itself never shows.
+// rectangle, a text) and shows the text of the tool under the resting mouse in a tooltip
+// window of its own (Qt's shared tooltip hides itself on any leave, focus or activation event
+// anywhere in the application, so on a desktop it flashed and went). A tip shows after the
+// initial delay and stays for the auto-pop time while the mouse rests on its tool. The windows of
+// TTF_SUBCLASS tools get a window procedure in front of theirs that shows the tooltips their mouse
+// messages (installed once per window and kept for its life, so that later subclassing by others
+// stays intact); other tools learn of the mouse through TTM_RELAYEVENT. While a tip is due or
+// shown, a timer checks that the cursor is still over the tool. The tooltip window itself never
+// shows.
 #include "controls/ControlsInternal.h"
 
 #include "platform/win/window/Resources.h"
 
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
@@ -32,6 +40,33 @@ HWND Watched(const Tool& t) {
     return (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd;
 }
 
+// The window a tip shows in: a label drawn as the style draws tooltips, which only its
+// tooltip control shows and hides.
+class TipLabel : public QLabel {
+public:
+    TipLabel() : QLabel(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget) {
+        setObjectName(QStringLiteral("ms_tooltip"));
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setPalette(QToolTip::palette());
+        setFont(QToolTip::font());
+        setTextFormat(Qt::PlainText);
+        setMargin(1 + style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this));
+        setIndent(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QStylePainter p(this);
+            QStyleOptionFrame opt;
+            opt.initFrom(this);
+            p.drawPrimitive(QStyle::PE_PanelTipLabel, opt);
+        }
+        QLabel::paintEvent(e);
+    }
+};
+
 class ToolTipWidget;
 void Hook(HWND tool, HWND tip);
 void Unhook(HWND tool, HWND tip);
@@ -43,7 +78,10 @@ public:
         connect(&timer_, &QTimer::timeout, [this] { ShowPending(); });
         poll_.setInterval(100);
         connect(&poll_, &QTimer::timeout, [this] { CheckCursor(); });
+        expire_.setSingleShot(true);
+        connect(&expire_, &QTimer::timeout, [this] { Expire(); });
     }
+    ~ToolTipWidget() override { delete label_; }
     // The tooltip window stays hidden: the tips are Qt's own tooltip windows.
     void setVisible(bool) override { QWidget::setVisible(false); }
 
@@ -78,13 +116,14 @@ public:
     void Pop() {
         timer_.stop();
         poll_.stop();
-        if (shown_ && QToolTip::text() == shownText_)
-            QToolTip::hideText();
+        expire_.stop();
+        if (label_)
+            label_->hide();
         shown_ = false;
         pendingHwnd_ = nullptr;
     }
     void Refresh(const Tool& t) {
-        if (shown_ && pendingHwnd_ == t.hwnd && pendingId_ == t.id)
+        if (shown_ && label_ && label_->isVisible() && pendingHwnd_ == t.hwnd && pendingId_ == t.id)
             ShowPending();
     }
     bool Uses(HWND hwnd) const {
@@ -132,16 +171,39 @@ private:
                 Pop();
                 return;
             }
-            shownText_ = Q(t.text);
-            QToolTip::showText(pendingPos_ + QPoint(0, 20), shownText_, nullptr, QRect(), autopop_);
+            if (!label_)
+                label_ = new TipLabel;
+            label_->setText(Q(t.text));
+            label_->adjustSize();
+            // Below the cursor, kept on its screen.
+            QPoint at = pendingPos_ + QPoint(0, 20);
+            if (const QScreen* screen = QGuiApplication::screenAt(pendingPos_)) {
+                const QRect area = screen->geometry();
+                if (at.x() + label_->width() > area.right())
+                    at.setX(std::max(area.left(), area.right() - label_->width()));
+                if (at.y() + label_->height() > area.bottom())
+                    at.setY(pendingPos_.y() - 4 - label_->height());
+            }
+            label_->move(at);
+            label_->show();
+            label_->raise();
             shown_ = true;
+            expire_.start(autopop_);
             return;
         }
     }
+    // The auto-pop time is over: the tip goes, and comes back only when the mouse moves onto
+    // another tool or leaves this one and returns.
+    void Expire() {
+        if (label_)
+            label_->hide();
+        timer_.stop();
+    }
     QTimer timer_;
     QTimer poll_;
+    QTimer expire_;
+    TipLabel* label_ = nullptr;
     bool shown_ = false;
-    QString shownText_;
     HWND pendingHwnd_ = nullptr;
     UINT_PTR pendingId_ = 0;
     QPoint pendingPos_;

@@ -830,6 +830,40 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     return Blit(hdc, x, y, w, h, nullptr, 0, 0, w, h, rop, "PatBlt");
 }
 
+BOOL DrawState(HDC hdc, HBRUSH, DRAWSTATEPROC, LPARAM data, WPARAM, int x, int y, int cx, int cy,
+               UINT flags) {
+    if ((flags & 0x000F) != DST_BITMAP)
+        return FALSE;
+    QImage img = ms::ImageOfBitmap(reinterpret_cast<HBITMAP>(data));
+    if (img.isNull())
+        return FALSE;
+    const int w = cx > 0 ? std::min(cx, img.width()) : img.width();
+    const int h = cy > 0 ? std::min(cy, img.height()) : img.height();
+    img = img.copy(0, 0, w, h).convertToFormat(QImage::Format_RGB32);
+    if (flags & DSS_DISABLED) {
+        // Greyed: the picture's shapes stay readable in half the contrast, lighter than any
+        // enabled picture's dark parts.
+        for (int row = 0; row < h; ++row) {
+            auto* px = reinterpret_cast<QRgb*>(img.scanLine(row));
+            for (int col = 0; col < w; ++col) {
+                const int v = 128 + qGray(px[col]) / 2;
+                px[col] = qRgb(v, v, v);
+            }
+        }
+    }
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return StretchDIBits(hdc, x, y, w, h, 0, 0, w, h, img.constBits(), &bmi, DIB_RGB_COLORS,
+                         SRCCOPY) != 0
+               ? TRUE
+               : FALSE;
+}
+
 namespace ms {
 
 HBITMAP CreateBitmapFromQImage(const QImage& image) {

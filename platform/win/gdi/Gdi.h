@@ -221,6 +221,11 @@
 #define DI_NORMAL 0x0003
 #define DI_DEFAULTSIZE 0x0008
 
+// DrawState: what the data is and how it is drawn
+#define DST_BITMAP 0x0004
+#define DSS_NORMAL 0x0000
+#define DSS_DISABLED 0x0020
+
 // System colours (DrawEdge, FillRect's (HBRUSH)(COLOR_x + 1) form and the window layer's
 // GetSysColor read one table, see GdiQt.h)
 #define COLOR_SCROLLBAR 0
@@ -408,6 +413,14 @@ BOOL BitBlt(HDC hdc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, DW
 BOOL StretchBlt(HDC hdc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc,
                 int wSrc, int hSrc, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// Draws a bitmap (DST_BITMAP, its handle in `data`) at (x, y), at most cx by cy of it from its
+// corner (0: its whole width or height), unstretched: as it is (DSS_NORMAL), or greyed as a
+// disabled control shows a picture (DSS_DISABLED: each pixel's brightness, raised and
+// flattened to a light grey). Pictures of other kinds, brushes and callbacks are not drawn
+// here: FALSE.
+using DRAWSTATEPROC = BOOL (*)(HDC hdc, LPARAM data, WPARAM wData, int cx, int cy);
+BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wData, int x, int y,
+               int cx, int cy, UINT flags);
 
 // Icons and cursors (HCURSOR is HICON)
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);

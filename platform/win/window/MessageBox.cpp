@@ -6,8 +6,11 @@
 #include "window/WindowInternal.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <deque>
 #include <memory>
@@ -140,17 +143,15 @@ int DefaultAnswer(UINT type) {
     }
 }
 
-int ShowQtBox(HWND owner, const QString& text, const QString& caption, UINT type) {
-    QMessageBox box(QApplication::activeWindow());
-    if (QWidget* ow = WidgetOf(owner ? GetAncestor(owner, GA_ROOT) : nullptr))
-        box.setParent(ow, box.windowFlags());
-    box.setWindowTitle(caption);
-    box.setText(text);
-    SetMessageBoxIcon(box, type);
-    struct B {
-        QMessageBox::StandardButton qt;
-        int id;
-    };
+// What a title bar shows beside its caption: the window's icon, its buttons, the margins.
+constexpr int kTitleBarExtras = 120;
+
+struct B {
+    QMessageBox::StandardButton qt;
+    int id;
+};
+
+std::vector<B> ButtonsOf(UINT type) {
     std::vector<B> buttons;
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
@@ -175,6 +176,23 @@ int ShowQtBox(HWND owner, const QString& text, const QString& caption, UINT type
         buttons = {{QMessageBox::Ok, IDOK}};
         break;
     }
+    return buttons;
+}
+
+} // namespace
+
+namespace ms::wnd {
+
+std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, const QString& caption,
+                                            UINT type) {
+    auto made = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    QMessageBox& box = *made;
+    if (QWidget* ow = WidgetOf(owner ? GetAncestor(owner, GA_ROOT) : nullptr))
+        box.setParent(ow, box.windowFlags());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    SetMessageBoxIcon(box, type);
+    const std::vector<B> buttons = ButtonsOf(type);
     QMessageBox::StandardButtons set;
     for (const B& b : buttons)
         set |= b.qt;
@@ -183,6 +201,28 @@ int ShowQtBox(HWND owner, const QString& text, const QString& caption, UINT type
     box.setDefaultButton(buttons[def].qt);
     if (set & QMessageBox::Cancel)
         box.setEscapeButton(QMessageBox::Cancel);
+    // The box is at least as wide as its caption with the title bar's icon and buttons
+    // around it (a short text alone would cut the caption to a few letters).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QFontMetrics fm(QApplication::font());
+        const int captionWidth = fm.horizontalAdvance(caption) * 5 / 4 + kTitleBarExtras;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return made;
+}
+
+} // namespace ms::wnd
+
+namespace {
+
+int ShowQtBox(HWND owner, const QString& text, const QString& caption, UINT type) {
+    std::unique_ptr<QMessageBox> made = ms::wnd::MakeMessageBox(owner, text, caption, type);
+    QMessageBox& box = *made;
+    const std::vector<B> buttons = ButtonsOf(type);
+    QMessageBox::StandardButtons set;
+    for (const B& b : buttons)
+        set |= b.qt;
     const int r = box.exec();
     for (const B& b : buttons)
         if (b.qt == r)

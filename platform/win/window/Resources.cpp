@@ -56,6 +56,11 @@ bool SameType(std::u16string_view a, std::u16string_view b) {
 
 } // namespace
 
+std::vector<const ResourceModule*> RegisteredModules() {
+    std::lock_guard lock(M());
+    return R().modules;
+}
+
 bool RegisterModule(const ResourceModule* module) {
     if (!module)
         return false;

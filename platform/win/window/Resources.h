@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace ms::res {
 
@@ -86,6 +87,9 @@ struct ResourceModule {
 // Adds a module; later modules win for the same type and id. Returns true (for use in a
 // static initialiser).
 bool RegisterModule(const ResourceModule* module);
+
+// Every module added, in the order added (for going through all the templates of a program).
+std::vector<const ResourceModule*> RegisteredModules();
 
 // Lets CString::LoadString find the strings (EnsureApplication does it).
 void InstallStringLoader();

@@ -211,7 +211,7 @@ std::unordered_map<HWND, LastGeometry>& Last() {
 }
 } // namespace
 
-void NotifyGeometry(WindowObject& w) {
+void NotifyGeometry(WindowObject& w, bool stateChanged) {
     if (!w.widget || w.destroying)
         return;
     const QSize size = w.ClientSize();
@@ -228,7 +228,7 @@ void NotifyGeometry(WindowObject& w) {
     HWND h = w.handle;
     auto& last = Last()[h];
     const bool moved = last.pos != pos;
-    const bool sized = last.size != size;
+    const bool sized = last.size != size || stateChanged;
     last.pos = pos;
     last.size = size;
     if (moved)
@@ -301,19 +301,34 @@ void SurfaceWidget::closeEvent(QCloseEvent* e) {
 void SurfaceWidget::changeEvent(QEvent* e) {
     // Without a window manager nobody else minimises or restores; the headless platform
     // only echoes our own requests, sometimes late.
-    if (e->type() == QEvent::WindowStateChange && isWindow() && e->spontaneous() && !Headless()) {
-        WindowObject* w = Lookup(hwnd_);
-        if (!w || w->destroying)
-            return;
-        const bool nowMin = (windowState() & Qt::WindowMinimized) != 0;
-        // The window manager minimised or restored the window: tell the window as Windows
-        // does for the taskbar, through WM_SYSCOMMAND.
-        if (nowMin && !w->minimized)
-            SendMessage(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        else if (!nowMin && w->minimized)
-            SendMessage(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
-    }
+    if (e->type() == QEvent::WindowStateChange && isWindow() && e->spontaneous() && !Headless())
+        WindowManagerStateChanged(hwnd_, windowState());
     QWidget::changeEvent(e);
+}
+
+void WindowManagerStateChanged(HWND hwnd, Qt::WindowStates state) {
+    WindowObject* w = Lookup(hwnd);
+    if (!w || w->destroying || !w->widget || w->IsChild())
+        return;
+    const bool nowMin = (state & Qt::WindowMinimized) != 0;
+    const bool nowMax = (state & Qt::WindowMaximized) != 0 && !nowMin;
+    if (nowMin && !w->minimized) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (!nowMin && w->minimized) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    } else if (nowMax && !w->maximized) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        // A window that kept its size (it asked first, or lays itself out its own way) is
+        // not left maximised by the window manager.
+        w = Lookup(hwnd);
+        if (w && w->widget && !w->maximized && (w->widget->windowState() & Qt::WindowMaximized))
+            w->widget->setWindowState(w->widget->windowState() & ~Qt::WindowMaximized);
+    } else if (!nowMax && !nowMin && w->maximized) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        w = Lookup(hwnd);
+        if (w && w->widget && w->maximized && !(w->widget->windowState() & Qt::WindowMaximized))
+            w->widget->setWindowState(w->widget->windowState() | Qt::WindowMaximized);
+    }
 }
 
 } // namespace wnd

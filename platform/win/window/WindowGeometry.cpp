@@ -64,8 +64,9 @@ void PlaceWidget(WindowObject& w, QRect r) {
         const QMargins m = FrameOf(w.style, w.exStyle, false);
         const QRect client = r.marginsRemoved(m);
         // Without a sizing border only the program sizes the window: a window manager then
-        // offers neither resizing nor maximising it.
-        if (w.style & WS_THICKFRAME) {
+        // offers no resizing, unless a maximise box asks for maximising (which a window
+        // manager offers only for a window whose size is not pinned).
+        if (w.style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) {
             w.widget->setMinimumSize(0, 0);
             w.widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         } else {
@@ -147,9 +148,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         w->style |= WS_VISIBLE;
         w->style &= ~WS_MINIMIZE;
         const bool wasMin = w->minimized;
+        const bool wasMax = w->maximized;
         w->minimized = false;
         if (!w->maximized) {
-            const QRect cur = CurrentWindowRect(*w);
+            QRect cur = CurrentWindowRect(*w);
+            // Maximised by the window manager: the place to go back to is the one before.
+            if (!w->IsChild() && (wid->windowState() & Qt::WindowMaximized) &&
+                wid->normalGeometry().isValid())
+                cur = wid->normalGeometry().marginsAdded(FrameOf(w->style, w->exStyle, false));
             w->restoreRect = RECT{cur.left(), cur.top(), cur.right() + 1, cur.bottom() + 1};
             w->maximized = true;
             w->style |= WS_MAXIMIZE;
@@ -157,10 +163,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                                         : WorkArea();
             if (wasMin && !w->IsChild())
                 wid->showNormal();
-            PlaceWidget(*w, target);
+            // A window the window manager has maximised keeps the place it was given there.
+            if (w->IsChild() || !(wid->windowState() & Qt::WindowMaximized))
+                PlaceWidget(*w, target);
         }
         wid->show();
-        NotifyGeometry(*w);
+        NotifyGeometry(*w, !wasMax);
         break;
     }
     case SW_RESTORE:
@@ -184,10 +192,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         } else if (w->maximized) {
             w->maximized = false;
             w->style &= ~WS_MAXIMIZE;
+            if (!w->IsChild() && (wid->windowState() & Qt::WindowMaximized))
+                wid->setWindowState(wid->windowState() & ~Qt::WindowMaximized);
             const RECT& r = w->restoreRect;
             PlaceWidget(*w, QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
             wid->show();
-            NotifyGeometry(*w);
+            NotifyGeometry(*w, true);
         } else {
             wid->show();
         }

@@ -136,10 +136,14 @@ TEST_F(AfxControlsTest, BitmapButtonSizesToItsBitmapAndDrawsItsStates) {
     EXPECT_EQ(PixelOf(b.m_hWnd, p.x, p.y), p.pressed);
     b.SetState(FALSE);
     EXPECT_EQ(PixelOf(b.m_hWnd, p.x, p.y), p.normal);
-    // Disabled without a disabled bitmap: the normal one.
+    // Disabled without a disabled bitmap: the normal one greyed, every pixel a grey.
     b.EnableWindow(FALSE);
-    EXPECT_EQ(PixelOf(b.m_hWnd, p.x, p.y), p.normal);
+    const COLORREF greyed = PixelOf(b.m_hWnd, p.x, p.y);
+    EXPECT_NE(greyed, p.normal);
+    EXPECT_EQ(GetRValue(greyed), GetGValue(greyed));
+    EXPECT_EQ(GetGValue(greyed), GetBValue(greyed));
     b.EnableWindow(TRUE);
+    EXPECT_EQ(PixelOf(b.m_hWnd, p.x, p.y), p.normal);
     // A missing normal bitmap is reported.
     CBitmapButton other;
     EXPECT_FALSE(other.LoadBitmaps(9999));

@@ -12,8 +12,11 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+class QMessageBox;
 
 namespace ms::wnd {
 
@@ -37,8 +40,18 @@ bool Headless();
 QMargins FrameOf(DWORD style, DWORD exStyle, bool child);
 // Client area rectangle in screen coordinates.
 QRect ClientScreenRect(const WindowObject& w);
-// Sends WM_MOVE / WM_SIZE when the client position or size changed since the last notice.
-void NotifyGeometry(WindowObject& w);
+// Sends WM_MOVE / WM_SIZE when the client position or size changed since the last notice;
+// WM_SIZE also when `stateChanged` (a window maximised or restored hears of it, as on Windows,
+// even when its size stays).
+void NotifyGeometry(WindowObject& w, bool stateChanged = false);
+// The window manager changed a top-level window's state (its title-bar buttons or menu): the
+// window hears of it as a system command, as Windows tells of its own title-bar buttons.
+void WindowManagerStateChanged(HWND hwnd, Qt::WindowStates state);
+
+// The message box MessageBox shows on a display, ready to run: its caption, text, icon and
+// buttons by `type`, wide enough for the caption.
+std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, const QString& caption,
+                                            UINT type);
 
 // Window flags of a top-level widget for a window's styles; applying them re-shows it.
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool dialog);

@@ -10,6 +10,7 @@
 
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ShownTip.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -257,6 +258,24 @@ TEST_F(ControlsTest, EditsNotifyChangesAlsoWhenTheProgramSetsTheText) {
     SendDlgItemMessage(dlg_, IDC_NOTES, EM_LIMITTEXT, 3, 0);
     SetDlgItemText(dlg_, IDC_NOTES, u"abcdef");
     EXPECT_EQ(TextOf(Item(IDC_NOTES)), u"abc");
+}
+
+TEST_F(ControlsTest, AnEditGivenATextTooLongForItShowsItsStart) {
+    // The read-only field is narrower than the text: its first letters show, as they do for a
+    // text that fits, and the caret stands before them.
+    QLineEdit* e = Widget<QLineEdit>(IDC_SLIDER_VALUE);
+    ASSERT_LT(e->width(), e->fontMetrics().horizontalAdvance(QStringLiteral("Line Calibration")));
+    SetDlgItemText(dlg_, IDC_SLIDER_VALUE, u"Line");
+    const QImage fits = e->grab().toImage();
+    SetDlgItemText(dlg_, IDC_SLIDER_VALUE, u"Line Calibration");
+    const QImage tooLong = e->grab().toImage();
+    const int head = e->fontMetrics().horizontalAdvance(QStringLiteral("Lin")) + 4;
+    EXPECT_EQ(tooLong.copy(0, 0, head, tooLong.height()), fits.copy(0, 0, head, fits.height()));
+    DWORD from = 1, to = 1;
+    SendDlgItemMessage(dlg_, IDC_SLIDER_VALUE, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                       reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 0u);
 }
 
 TEST_F(ControlsTest, ComboAndListBoxes) {
@@ -535,24 +554,25 @@ TEST_F(ControlsTest, ToolTipShowsOverASubclassedToolUntilAClick) {
     // tooltip through the procedure put in front of its own.
     QWidget* owner = ms::WidgetOf(Item(IDC_OWNER));
     SendMouse(owner, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
-    ASSERT_TRUE(PumpUntil([] { return QToolTip::isVisible(); }));
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("An owner-drawn button"));
+    ASSERT_TRUE(PumpUntil([] { return ms::test::ShownTip() != nullptr; }));
+    EXPECT_EQ(ms::test::ShownTip()->text(), QStringLiteral("An owner-drawn button"));
     TOOLINFOW ti{};
     ti.cbSize = 44;
     ti.hwnd = Item(IDC_OWNER);
     ti.uId = IDC_OWNER;
     ti.lpszText = const_cast<LPWSTR>(u"Renamed");
     SendMessage(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Renamed"));
+    ASSERT_TRUE(ms::test::ShownTip());
+    EXPECT_EQ(ms::test::ShownTip()->text(), QStringLiteral("Renamed"));
     SendMouse(owner, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
     SendMouse(owner, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-    EXPECT_TRUE(PumpUntil([] { return !QToolTip::isVisible(); }));
+    EXPECT_TRUE(PumpUntil([] { return ms::test::ShownTip() == nullptr; }));
     EXPECT_EQ(NotesOf(WM_COMMAND, IDC_OWNER).size(), 1u); // the button still works
     // A deactivated tooltip shows nothing.
     SendMessage(tip, TTM_ACTIVATE, FALSE, 0);
     SendMouse(owner, QEvent::MouseMove, QPoint(6, 6), Qt::NoButton, Qt::NoButton);
     Pump();
-    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_FALSE(ms::test::ShownTip());
 }
 
 TEST_F(ControlsTest, CtlColorAndFonts) {
@@ -601,9 +621,9 @@ TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify) {
 // takes WM_PAINT itself), keeping the static's mouse transparency.
 TEST_F(ControlsTest, OwnerDrawnStaticIsPaintedByItsParent) {
     constexpr int kId = 4321;
-    HWND s = CreateWindowEx(0, u"Static", u"prompt", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 5, 5,
-                            60, 40, dlg_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)),
-                            nullptr, nullptr);
+    HWND s =
+        CreateWindowEx(0, u"Static", u"prompt", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 5, 5, 60, 40,
+                       dlg_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), nullptr, nullptr);
     ASSERT_TRUE(s);
     InvalidateRect(s, nullptr, TRUE);
     UpdateWindow(s);

@@ -13,12 +13,14 @@
 
 // The window layer's internals, which this test checks.
 #include "window/SystemIcons.h"
+#include "window/WindowInternal.h"
 #include "window/WindowObject.h"
 
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -29,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -608,6 +611,77 @@ TEST_F(WindowTest, GeometryStylesAndShowStates) {
     EXPECT_FALSE(IsWindowEnabled(w));
     HMENU sys = GetSystemMenu(w, FALSE);
     EXPECT_EQ(sys, nullptr); // no WS_SYSMENU any more
+}
+
+// The kinds of WM_SIZE a window heard; it refuses to be maximised while g_refuseMaximise.
+std::vector<WPARAM> g_sizeKinds;
+bool g_refuseMaximise = false;
+
+LRESULT SizeLogProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE)
+        g_sizeKinds.push_back(wp);
+    if (m == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_MAXIMIZE && g_refuseMaximise)
+        return 0;
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(WindowTest, AMaximiseBoxMaximisesAWindowWithoutASizingBorder) {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = SizeLogProc;
+        wc.lpszClassName = u"SizeLog";
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    g_sizeKinds.clear();
+    g_refuseMaximise = false;
+    constexpr DWORD kBoxes = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    HWND w = CreateWindowEx(0, u"SizeLog", u"boxes", kBoxes | WS_VISIBLE, 40, 30, 400, 300, nullptr,
+                            nullptr, nullptr, nullptr);
+    HWND fixed = CreateWindowEx(0, u"SizeLog", u"dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 40,
+                                30, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    made_ = {w, fixed};
+    // A window manager offers maximising only for a window whose size is not pinned; a
+    // window without a maximise box stays pinned.
+    QWidget* widget = ms::WidgetOf(w);
+    EXPECT_NE(widget->minimumSize(), widget->maximumSize());
+    EXPECT_EQ(ms::WidgetOf(fixed)->minimumSize(), ms::WidgetOf(fixed)->maximumSize());
+
+    // The window manager's maximise button: the window hears a maximising, and its restore
+    // button brings the old place back.
+    RECT before;
+    GetWindowRect(w, &before);
+    g_sizeKinds.clear();
+    ms::wnd::WindowManagerStateChanged(w, Qt::WindowMaximized);
+    EXPECT_TRUE(IsZoomed(w));
+    ASSERT_FALSE(g_sizeKinds.empty());
+    EXPECT_EQ(g_sizeKinds.back(), static_cast<WPARAM>(SIZE_MAXIMIZED));
+    ms::wnd::WindowManagerStateChanged(w, Qt::WindowNoState);
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_EQ(g_sizeKinds.back(), static_cast<WPARAM>(SIZE_RESTORED));
+    RECT after;
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+
+    // A window that keeps its size (it asked first) is not left maximised.
+    g_refuseMaximise = true;
+    widget->setWindowState(Qt::WindowMaximized);
+    ms::wnd::WindowManagerStateChanged(w, Qt::WindowMaximized);
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_FALSE(widget->windowState() & Qt::WindowMaximized);
+    g_refuseMaximise = false;
+}
+
+TEST_F(WindowTest, AMessageBoxIsWideEnoughForItsCaption) {
+    const QString caption = QStringLiteral("Wavenor measurement warning");
+    std::unique_ptr<QMessageBox> box =
+        ms::wnd::MakeMessageBox(nullptr, QStringLiteral("OK?"), caption, MB_OK | MB_ICONWARNING);
+    box->show();
+    Pump();
+    EXPECT_GE(box->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 80);
+    box->hide();
 }
 
 // Records the help requests the dialog sees and answers them only when told to.
