@@ -104,6 +104,7 @@ CStillMeasureView::~CStillMeasureView() = default;
 BEGIN_MESSAGE_MAP(CStillMeasureView, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
+ON_WM_SIZE()
 ON_WM_HSCROLL()
 ON_WM_VSCROLL()
 ON_WM_DESTROY()
@@ -162,6 +163,33 @@ void CStillMeasureView::UpdateScrollBars() {
     SetViewScrollRanges(*this, CanvasScrollRanges(m_imageWidth, m_imageHeight, m_pageWidth,
                                                   m_pageHeight, GetSystemMetrics(SM_CXVSCROLL),
                                                   GetSystemMetrics(SM_CYHSCROLL)));
+}
+
+void CStillMeasureView::OnSize(UINT type, int cx, int cy) {
+    CDialog::OnSize(type, cx, cy);
+    if (m_viewMode != STILL_VIEW_ACTUAL || !m_image)
+        return;
+    // The pages follow the area the view now covers; placing the bars makes another WM_SIZE,
+    // which finds the same area and stops here.
+    CRect area;
+    GetWindowRect(&area);
+    if (area.Width() == m_pageWidth && area.Height() == m_pageHeight)
+        return;
+    m_pageWidth = area.Width();
+    m_pageHeight = area.Height();
+    UpdateScrollBars();
+    // A larger page can leave the view scrolled past the picture's end: back to the last
+    // position.
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        GetScrollInfo(bar, &si, SIF_ALL);
+        int& position = bar == SB_HORZ ? m_scrollX : m_scrollY;
+        position =
+            std::clamp(position, si.nMin, std::max(si.nMax - static_cast<int>(si.nPage), si.nMin));
+        SetScrollPos(bar, position, TRUE);
+    }
+    Invalidate(FALSE);
 }
 
 void CStillMeasureView::Scroll(int bar, UINT code) {

@@ -70,7 +70,8 @@ public:
 
     // Set by the creator before the window is created.
     CString m_imagePath;
-    int m_pageWidth = 0; // the area the view covers: the page sizes of the scroll bars
+    int m_pageWidth = 0; // the area the view covers: the page sizes of the scroll bars; at
+                         // actual size it follows the view's size
     int m_pageHeight = 0;
     int m_viewMode = STILL_VIEW_FITTED; // the main window's mode when it built the view
 
@@ -90,6 +91,9 @@ public:
 protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    // At actual size the scroll pages follow the view's new size (the main window places it
+    // anew when it is maximised or restored).
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnDestroy();

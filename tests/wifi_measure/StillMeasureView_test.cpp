@@ -118,6 +118,56 @@ TEST_F(StillViewTest, AtActualSizeTheViewScrollsByArrowAndByTheClientHeight) {
     EXPECT_EQ(v.m_scrollY, client.Height());
 }
 
+// The main window places the view anew when it is maximised or restored; the bars follow the
+// view's size, so that scrolling to the end shows the picture's last row and column.
+TEST_F(StillViewTest, AfterAResizeScrollingToTheEndShowsTheLastRowAndColumn) {
+    constexpr COLORREF kEdge = RGB(0, 255, 0);
+    constexpr COLORREF kInside = RGB(128, 128, 128);
+    struct Case {
+        int width, height; // the area the view was made for
+        int resizedWidth, resizedHeight;
+    };
+    const Case cases[] = {{860, 650, 860, 650}, {640, 480, 860, 650}, {860, 650, 640, 480}};
+    const auto edge = [](int x, int y) {
+        return x == 0 || x == 1279 || y == 0 || y == 1023 ? kEdge : kInside;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.resizedWidth
+                                        << "x" << c.resizedHeight);
+        CStillMeasureView& v = Open(PictureViewTest::Picture("frame.png", 1280, 1024, edge),
+                                    STILL_VIEW_ACTUAL, c.width, c.height);
+        ASSERT_TRUE(v.HasPicture());
+        v.MoveWindow(0, 0, c.resizedWidth, c.resizedHeight);
+        CRect client;
+        v.GetClientRect(&client);
+        ASSERT_LT(client.Width(), 1280);
+        ASSERT_LT(client.Height(), 1024);
+        const auto atTheEnd = [&](const char* how) {
+            SCOPED_TRACE(how);
+            EXPECT_EQ(v.m_scrollX, 1280 - client.Width());
+            EXPECT_EQ(v.m_scrollY, 1024 - client.Height());
+            EXPECT_EQ(Shown(v, client.right - 1, 10), kEdge);
+            EXPECT_EQ(Shown(v, client.right - 2, 10), kInside);
+            EXPECT_EQ(Shown(v, 10, client.bottom - 1), kEdge);
+            EXPECT_EQ(Shown(v, 10, client.bottom - 2), kInside);
+        };
+        for (int i = 0; i < 5; ++i) {
+            v.SendMessage(WM_HSCROLL, SB_PAGEDOWN, 0);
+            v.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+        }
+        atTheEnd("page down");
+        // The thumb dragged to its end reaches the same last position.
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            v.GetScrollInfo(bar, &si, SIF_ALL);
+            EXPECT_EQ(si.nMax - static_cast<int>(si.nPage),
+                      bar == SB_HORZ ? 1280 - client.Width() : 1024 - client.Height());
+        }
+        v.DestroyWindow();
+    }
+}
+
 TEST_F(StillViewTest, APictureSmallerThanTheAreaGetsNoScrollBars) {
     CStillMeasureView& v =
         Open(Picture("small.png", 320, 240, DIBIMAGE_TYPE_PNG), STILL_VIEW_ACTUAL, 700, 500);
