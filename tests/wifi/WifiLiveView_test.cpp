@@ -651,11 +651,13 @@ bool SamePicture(const CDibImage& a, const CDibImage& b) {
 
 class FrozenFrameTest : public WifiLiveViewTest {
 protected:
-    // The stream of the test camera, frozen by the first press of `button`.
-    void FreezeWith(TestCameraProcess& camera, int button) {
+    // The stream of the test camera, frozen by the first press of `button` once the status line
+    // shows the stream's `size`.
+    void FreezeWith(TestCameraProcess& camera, int button,
+                    const std::u16string& size = u"640X480") {
         ASSERT_TRUE(camera.Ready());
         Open();
-        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+        ASSERT_TRUE(PreviewUntilSize(size));
         ASSERT_TRUE(
             PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 3; }, 60s));
         Command(button);
@@ -667,6 +669,28 @@ protected:
     CDibImage& Shown() { return *dlg_->StillView()->m_image; }
     const CDibImage& Loaded() { return *dlg_->StillView()->m_origImage; }
 };
+
+// Maximised, the frozen frame is shown anew at actual size; its scroll bars reach the frame's
+// last row and column.
+TEST_F(FrozenFrameTest, MaximisedAFrameOf1280x1024ScrollsToItsLastRowAndColumn) {
+    TestCameraProcess camera(ms::test::TestCameraOptions{.width = 1280, .height = 1024});
+    FreezeWith(camera, IDC_MIRROR, u"1280X1024");
+    dlg_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ms::test::Pump();
+    CStillMeasureView* view = dlg_->StillView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_viewMode, STILL_VIEW_ACTUAL);
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_LT(client.Width(), 1280);
+    ASSERT_LT(client.Height(), 1024);
+    for (int i = 0; i < 10; ++i) {
+        view->SendMessage(WM_HSCROLL, SB_PAGEDOWN, 0);
+        view->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    }
+    EXPECT_EQ(view->m_scrollX, 1280 - client.Width());
+    EXPECT_EQ(view->m_scrollY, 1024 - client.Height());
+}
 
 // The frozen frame is the stream's frame, shown where the video was (mirrored by the press
 // that froze it); Preview takes the still view away and shows the stream that kept playing,
