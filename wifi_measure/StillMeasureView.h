@@ -91,8 +91,8 @@ public:
 protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    // At actual size the scroll pages follow the view's new size (the main window places it
-    // anew when it is maximised or restored).
+    // At actual size the scroll pages follow the view's new size, so a view resized without
+    // being made anew still scrolls to the picture's last row and column.
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
