@@ -70,6 +70,7 @@ void AddSeamReset(std::function<void()> reset) {
 
 void ResetSeams() {
     wnd::ClearQuit();
+    UseTestTimerClock(false);
     BoxAnswers().clear();
     DialogScripts().clear();
     Log().clear();
