@@ -121,13 +121,23 @@ struct Environment {
         return dir;
     }
     fs::path Reachable(const fs::path& item) {
-        if (OthersReach(item))
+        std::error_code ec;
+        const fs::path real = fs::canonical(item, ec);
+        if (ec) {
+            ADD_FAILURE() << "no such file: " << item;
+            return item;
+        }
+        if (OthersReach(real))
             return item;
         auto [it, added] = reachable.try_emplace(item);
         if (!added)
             return it->second;
         if (shared.empty()) {
-            std::string pattern = (fs::temp_directory_path() / "ms-test-shared-XXXXXX").string();
+            // $TMPDIR may itself lie where others cannot go.
+            fs::path base = fs::temp_directory_path();
+            if (!OthersReach(base))
+                base = "/tmp";
+            std::string pattern = (base / "ms-test-shared-XXXXXX").string();
             if (!mkdtemp(pattern.data()))
                 std::abort();
             shared = pattern;
@@ -137,8 +147,8 @@ struct Environment {
         const fs::path holder = shared / std::to_string(reachable.size());
         fs::create_directory(holder);
         fs::permissions(holder, kOpenToOthers);
-        it->second = holder / fs::canonical(item).filename();
-        Mirror(fs::canonical(item), it->second);
+        it->second = holder / real.filename();
+        Mirror(real, it->second);
         return it->second;
     }
     ~Environment() {
