@@ -67,6 +67,7 @@ function(ms_test name)
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:ms_test_env>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   ms_warnings(${name})
+  ms_test_precompiled_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests

@@ -19,18 +19,21 @@ namespace {
 
 using ms::capture::SyntheticCamera;
 using mstest::SteppedCamera;
-using Clock = std::chrono::steady_clock;
+
+using namespace std::chrono_literals;
+using ms::test::AdvanceTestTimerClock;
+using ms::test::TestTimerClockNow;
 
 // Stands in for the open Video Setting dialog: every reconnection attempt posts it a notice,
-// so it counts them and when they came.
+// so it counts them and when they came on the timers' test clock.
 class CReconnectCounter : public CWnd {
 public:
-    std::vector<Clock::time_point> seen;
+    std::vector<std::chrono::milliseconds> seen;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == WM_APP_DEVICE_CHANGED)
-            seen.push_back(Clock::now());
+            seen.push_back(TestTimerClockNow());
         return CWnd::WindowProc(msg, wp, lp);
     }
 };
@@ -39,6 +42,8 @@ class MainDeviceTest : public mstest::MainWindowHarness {
 protected:
     void SetUp() override {
         MainWindowHarness::SetUp();
+        // The window's timers wait for the test to move their clock.
+        ms::test::UseTestTimerClock();
         ASSERT_TRUE(counter_.CreateEx(0, CWnd::AfxWndClass(), u"", WS_POPUP, 0, 0, 10, 10, nullptr,
                                       nullptr));
         g_videoSettingWnd = counter_.m_hWnd;
@@ -123,14 +128,17 @@ TEST_F(MainDeviceTest, AFormatRefusedAtStartIsTriedOnceMoreAfter100Ms) {
     auto cam = SteppedCamera();
     cam.failConnect = true;
     SyntheticCamera::Instance().SetDevices({cam});
-    const auto start = Clock::now();
+    const auto start = TestTimerClockNow();
     Open();
     ExpectUnconnected();
     // One more try, by the timer alone: no notice came.
-    ASSERT_TRUE(ms::test::PumpUntil([&] { return counter_.seen.size() == 1; }));
-    EXPECT_GE(counter_.seen.front() - start, std::chrono::milliseconds(100));
+    AdvanceTestTimerClock(99ms);
+    EXPECT_EQ(Reconnects(), 0u);
+    AdvanceTestTimerClock(1ms);
+    ASSERT_EQ(Reconnects(), 1u);
+    EXPECT_EQ(counter_.seen.front() - start, 100ms);
     // A reconnection that fails schedules nothing further.
-    RunFor(400);
+    AdvanceTestTimerClock(10s);
     EXPECT_EQ(Reconnects(), 1u);
     ExpectUnconnected();
 }
@@ -138,18 +146,23 @@ TEST_F(MainDeviceTest, AFormatRefusedAtStartIsTriedOnceMoreAfter100Ms) {
 TEST_F(MainDeviceTest, NodeChangesInARowGiveOneReconnectionASecondAfterTheLast) {
     HWND hwnd = Open();
     ExpectUnconnected();
-    Clock::time_point last;
+    std::chrono::milliseconds last{};
     for (int i = 0; i < 3; ++i) {
         if (i == 2) // the device is present after the last change
             SyntheticCamera::Instance().SetDevices({SteppedCamera()});
-        last = Clock::now();
+        last = TestTimerClockNow();
         SendMessage(hwnd, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-        if (i < 2)
-            RunFor(300);
+        if (i < 2) {
+            AdvanceTestTimerClock(999ms); // each change puts the reconnection off again
+            EXPECT_EQ(Reconnects(), 0u);
+        }
     }
-    ASSERT_TRUE(ms::test::PumpUntil([&] { return !counter_.seen.empty(); }));
-    EXPECT_GE(counter_.seen.front() - last, std::chrono::milliseconds(950));
-    RunFor(1300);
+    AdvanceTestTimerClock(999ms);
+    EXPECT_EQ(Reconnects(), 0u);
+    AdvanceTestTimerClock(1ms);
+    ASSERT_EQ(Reconnects(), 1u);
+    EXPECT_EQ(counter_.seen.front() - last, 1s);
+    AdvanceTestTimerClock(10s);
     EXPECT_EQ(Reconnects(), 1u);
     ExpectConnectedButtons();
     EXPECT_TRUE(PreviewShowsFrames());
@@ -170,7 +183,7 @@ TEST_F(MainDeviceTest, UnplugPlugAndResumeFollowTheDevice) {
     EXPECT_TRUE(PreviewShowsFrames("back"));
 
     // Resume from standby: the graph is rebuilt and the picture comes back.
-    RunFor(1200); // the plug's node change has had its reconnection
+    AdvanceTestTimerClock(1s); // the plug's node change has had its reconnection
     const size_t before = Reconnects();
     SyntheticCamera::Instance().SimulateResume();
     ASSERT_TRUE(ms::test::PumpUntil([&] { return counter_.seen.size() == before + 1; }));
@@ -195,7 +208,7 @@ TEST_F(MainDeviceTest, ShutDownIsFinalAndHappensOnce) {
     SendMessage(hwnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     PostMessage(hwnd, WM_APP_STILL_CAPTURED, 1, 0);
     PostMessage(hwnd, WM_APP_GRAPH_EVENT, 0, 0);
-    RunFor(1300);
+    AdvanceTestTimerClock(10s);
     EXPECT_EQ(Reconnects(), 0u);
     EXPECT_FALSE(SyntheticCamera::Instance().IsStreaming("cam"));
     SendMessage(hwnd, WM_CLOSE, 0, 0);

@@ -7,9 +7,14 @@
 #include <array>
 #include <cstdlib>
 #include <grp.h>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -35,16 +40,61 @@ bool IsWrittenByThePrograms(const std::string& name) {
 
 void LinkBuildFiles(const fs::path& into) {
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(MS_TEST_PROGRAM_DIR, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(mstest::BuildProgramDir(), ec)) {
         const std::string name = e.path().filename().string();
         if (!IsWrittenByThePrograms(name))
             fs::create_symlink(e.path(), into / name, ec);
     }
 }
 
+// Whether another user may search every folder above `path` and read `path` itself.
+bool OthersReach(const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec)
+        return false;
+    struct stat st {};
+    if (stat(real.c_str(), &st) != 0 || !(st.st_mode & S_IROTH))
+        return false;
+    for (fs::path dir = real.parent_path();; dir = dir.parent_path()) {
+        if (stat(dir.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return false;
+        if (dir == dir.root_path())
+            return true;
+    }
+}
+
+constexpr fs::perms kOpenToOthers = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+
+// A hard link costs nothing where the folders share a file system; a copy keeps the modes.
+void LinkOrCopy(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    if (ec)
+        fs::copy_file(from, to, ec);
+    if (ec)
+        ADD_FAILURE() << "cannot put " << from << " where others reach it: " << ec.message();
+}
+
+void Mirror(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) {
+        LinkOrCopy(from, to);
+        return;
+    }
+    fs::create_directory(to, ec);
+    fs::permissions(to, kOpenToOthers, ec);
+    for (const fs::directory_entry& e : fs::directory_iterator(from, ec))
+        Mirror(e.path(), to / e.path().filename());
+}
+
 struct Environment {
     fs::path home;
     int programDirs = 0; // made on the main thread only
+    fs::path shared;     // for ReachableByOthers, made on its first use
+    std::map<fs::path, fs::path> reachable;
 
     Environment() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -70,8 +120,41 @@ struct Environment {
         setenv("MS_PROGRAM_DIR", dir.c_str(), 1);
         return dir;
     }
+    fs::path Reachable(const fs::path& item) {
+        std::error_code ec;
+        const fs::path real = fs::canonical(item, ec);
+        if (ec) {
+            ADD_FAILURE() << "no such file: " << item;
+            return item;
+        }
+        if (OthersReach(real))
+            return item;
+        auto [it, added] = reachable.try_emplace(item);
+        if (!added)
+            return it->second;
+        if (shared.empty()) {
+            // $TMPDIR may itself lie where others cannot go.
+            fs::path base = fs::temp_directory_path();
+            if (!OthersReach(base))
+                base = "/tmp";
+            std::string pattern = (base / "ms-test-shared-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                std::abort();
+            shared = pattern;
+            fs::permissions(shared, kOpenToOthers);
+        }
+        // One folder per item, so that two items of one name do not meet.
+        const fs::path holder = shared / std::to_string(reachable.size());
+        fs::create_directory(holder);
+        fs::permissions(holder, kOpenToOthers);
+        it->second = holder / real.filename();
+        Mirror(real, it->second);
+        return it->second;
+    }
     ~Environment() {
         std::error_code ec;
+        if (!shared.empty())
+            fs::remove_all(shared, ec);
         // A test may leave a folder it locked; open it again so it can go.
         for (auto it = fs::recursive_directory_iterator(home, ec);
              it != fs::recursive_directory_iterator(); it.increment(ec))
@@ -97,7 +180,12 @@ fs::path mstest::Home() {
 }
 
 fs::path mstest::BuildProgramDir() {
-    return MS_TEST_PROGRAM_DIR;
+    const char* other = std::getenv("MS_TEST_BUILD_PROGRAM_DIR");
+    return other && *other ? fs::path(other) : fs::path(MS_TEST_PROGRAM_DIR);
+}
+
+fs::path mstest::ReachableByOthers(const fs::path& item) {
+    return Env().Reachable(item);
 }
 
 fs::path mstest::NewProgramDir(ProgramFiles files) {
@@ -117,14 +205,25 @@ bool mstest::RerunUnprivileged() {
         return true;
     }
     exe[n] = 0;
+    // Everything the child reads from the build, where it can reach it.
+    const std::string program = ReachableByOthers(exe).string();
+    std::string programDir =
+        "MS_TEST_BUILD_PROGRAM_DIR=" + ReachableByOthers(BuildProgramDir()).string();
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("MS_TEST_BUILD_PROGRAM_DIR=", 0) != 0)
+            env.push_back(*e);
+    env.push_back(programDir.data());
+    env.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         // Only calls that are safe between fork and exec in a threaded process.
         constexpr uid_t kNobody = 65534;
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
             _exit(126);
-        char* argv[] = {exe, const_cast<char*>(filter.c_str()), nullptr};
-        execv(exe, argv);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
+                        nullptr};
+        execve(program.c_str(), argv, env.data());
         _exit(127);
     }
     int status = 0;

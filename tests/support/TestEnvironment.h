@@ -14,7 +14,8 @@ namespace mstest {
 // The process's home ($HOME); $XDG_CONFIG_HOME, $XDG_DATA_HOME and $XDG_RUNTIME_DIR lie in it.
 std::filesystem::path Home();
 
-// The build's program folder. Read only: a test never writes there.
+// The build's program folder. Read only: a test never writes there. $MS_TEST_BUILD_PROGRAM_DIR
+// names another one (an unprivileged rerun gets one it can reach).
 std::filesystem::path BuildProgramDir();
 
 enum class ProgramFiles {
@@ -30,6 +31,14 @@ std::filesystem::path NewProgramDir(ProgramFiles files = ProgramFiles::Linked);
 // how CI runs. Called as root, runs the current test again in a child process as an
 // unprivileged user and returns true (the test then returns; a failing child fails it);
 // otherwise returns false and the test goes on itself.
+// The build may lie in a folder others cannot enter (a checkout in root's home): the child runs
+// a copy of the test program and of the build's program folder (ReachableByOthers).
 bool RerunUnprivileged();
+
+// A path under which another user can read (and run) `item`, a file or a folder: `item` itself
+// when others may enter every folder above it; otherwise a mirror of it in a folder of this
+// process that others may enter, its files hard links (copies where no link can be made),
+// removed when the process ends. Made once per item.
+std::filesystem::path ReachableByOthers(const std::filesystem::path& item);
 
 } // namespace mstest

@@ -137,13 +137,17 @@ protected:
     // this process's) in its "--send" mode and waits for its end, keeping this window's
     // events running so that it can answer. Returns the exit status.
     int SendFromAnotherProcess(uid_t user, const std::string& runtimeDir = {}) {
+        // Another user may not reach the build (a checkout in root's home).
+        const std::string program = user == 0
+                                        ? MS_SNAPSHOT_STANDIN
+                                        : mstest::ReachableByOthers(MS_SNAPSHOT_STANDIN).string();
         const pid_t pid = fork();
         if (pid == 0) {
             if (!runtimeDir.empty())
                 setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
             if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
                 _exit(5);
-            execl(MS_SNAPSHOT_STANDIN, MS_SNAPSHOT_STANDIN, "--send", static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), "--send", static_cast<char*>(nullptr));
             _exit(6);
         }
         int status = -1;

@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 namespace ms::wnd {
@@ -48,9 +49,14 @@ thread_local int t_inSend = 0;
 MSG g_lastMsg{};
 
 struct TimerRec {
-    QTimer* timer = nullptr;
+    QTimer* timer = nullptr; // on the real clock only
     bool pending = false;
     TIMERPROC proc = nullptr;
+    UINT period = 0;
+    // On the test clock: when it falls due next, and the order of setting for timers due at
+    // one moment.
+    uint64_t due = 0;
+    uint64_t order = 0;
 };
 
 std::map<std::pair<HWND, UINT_PTR>, TimerRec>& Timers() {
@@ -59,6 +65,33 @@ std::map<std::pair<HWND, UINT_PTR>, TimerRec>& Timers() {
 }
 
 UINT_PTR g_nextThreadTimer = 0x7000;
+
+// The clock the tests move (ms::test::UseTestTimerClock), in milliseconds; timers run on it
+// instead of real time while g_testClock holds.
+bool g_testClock = false;
+uint64_t g_testNow = 0;
+uint64_t g_timerOrder = 0;
+
+void StartOnRealClock(std::pair<HWND, UINT_PTR> key, TimerRec& rec) {
+    if (!rec.timer) {
+        rec.timer = new QTimer(&Dispatcher::Instance());
+        QObject::connect(rec.timer, &QTimer::timeout, [key] {
+            auto it = Timers().find(key);
+            if (it == Timers().end() || it->second.pending)
+                return; // one WM_TIMER at a time, as Windows coalesces them
+            it->second.pending = true;
+            PostMessage(key.first, WM_TIMER, key.second, reinterpret_cast<LPARAM>(it->second.proc));
+        });
+    }
+    rec.timer->start(static_cast<int>(rec.period));
+}
+
+void StartOnTestClock(TimerRec& rec) {
+    if (rec.timer)
+        rec.timer->stop();
+    rec.due = g_testNow + rec.period;
+    rec.order = ++g_timerOrder;
+}
 
 // Window procedures running on this thread (the UI thread is idle only outside all of them).
 thread_local int t_procDepth = 0;
@@ -238,6 +271,52 @@ namespace ms::test {
 
 bool TimerAlive(HWND hwnd, UINT_PTR id) {
     return wnd::TimerAlive(hwnd, id);
+}
+
+void UseTestTimerClock(bool on) {
+    if (on == wnd::g_testClock)
+        return;
+    wnd::AssertUiThread();
+    wnd::g_testClock = on;
+    // The timers running keep running, each from now on the other clock.
+    for (auto& [key, rec] : wnd::Timers()) {
+        if (on)
+            wnd::StartOnTestClock(rec);
+        else
+            wnd::StartOnRealClock(key, rec);
+    }
+}
+
+std::chrono::milliseconds TestTimerClockNow() {
+    return std::chrono::milliseconds(wnd::g_testNow);
+}
+
+void AdvanceTestTimerClock(std::chrono::milliseconds by) {
+    wnd::AssertUiThread();
+    const uint64_t end = wnd::g_testNow + static_cast<uint64_t>(std::max<int64_t>(by.count(), 0));
+    auto& timers = wnd::Timers();
+    while (wnd::g_testClock) {
+        auto next = timers.end();
+        for (auto it = timers.begin(); it != timers.end(); ++it)
+            if (it->second.due <= end &&
+                (next == timers.end() || std::tie(it->second.due, it->second.order) <
+                                             std::tie(next->second.due, next->second.order)))
+                next = it;
+        if (next == timers.end())
+            break;
+        wnd::g_testNow = next->second.due;
+        next->second.due += next->second.period;
+        if (!next->second.pending) { // one WM_TIMER at a time, as on the real clock
+            next->second.pending = true;
+            PostMessage(next->first.first, WM_TIMER, next->first.second,
+                        reinterpret_cast<LPARAM>(next->second.proc));
+        }
+        // The timer's message, and what its handler posts, run before the clock goes on.
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    wnd::g_testNow = std::max(wnd::g_testNow, end);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace ms::test
@@ -468,20 +547,13 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (!hwnd)
         id = ++g_nextThreadTimer;
     auto& rec = Timers()[{hwnd, id}];
-    if (!rec.timer) {
-        rec.timer = new QTimer(&Dispatcher::Instance());
-        const auto key = std::make_pair(hwnd, id);
-        QObject::connect(rec.timer, &QTimer::timeout, [key] {
-            auto it = Timers().find(key);
-            if (it == Timers().end() || it->second.pending)
-                return; // one WM_TIMER at a time, as Windows coalesces them
-            it->second.pending = true;
-            PostMessage(key.first, WM_TIMER, key.second, reinterpret_cast<LPARAM>(it->second.proc));
-        });
-    }
     rec.proc = proc;
     rec.pending = false;
-    rec.timer->start(static_cast<int>(std::max<UINT>(elapseMs, 10)));
+    rec.period = std::max<UINT>(elapseMs, 10);
+    if (wnd::g_testClock)
+        wnd::StartOnTestClock(rec);
+    else
+        wnd::StartOnRealClock({hwnd, id}, rec);
     return hwnd ? (id ? id : 1) : id;
 }
 

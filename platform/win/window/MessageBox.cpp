@@ -73,6 +73,7 @@ void AddSeamReset(std::function<void()> reset) {
 
 void ResetSeams() {
     wnd::ClearQuit();
+    UseTestTimerClock(false);
     BoxAnswers().clear();
     DialogScripts().clear();
     Log().clear();

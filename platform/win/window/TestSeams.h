@@ -10,6 +10,7 @@
 #include "platform/win/window/WinUser.h"
 
 #include <QImage>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,18 @@ QImage GrabWindow(HWND hwnd);
 
 // Whether the window's timer `id` runs (set by SetTimer, not yet killed).
 bool TimerAlive(HWND hwnd, UINT_PTR id);
+
+// A clock the test moves, for the timers of SetTimer: once on, a timer falls due only when
+// AdvanceTestTimerClock moves the clock past its time, so a test checks what happens after how
+// long without waiting on real time. Advancing delivers the WM_TIMER of each timer falling due
+// on the way, in the order they fall due (at one moment: in the order they were set), and runs
+// the UI thread's events after each (and once at the end), so a handler that sets a timer again
+// counts from its own moment. Timers running when the clock is switched run on from the switch on
+// the other clock. ResetSeams goes back to real time; the clock itself never goes back. UI thread
+// only.
+void UseTestTimerClock(bool on = true);
+void AdvanceTestTimerClock(std::chrono::milliseconds by);
+std::chrono::milliseconds TestTimerClockNow();
 
 // Debug builds: a call that must run on the UI thread and ran on another one reports its name
 // here instead of stopping the program (empty function: stop again).

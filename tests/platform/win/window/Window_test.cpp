@@ -419,6 +419,47 @@ TEST_F(WindowTest, TimersFireRestartAndStop) {
     EXPECT_FALSE(KillTimer(w, 8));
 }
 
+// On the test clock a timer falls due only when the clock passes its time: in the order of
+// their times, at one time in the order they were set; set again, it counts from then.
+TEST_F(WindowTest, TimersOnTheTestClockFallDueWhenItPassesThem) {
+    using namespace std::chrono_literals;
+    HWND w = TopLevel();
+    ms::test::UseTestTimerClock();
+    auto fired = [] {
+        std::vector<WPARAM> ids;
+        for (const auto& s : g_seen)
+            if (s.msg == WM_TIMER)
+                ids.push_back(s.wp);
+        g_seen.clear();
+        return ids;
+    };
+    SetTimer(w, 1, 300, nullptr);
+    SetTimer(w, 2, 100, nullptr);
+    g_seen.clear();
+    ms::test::AdvanceTestTimerClock(99ms);
+    EXPECT_EQ(fired(), std::vector<WPARAM>{});
+    ms::test::AdvanceTestTimerClock(1ms);
+    EXPECT_EQ(fired(), std::vector<WPARAM>{2});
+    ms::test::AdvanceTestTimerClock(200ms);
+    EXPECT_EQ(fired(), (std::vector<WPARAM>{2, 1, 2}));
+
+    const auto setAgain = ms::test::TestTimerClockNow();
+    ms::test::AdvanceTestTimerClock(50ms);
+    SetTimer(w, 1, 300, nullptr);
+    KillTimer(w, 2);
+    g_seen.clear();
+    ms::test::AdvanceTestTimerClock(299ms);
+    EXPECT_EQ(fired(), std::vector<WPARAM>{});
+    ms::test::AdvanceTestTimerClock(1ms);
+    EXPECT_EQ(fired(), std::vector<WPARAM>{1});
+    EXPECT_EQ(ms::test::TestTimerClockNow() - setAgain, 350ms);
+
+    // Back on real time the timer runs on.
+    ms::test::UseTestTimerClock(false);
+    ASSERT_TRUE(PumpUntil([] { return Count(WM_TIMER) >= 1; }));
+    KillTimer(w, 1);
+}
+
 TEST_F(WindowTest, CaptureAndClipCursorClampTheDeliveredMouse) {
     HWND w = TopLevel(100, 100, 200, 150);
     QWidget* widget = ms::WidgetOf(w);

@@ -1,0 +1,115 @@
+# Sourced by the scripts that build and test: each step prints a line or two of what it does
+# (configuring, building N of M, testing N of M) instead of the tools' screens of output, which
+# go to a log file per step in $MS_LOG_DIR. A step that fails is named, and its output is shown
+# (a build's failing commands, a test run's failed tests), and the script stops with its status.
+# MS_VERBOSE=1 shows every tool's whole output instead.
+
+: "${MS_LOG_DIR:=${TMPDIR:-/tmp}/ms-logs-$$}"
+mkdir -p "$MS_LOG_DIR"
+
+# Whether to redraw one progress line in place (a terminal) or print a line now and then (a log).
+if [ -t 2 ]; then ms_tty=true; else ms_tty=false; fi
+
+ms_log_name() { # <title> -> the log file of a step
+  local slug=${1//[^A-Za-z0-9]/-}
+  echo "$MS_LOG_DIR/$(date +%H%M%S)-${slug:0:60}.log"
+}
+
+# Reads a tool's output, keeps it in the log, and shows "<title>: N of M" from the lines that
+# count (ninja's "[N/M]", ctest's "N/M Test").
+ms_progress() { # <title> <log>
+  local title=$1 log=$2 line n m shown=-1 quarter
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ + ]]; then
+      n=${BASH_REMATCH[1]}
+      m=${BASH_REMATCH[2]}
+      [ "$n" -gt 0 ] || continue
+      if [ "$ms_tty" = true ]; then
+        printf '\r%s: %d of %d' "$title" "$n" "$m" >&2
+      else
+        quarter=$((n * 4 / m))
+        if [ "$quarter" -gt "$shown" ]; then
+          shown=$quarter
+          printf '%s: %d of %d\n' "$title" "$n" "$m" >&2
+        fi
+      fi
+    fi
+  done
+  [ "$ms_tty" = false ] || printf '\r\033[K' >&2
+}
+
+# ms_step <title> <command...>: runs a step quietly; on failure shows what went wrong and exits.
+# MS_STEP_SHOW (a function name) picks the lines of the log worth showing; all of it otherwise.
+ms_step() {
+  local title=$1
+  shift
+  if [ "${MS_VERBOSE:-0}" = 1 ]; then
+    echo "== $title" >&2
+    "$@"
+    return
+  fi
+  local log start status=0
+  log=$(ms_log_name "$title")
+  start=$SECONDS
+  [ "$ms_tty" = true ] || echo "$title ..." >&2
+  { "$@" </dev/null 2>&1 || echo "$?" >"$log.status"; } | ms_progress "$title" "$log"
+  [ ! -f "$log.status" ] || { status=$(cat "$log.status"); rm -f "$log.status"; }
+  if [ "$status" -ne 0 ]; then
+    {
+      echo "FAILED: $title (exit status $status); its output (all of it in $log):"
+      "${MS_STEP_SHOW:-ms_show_all}" "$log"
+    } >&2
+    exit "$status"
+  fi
+  echo "$title: done in $((SECONDS - start)) s" >&2
+}
+
+ms_show_all() { tail -n 400 "$1"; }
+
+# ninja: each failed command and what it printed, without the lines of the steps that passed.
+ms_show_build_failures() {
+  if grep -q '^FAILED: ' "$1"; then
+    awk '/^FAILED: /{on=1} /^\[[0-9]+\/[0-9]+\] /{on=0} on' "$1" | head -n 400
+  else
+    tail -n 100 "$1"
+  fi
+}
+
+# ctest: the failed tests' output and the summary, without the lines of the tests that passed.
+ms_show_test_failures() {
+  awk '/^ *[0-9]+\/[0-9]+ Test +#/{on = ($0 !~ / Passed +[0-9.]+ sec$/)} /% tests passed/{on=1} on' "$1" |
+    tail -n 600
+}
+
+# ms_configure <dir> <cmake options...>: configures <dir> the first time, or again when options
+# are given that differ from the ones it was configured with last (cmake keeps the others).
+ms_configure() {
+  local dir=$1
+  shift
+  local stamp="$dir/.ms-configured-with" options="$*"
+  if [ -f "$dir/build.ninja" ]; then
+    [ $# -gt 0 ] || return 0
+    [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$options" ] || return 0
+  fi
+  ms_step "configuring $(basename "$dir")" cmake -S "$ms_top" -B "$dir" -G Ninja "$@"
+  printf '%s' "$options" >"$stamp"
+}
+
+# ms_build <dir> [targets...]: builds <dir> (every target, or those named).
+ms_build() {
+  local dir=$1
+  shift
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  MS_STEP_SHOW=ms_show_build_failures ms_step "building $(basename "$dir")" \
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+}
+
+# ms_ctest <title> <dir> <ctest options...>: runs tests in <dir>.
+ms_ctest() {
+  local title=$1 dir=$2
+  shift 2
+  MS_STEP_SHOW=ms_show_test_failures ms_step "$title" \
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "$@"
+}
