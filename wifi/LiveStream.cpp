@@ -1,5 +1,7 @@
 #include "wifi/LiveStream.h"
 
+#include "wifi/FittedFrame.h"
+
 #include "wifi/StreamJpeg.h"
 
 #include "platform/win/gdi/Gdi.h"
@@ -163,41 +165,11 @@ bool LiveStream::RecorderFailed(std::string* reason) const {
 bool LiveStream::PaintFrame(HDC dc, const RECT& client) const {
     // Frames handed over from now on queue a paint of their own.
     m_repaintQueued.store(false);
-    const int cw = client.right - client.left, ch = client.bottom - client.top;
-    if (cw <= 0 || ch <= 0)
-        return false;
     std::lock_guard lock(m_lock);
-    const int fw = m_shownWidth, fh = m_shownHeight;
-    if (m_shown.empty() || fw <= 0 || fh <= 0)
-        return false;
-    // Fitted with the aspect kept: the wider of the two ratios decides.
-    int dw = cw, dh = ch;
-    if (static_cast<long long>(fw) * ch > static_cast<long long>(fh) * cw)
-        dh = static_cast<int>(static_cast<long long>(fh) * cw / fw);
-    else
-        dw = static_cast<int>(static_cast<long long>(fw) * ch / fh);
-    const int x = client.left + (cw - dw) / 2, y = client.top + (ch - dh) / 2;
-
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT bars[] = {{client.left, client.top, client.right, y},
-                         {client.left, y + dh, client.right, client.bottom},
-                         {client.left, y, x, y + dh},
-                         {x + dw, y, client.right, y + dh}};
-    for (const RECT& bar : bars)
-        if (bar.right > bar.left && bar.bottom > bar.top)
-            FillRect(dc, &bar, black);
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = fw;
-    info.bmiHeader.biHeight = -fh; // top-down rows, as the decoder writes them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     // The decoded size is the shown one or the next scale above it: one put, unscaled or
     // shrunk by less than a scale step.
-    StretchDIBits(dc, x, y, dw, dh, 0, 0, fw, fh, m_shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    return true;
+    return !m_shown.empty() && PaintFittedFrame(dc, client, m_shown.data(), m_shownWidth,
+                                                m_shownHeight, m_shownWidth, m_shownHeight);
 }
 
 } // namespace wifi

@@ -1,5 +1,6 @@
 #include "wifi/StreamPlayer.h"
 
+#include "wifi/FittedFrame.h"
 #include "wifi/StreamMedia.h"
 
 #include "platform/win/gdi/Gdi.h"
@@ -168,38 +169,10 @@ bool StreamPlayer::CopyLastFrame(std::vector<BYTE>& pixels, int& width, int& hei
 }
 
 bool StreamPlayer::PaintFrame(HDC dc, const RECT& client) const {
-    const int cw = client.right - client.left, ch = client.bottom - client.top;
-    if (cw <= 0 || ch <= 0)
-        return false;
     std::lock_guard lock(m_lock);
     if (m_shown.empty() || m_shownWidth <= 0 || m_shownHeight <= 0)
         return false;
     int fw = 0, fh = 0;
     PictureSize(m_shownWidth, m_shownHeight, fw, fh);
-    // Fitted with the aspect kept: the wider of the two ratios decides.
-    int dw = cw, dh = ch;
-    if (static_cast<long long>(fw) * ch > static_cast<long long>(fh) * cw)
-        dh = static_cast<int>(static_cast<long long>(fh) * cw / fw);
-    else
-        dw = static_cast<int>(static_cast<long long>(fw) * ch / fh);
-    const int x = client.left + (cw - dw) / 2, y = client.top + (ch - dh) / 2;
-
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT bars[] = {{client.left, client.top, client.right, y},
-                         {client.left, y + dh, client.right, client.bottom},
-                         {client.left, y, x, y + dh},
-                         {x + dw, y, client.right, y + dh}};
-    for (const RECT& bar : bars)
-        if (bar.right > bar.left && bar.bottom > bar.top)
-            FillRect(dc, &bar, black);
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = m_shownWidth;
-    info.bmiHeader.biHeight = -m_shownHeight; // top-down rows, as the library writes them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(dc, x, y, dw, dh, 0, 0, fw, fh, m_shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    return true;
+    return wifi::PaintFittedFrame(dc, client, m_shown.data(), m_shownWidth, m_shownHeight, fw, fh);
 }
