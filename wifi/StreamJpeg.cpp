@@ -1,5 +1,7 @@
 #include "wifi/StreamJpeg.h"
 
+#include "platform/capture/JpegErrorTrap.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -34,29 +36,14 @@ int ScaleNumerator(int width, int height, int areaWidth, int areaHeight) {
 
 struct JpegFrameDecoder::State {
     jpeg_decompress_struct cinfo{};
-    struct Error {
-        jpeg_error_mgr mgr;
-        std::jmp_buf jump;
-    } err{};
+    ms::capture::JpegErrorTrap err{};
     std::vector<JSAMPROW> rows;
     bool created = false;
-
-    static void OnError(j_common_ptr c) {
-        auto* e = reinterpret_cast<Error*>(c->err);
-        std::longjmp(e->jump, 1);
-    }
-    // Corrupt-data warnings are counted and looked at after the picture; nothing is printed.
-    static void OnMessage(j_common_ptr c, int level) {
-        if (level < 0)
-            ++c->err->num_warnings;
-    }
 };
 
 JpegFrameDecoder::JpegFrameDecoder() : m_state(std::make_unique<State>()) {
     State& s = *m_state;
-    s.cinfo.err = jpeg_std_error(&s.err.mgr);
-    s.err.mgr.error_exit = State::OnError;
-    s.err.mgr.emit_message = State::OnMessage;
+    s.err.Attach(s.cinfo);
     if (setjmp(s.err.jump) == 0) {
         jpeg_create_decompress(&s.cinfo);
         s.created = true;
