@@ -474,8 +474,16 @@ TEST_F(MainRecordTest, AfterADialogTheFocusIsBackOnItsButtonNotInTheMagnificatio
     CWinApp app(u"Focus");
     app.m_pMainWnd = dlg_.get();
     QWidget* window = ms::WidgetOf(dlg_->m_hWnd);
-    window->activateWindow();
-    ASSERT_TRUE(ms::test::PumpUntil([&] { return window->isActiveWindow(); }));
+    // Activation is handed over by the window system and can be undone by what a closing
+    // dialog still has queued, so it is asked for again until it holds.
+    const auto activate = [window] {
+        return ms::test::PumpUntil([window] {
+            if (!window->isActiveWindow())
+                window->activateWindow();
+            return window->isActiveWindow();
+        });
+    };
+    ASSERT_TRUE(activate());
     ms::test::PressInDialog(IDD_RECORDER_SETTING, IDCANCEL);
     QWidget* avi = ms::WidgetOf(GetDlgItem(dlg_->m_hWnd, IDC_BTN_RECORD));
     const QPoint at(avi->width() / 2, avi->height() / 2);
@@ -484,8 +492,7 @@ TEST_F(MainRecordTest, AfterADialogTheFocusIsBackOnItsButtonNotInTheMagnificatio
     ASSERT_EQ(RecorderSettingsShown(), 1);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_BTN_RECORD);
 
-    window->activateWindow();
-    ASSERT_TRUE(ms::test::PumpUntil([&] { return window->isActiveWindow(); }));
+    ASSERT_TRUE(activate());
     ms::test::Pump(6);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_BTN_RECORD);
     QWidget* focused = QApplication::focusWidget();
