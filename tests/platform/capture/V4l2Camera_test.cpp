@@ -376,10 +376,11 @@ private:
     std::condition_variable m_cv;
 };
 
-// A Motion-JPEG frame comes decoded at the smallest eighth of its size that still covers what
-// the sink shows, and the format's size goes with it; a sink that shows it at its size or
-// larger, or asks for nothing, gets it whole: the same rows, byte for byte, as a decoder that
-// never decoded a reduced frame makes of it. Packed YUV always comes whole.
+// A Motion-JPEG frame comes decoded at the smallest of 1/8, 2/8 and 4/8 of its size that still
+// covers what the sink shows, and the format's size goes with it; a sink that shows it larger
+// than half its size, or asks for nothing, gets it whole (the scales between cost more than
+// the whole decode): the same rows, byte for byte, as a decoder that never decoded a reduced
+// frame makes of it. Packed YUV always comes whole.
 TEST(V4l2StreamTest, AMotionJpegFrameComesAtTheScaleTheSinkShowsIt) {
     struct Case {
         const char* profile;
@@ -388,7 +389,10 @@ TEST(V4l2StreamTest, AMotionJpegFrameComesAtTheScaleTheSinkShowsIt) {
     } cases[] = {
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {640, 480}, {800, 600}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {640, 512}, {800, 600}},
-        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {801, 600}, {1000, 750}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {801, 600}, {1600, 1200}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {800, 601}, {1600, 1200}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {401, 300}, {800, 600}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {400, 300}, {400, 300}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {100, 100}, {200, 150}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {1401, 1050}, {1600, 1200}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {1920, 1080}, {1600, 1200}},
