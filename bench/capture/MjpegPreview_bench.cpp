@@ -1,10 +1,12 @@
-// Tessary's live view of a USB microscope that sends 1600 x 1200 Motion-JPEG: the whole path of
-// a frame from the V4L2 buffer to the 640 x 480 preview (decode, frame callback, stretch into the
-// memory bitmap, overlays, blit), with the CPU of all threads counted per frame shown. The
-// camera is the V4L2 replay of a real 5-megapixel microscope's profile, sending one of two
-// pictures (below) as fast as frames are taken. Two callbacks take turns: one that takes whole frames
-// only (every frame decoded whole, as before frames could come reduced) and the frame
-// callback itself, which takes them reduced to the preview's size between stills.
+// Tessary's live view of a USB microscope that sends Motion-JPEG at 1600 x 1200 or 1280 x 960:
+// the whole path of a frame from the V4L2 buffer to the 640 x 480 preview (decode, frame
+// callback, stretch into the memory bitmap, overlays, blit), with the CPU of all threads counted
+// per frame shown. The camera is the V4L2 replay of a real microscope's profile (a 5-megapixel
+// one for 1600 x 1200, an 8-megapixel one for 1280 x 960), sending one of two pictures (below)
+// as fast as frames are taken. Two callbacks take turns: one that takes whole frames only
+// (every frame decoded whole, as before frames could come reduced) and the frame callback
+// itself, which takes them reduced to the preview's size between stills (1600 x 1200 decoded at
+// 800 x 600, 1280 x 960 at 640 x 480).
 #include "capture/CaptureWnd.h"
 #include "capture/GrabberCallbacks.h"
 
@@ -22,6 +24,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -29,8 +32,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr LONG kWidth = 1600, kHeight = 1200;
 constexpr int kFramesPerIteration = 30;
+
+// The two sizes, each with the profile of a real camera that sends it as Motion-JPEG.
+struct Camera {
+    LONG width, height;
+    const char* profile;
+};
+constexpr Camera kCameras[] = {{1600, 1200, "uvc-5mp-microscope-mjpeg-yuyv"},
+                               {1280, 960, "uvc-8mp-microscope-mjpeg-fast-yuyv-slow"}};
 
 // The two pictures the camera sends. Detail: gradients under a strong per-pixel noise, 552 kB of
 // JPEG, where decoding the entropy-coded data (the same at every scale) takes most of the time.
@@ -38,18 +48,18 @@ constexpr int kFramesPerIteration = 30;
 // edges, round cells with darker rims and nuclei, and a sensor's faint noise.
 enum class Picture { Detail, Sample };
 
-std::vector<unsigned char> CameraJpeg(Picture picture) {
+std::vector<unsigned char> MakeJpeg(Picture picture, LONG width, LONG height) {
     unsigned seed = 1;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7fff;
     };
     if (picture == Picture::Detail)
-        return ms_test::EncodeMjpegFrame(kWidth, kHeight, 85, [&](unsigned y, unsigned char* row) {
-            for (unsigned x = 0; x < static_cast<unsigned>(kWidth); ++x) {
+        return ms_test::EncodeMjpegFrame(width, height, 85, [&](unsigned y, unsigned char* row) {
+            for (unsigned x = 0; x < static_cast<unsigned>(width); ++x) {
                 const int noise = static_cast<int>(next() & 15);
-                row[x * 3] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 0xff);
-                row[x * 3 + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 0xff);
+                row[x * 3] = static_cast<unsigned char>((x * 255 / width + noise) & 0xff);
+                row[x * 3 + 1] = static_cast<unsigned char>((y * 255 / height + noise) & 0xff);
                 row[x * 3 + 2] = static_cast<unsigned char>(((x ^ y) & 0x3f) * 3 + noise);
             }
         });
@@ -58,11 +68,11 @@ std::vector<unsigned char> CameraJpeg(Picture picture) {
     };
     std::vector<Cell> cells;
     for (int i = 0; i < 60; ++i)
-        cells.push_back({static_cast<double>(next() % kWidth), static_cast<double>(next() % kHeight),
+        cells.push_back({static_cast<double>(next() % width), static_cast<double>(next() % height),
                          30.0 + static_cast<double>(next() % 40)});
-    return ms_test::EncodeMjpegFrame(kWidth, kHeight, 85, [&](unsigned y, unsigned char* row) {
-        for (unsigned x = 0; x < static_cast<unsigned>(kWidth); ++x) {
-            const double dx = (x - kWidth / 2.0) / kWidth, dy = (y - kHeight / 2.0) / kHeight;
+    return ms_test::EncodeMjpegFrame(width, height, 85, [&](unsigned y, unsigned char* row) {
+        for (unsigned x = 0; x < static_cast<unsigned>(width); ++x) {
+            const double dx = (x - width / 2.0) / width, dy = (y - height / 2.0) / height;
             double light = 225.0 - 120.0 * (dx * dx + dy * dy);
             double r = light, g = light * 0.92, b = light * 0.95;
             for (const Cell& c : cells) {
@@ -81,6 +91,15 @@ std::vector<unsigned char> CameraJpeg(Picture picture) {
             row[x * 3 + 2] = static_cast<unsigned char>(std::clamp(b + noise, 0.0, 255.0));
         }
     });
+}
+
+// Made once for each picture and size: the sample's takes seconds to draw.
+const std::vector<unsigned char>& CameraJpeg(Picture picture, const Camera& camera) {
+    static std::map<std::pair<int, LONG>, std::vector<unsigned char>> made;
+    auto& jpeg = made[{static_cast<int>(picture), camera.width}];
+    if (jpeg.empty())
+        jpeg = MakeJpeg(picture, camera.width, camera.height);
+    return jpeg;
 }
 
 // Counts the frames the frame callback got, whole or reduced.
@@ -141,7 +160,9 @@ public:
         }
         return WholeFrames::QueryInterface(iid, out);
     }
-    SIZE SmallestFrame(SIZE format) override { return g_frameGrabberCallback.SmallestFrame(format); }
+    SIZE SmallestFrame(SIZE format) override {
+        return g_frameGrabberCallback.SmallestFrame(format);
+    }
     HRESULT ReducedFrameCB(double time, BYTE* buffer, long length, LONG width, LONG height,
                            SIZE format) override {
         g_frameGrabberCallback.ReducedFrameCB(time, buffer, length, width, height, format);
@@ -150,7 +171,7 @@ public:
     }
 };
 
-// The replayed camera streaming 1600 x 1200 Motion-JPEG into a graph whose frame grabber calls
+// The replayed camera streaming Motion-JPEG at its size into a graph whose frame grabber calls
 // `callback`, and the 640 x 480 preview it paints.
 struct Rig {
     fs::path root;
@@ -162,18 +183,17 @@ struct Rig {
 
     size_t jpegBytes = 0;
 
-    Rig(ISampleGrabberCB& callback, Picture picture) {
+    Rig(ISampleGrabberCB& callback, Picture picture, const Camera& camera) {
         root = fs::temp_directory_path() / ("mjpeg-preview-bench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root);
         device = std::make_unique<capture_test::FakeV4l2Device>(
-            capture_test::LoadProfile(capture_test::ProfileFolder(),
-                                      "uvc-5mp-microscope-mjpeg-yuyv"),
+            capture_test::LoadProfile(capture_test::ProfileFolder(), camera.profile),
             root.string());
         device->SetFramePeriod(std::chrono::milliseconds(1));
-        auto jpeg = CameraJpeg(picture);
+        const auto& jpeg = CameraJpeg(picture, camera);
         jpegBytes = jpeg.size();
-        device->UseJpeg(kWidth, kHeight, std::move(jpeg));
+        device->UseJpeg(camera.width, camera.height, jpeg);
         source = ms::capture::MakeV4l2Source(*device, device->SysRoot(), device->DevRoot());
 
         parent.CreateEx(0, CWnd::AfxWndClass(), u"Main", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
@@ -182,12 +202,12 @@ struct Rig {
                          parent.m_hWnd, nullptr);
         preview.CreateMemoryDC();
         g_frameGrabberCallback.m_painter = &preview;
-        g_frameGrabberCallback.SetFrameSize(kWidth, kHeight);
+        g_frameGrabberCallback.SetFrameSize(camera.width, camera.height);
 
         auto list = source->ListDevices();
         auto session = list.empty() ? nullptr : source->Open(list.front());
-        if (!session || FAILED(session->SetFormat(
-                            {ms::capture::FourCC('M', 'J', 'P', 'G'), kWidth, kHeight, 0})))
+        if (!session || FAILED(session->SetFormat({ms::capture::FourCC('M', 'J', 'P', 'G'),
+                                                   camera.width, camera.height, 0})))
             std::abort();
         auto filter = CaptureFilter::Create(std::move(session));
         auto grabber = ISampleGrabber::Create();
@@ -226,7 +246,7 @@ template <class Callback> void Preview(benchmark::State& state) {
     ms::EnsureApplication();
     FrameCount count;
     Callback callback(count);
-    Rig rig(callback, static_cast<Picture>(state.range(0)));
+    Rig rig(callback, static_cast<Picture>(state.range(0)), kCameras[state.range(1)]);
     count.WaitFor(5); // the stream runs and the preview has its size
     const long first = count.Now();
     const double cpu = ProcessCpuMs();
@@ -238,25 +258,23 @@ template <class Callback> void Preview(benchmark::State& state) {
 }
 
 // Every frame decoded whole, as before.
-void BM_Mjpeg1600x1200PreviewWholeFrames(benchmark::State& state) {
+void BM_MjpegPreviewWholeFrames(benchmark::State& state) {
     Preview<WholeFrames>(state);
 }
-BENCHMARK(BM_Mjpeg1600x1200PreviewWholeFrames)
-    ->ArgName("sample")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(BM_MjpegPreviewWholeFrames)
+    ->ArgNames({"sample", "camera"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
 // Frames decoded at the preview's scale.
-void BM_Mjpeg1600x1200PreviewAsShown(benchmark::State& state) {
+void BM_MjpegPreviewAsShown(benchmark::State& state) {
     Preview<AsShown>(state);
 }
-BENCHMARK(BM_Mjpeg1600x1200PreviewAsShown)
-    ->ArgName("sample")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(BM_MjpegPreviewAsShown)
+    ->ArgNames({"sample", "camera"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

@@ -40,7 +40,7 @@ SIZE MjpegDecoder::ScaledSize(LONG width, LONG height, int eighths) {
 int MjpegDecoder::ScaleToShow(LONG width, LONG height, SIZE shown) {
     if (width <= 0 || height <= 0 || shown.cx <= 0 || shown.cy <= 0)
         return kWholeScale;
-    for (int eighths = 1; eighths < kWholeScale; ++eighths) {
+    for (int eighths = 1; eighths < kWholeScale; eighths *= 2) {
         const SIZE scaled = ScaledSize(width, height, eighths);
         if (scaled.cx >= shown.cx && scaled.cy >= shown.cy)
             return eighths;
@@ -74,6 +74,8 @@ bool MjpegDecoder::DecodeBottomUp(const BYTE* data, size_t size, LONG width, LON
     // jpeg_read_header put back the default settings; a whole frame is decoded with them.
     c.scale_num = static_cast<unsigned>(eighths);
     c.scale_denom = kWholeScale;
+    if (eighths < kWholeScale)
+        c.do_fancy_upsampling = FALSE;
     const SIZE out = ScaledSize(width, height, eighths);
     jpeg_start_decompress(&c);
     if (c.output_width != static_cast<JDIMENSION>(out.cx) ||

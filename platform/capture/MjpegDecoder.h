@@ -5,8 +5,11 @@
 // whole JPEG picture of the expected size: a corrupt or cut-off frame, a size other than the
 // format's, or a picture libjpeg can only finish with warnings (gray fill of lost data).
 // A frame shown smaller than it comes can be decoded at a reduced scale (n/8 of its sides, in
-// the inverse DCT itself): the cheaper picture for a preview; the whole frame at scale 8/8 is
-// the same picture, byte for byte, however often reduced ones were decoded before it.
+// the inverse DCT itself): the cheaper picture for a preview, whose chroma is also spread
+// without smoothing (libjpeg's merged upsampling, a few per cent less). The whole frame at scale
+// 8/8 keeps libjpeg's default settings: the same picture, byte for byte, however often reduced
+// ones were decoded before it. Decoding the entropy-coded data costs the same at every scale
+// (half the whole decode or more for a detailed frame), so a reduced frame saves only the rest.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -27,9 +30,10 @@ public:
 
     // The picture of a width x height frame decoded at eighths/8: each side rounded up.
     static SIZE ScaledSize(LONG width, LONG height, int eighths);
-    // The smallest scale (in eighths, 1 to 8) at which a width x height frame still covers
-    // `shown` on both sides; 8 when the frame is shown at its size or larger, or `shown` is
-    // empty or larger than the frame.
+    // The smallest of the scales 1/8, 2/8 and 4/8 at which a width x height frame still
+    // covers `shown` on both sides; 8 (the whole frame) when none does, or `shown` is empty.
+    // libjpeg-turbo has fast inverse DCTs only for those: at 3/8 a frame costs more than at
+    // 4/8, and at 5/8 to 7/8 more than whole (1.2 to 1.9 times).
     static int ScaleToShow(LONG width, LONG height, SIZE shown);
 
     // Decodes data[0, size), a picture of width x height, at eighths/8 into the rows of dst

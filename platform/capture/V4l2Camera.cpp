@@ -405,30 +405,34 @@ private:
     }
 
     // Converts one captured frame (used bytes, already cut to its buffer) into m_out, whole
-    // or, for Motion-JPEG, at the smallest scale that still covers `smallest` (then `out`
-    // tells its size); false when the frame cannot be converted.
-    bool Convert(const v4l2_pix_format& pix, const BYTE* data, size_t used, SIZE smallest,
-                 SIZE& out) {
+    // or, for Motion-JPEG, at the smallest scale that still covers `smallest`: then into
+    // m_reduced, and `out` tells its size. Reduced frames have rows of their own, so a whole
+    // frame's rows (and their padding) are never written over by a smaller picture nor cleared
+    // again after one. Returns the rows, or null when the frame cannot be converted.
+    std::vector<BYTE>* Convert(const v4l2_pix_format& pix, const BYTE* data, size_t used,
+                               SIZE smallest, SIZE& out) {
         const LONG w = static_cast<LONG>(pix.width), h = static_cast<LONG>(pix.height);
         if (w <= 0 || h <= 0)
-            return false;
+            return nullptr;
         out = {w, h};
         if (pix.pixelformat == V4L2_PIX_FMT_MJPEG || pix.pixelformat == V4L2_PIX_FMT_JPEG) {
             const int eighths = MjpegDecoder::ScaleToShow(w, h, smallest);
             out = MjpegDecoder::ScaledSize(w, h, eighths);
+            std::vector<BYTE>& rows = eighths < MjpegDecoder::kWholeScale ? m_reduced : m_out;
             const long stride = Rgb24Stride(out.cx);
-            m_out.resize(static_cast<size_t>(stride) * out.cy);
-            return m_mjpeg.DecodeBottomUp(data, used, w, h, m_out.data(), stride, eighths);
+            rows.resize(static_cast<size_t>(stride) * out.cy);
+            return m_mjpeg.DecodeBottomUp(data, used, w, h, rows.data(), stride, eighths) ? &rows
+                                                                                          : nullptr;
         }
         const long stride = Rgb24Stride(w);
         m_out.resize(static_cast<size_t>(stride) * h);
         if (pix.pixelformat == V4L2_PIX_FMT_YUYV || pix.pixelformat == V4L2_PIX_FMT_UYVY) {
             long srcStride = pix.bytesperline ? static_cast<long>(pix.bytesperline) : w * 2;
             if (srcStride < w * 2 || used < static_cast<size_t>(srcStride) * h)
-                return false; // a short frame from the driver
+                return nullptr; // a short frame from the driver
             ConvertPackedYuvToBgrBottomUp(data, srcStride, w, h, m_out.data(), stride,
                                           pix.pixelformat == V4L2_PIX_FMT_UYVY);
-            return true;
+            return &m_out;
         }
         if (!m_convert) {
             static const libv4l_dev_ops ops{nullptr, nullptr, ConvertIoctl, nullptr,
@@ -437,7 +441,7 @@ private:
             m_convert = v4lconvert_create_with_dev_ops(m_fd.fd, &m_io, &ops);
         }
         if (!m_convert)
-            return false;
+            return nullptr;
         v4l2_format src{}, dst{};
         src.type = dst.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         src.fmt.pix = pix;
@@ -450,9 +454,9 @@ private:
                                    static_cast<int>(used), m_topDown.data(),
                                    static_cast<int>(m_topDown.size()));
         if (n < static_cast<int>(m_topDown.size()))
-            return false; // a corrupt compressed frame is dropped
+            return nullptr; // a corrupt compressed frame is dropped
         FlipRows(m_topDown.data(), w * 3, h, w * 3, m_out.data(), stride);
-        return true;
+        return &m_out;
     }
 
     void Loop(std::stop_token st, std::shared_ptr<FrameSink> sink, v4l2_pix_format pix) {
@@ -508,11 +512,13 @@ private:
             // The driver's count of used bytes is believed only up to the buffer's end.
             const SIZE format{static_cast<LONG>(pix.width), static_cast<LONG>(pix.height)};
             SIZE size = format;
-            bool ok = b.index < m_maps.size() && !(b.flags & V4L2_BUF_FLAG_ERROR) &&
-                      Convert(pix, static_cast<const BYTE*>(m_maps[b.index]->addr),
+            const std::vector<BYTE>* rows =
+                b.index < m_maps.size() && !(b.flags & V4L2_BUF_FLAG_ERROR)
+                    ? Convert(pix, static_cast<const BYTE*>(m_maps[b.index]->addr),
                               std::min<size_t>(b.bytesused, m_maps[b.index]->length),
-                              sink->SmallestFrame(format, still), size);
-            if (!ok) {
+                              sink->SmallestFrame(format, still), size)
+                    : nullptr;
+            if (!rows) {
                 long dropped = ++m_dropped;
                 if ((dropped & (dropped - 1)) ==
                     0) // 1, 2, 4, 8...: a broken camera does not flood the log
@@ -523,8 +529,8 @@ private:
                 if (!first)
                     first = now;
                 Frame f;
-                f.bits = m_out.data();
-                f.length = static_cast<long>(m_out.size());
+                f.bits = rows->data();
+                f.length = static_cast<long>(rows->size());
                 f.width = size.cx;
                 f.height = size.cy;
                 if (size.cx != format.cx || size.cy != format.cy)
@@ -556,7 +562,7 @@ private:
     std::vector<FrameCaps> m_caps;
     v4lconvert_data* m_convert = nullptr;
     std::vector<std::unique_ptr<Mapping>> m_maps;
-    std::vector<BYTE> m_out, m_topDown;
+    std::vector<BYTE> m_out, m_reduced, m_topDown;
     PlainFd m_wake, m_input;
     std::atomic<bool> m_ended{false};
     std::jthread m_thread;

@@ -41,7 +41,8 @@ std::vector<unsigned char> Frame() {
 }
 
 // At eighths/8 of the size: 8 the whole frame, 4 the 800 x 600 a 640 x 480 preview is
-// decoded at, 1 what the entropy decoding alone costs, nearly.
+// decoded at, 1 what the entropy decoding alone costs, nearly. The scales the preview never
+// takes (3, 5, 6, 7: libjpeg-turbo's inverse DCTs for them are plain C) show why it does not.
 void BM_Mjpeg1600x1200IntoBgrBottomUp(benchmark::State& state) {
     auto jpeg = Frame();
     const int eighths = static_cast<int>(state.range(0));
@@ -60,7 +61,7 @@ void BM_Mjpeg1600x1200IntoBgrBottomUp(benchmark::State& state) {
     }
     state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());
 }
-BENCHMARK(BM_Mjpeg1600x1200IntoBgrBottomUp)->Arg(8)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mjpeg1600x1200IntoBgrBottomUp)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
 // djpeg's decode: a decompressor per picture, default settings, RGB rows into a buffer.
 void BM_Mjpeg1600x1200AsDjpegDecodes(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -346,12 +347,16 @@ TEST(V4l2StreamTest, FramesComeInEveryFormatAtTheSizesTheCameraOffers) {
     }
 }
 
-// A sink that shows frames at `shown`: it takes them reduced to that and keeps the rows of the
-// last frame.
+// A sink that shows frames at `shown`: it takes them reduced to that (the first `reducedFor`
+// frames; whole ones after them, as for a still) and keeps the rows of the last frame.
 class ShowingSink : public FrameSink {
 public:
-    explicit ShowingSink(SIZE s) : shown(s) {}
-    SIZE SmallestFrame(SIZE, bool) override { return shown; }
+    explicit ShowingSink(SIZE s, int reducedFor = std::numeric_limits<int>::max())
+        : shown(s), m_reducedFor(reducedFor) {}
+    SIZE SmallestFrame(SIZE, bool) override {
+        std::lock_guard lock(m_mutex);
+        return frames < m_reducedFor ? shown : SIZE{0, 0};
+    }
     void OnFrame(const Frame& f) override {
         std::lock_guard lock(m_mutex);
         ++frames;
@@ -372,14 +377,16 @@ public:
     std::vector<BYTE> rows;
 
 private:
+    const int m_reducedFor;
     std::mutex m_mutex;
     std::condition_variable m_cv;
 };
 
-// A Motion-JPEG frame comes decoded at the smallest eighth of its size that still covers what
-// the sink shows, and the format's size goes with it; a sink that shows it at its size or
-// larger, or asks for nothing, gets it whole: the same rows, byte for byte, as a decoder that
-// never decoded a reduced frame makes of it. Packed YUV always comes whole.
+// A Motion-JPEG frame comes decoded at the smallest of 1/8, 2/8 and 4/8 of its size that still
+// covers what the sink shows, and the format's size goes with it; a sink that shows it larger
+// than half its size, or asks for nothing, gets it whole (the scales between cost more than
+// the whole decode): the same rows, byte for byte, as a decoder that never decoded a reduced
+// frame makes of it. Packed YUV always comes whole.
 TEST(V4l2StreamTest, AMotionJpegFrameComesAtTheScaleTheSinkShowsIt) {
     struct Case {
         const char* profile;
@@ -388,7 +395,10 @@ TEST(V4l2StreamTest, AMotionJpegFrameComesAtTheScaleTheSinkShowsIt) {
     } cases[] = {
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {640, 480}, {800, 600}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {640, 512}, {800, 600}},
-        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {801, 600}, {1000, 750}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {801, 600}, {1600, 1200}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {800, 601}, {1600, 1200}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {401, 300}, {800, 600}},
+        {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {400, 300}, {400, 300}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {100, 100}, {200, 150}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {1401, 1050}, {1600, 1200}},
         {"uvc-5mp-microscope-mjpeg-yuyv", kMjpg, {1920, 1080}, {1600, 1200}},
@@ -440,6 +450,41 @@ TEST(V4l2StreamTest, AMotionJpegFrameComesAtTheScaleTheSinkShowsIt) {
         if (eighths == 8)
             EXPECT_TRUE(rows == whole);
     }
+}
+
+// A whole frame after reduced ones, as a still taken while the preview shows reduced frames:
+// its rows are the ones a decoder that never reduced a frame writes into cleared rows, the
+// padding at the end of each row too (1602 pixels make rows of 4806 bytes padded to 4808).
+TEST(V4l2StreamTest, AWholeFrameAfterReducedOnesIsTheSameByteForByte) {
+    constexpr LONG kWidth = 1602, kHeight = 1200;
+    const auto jpeg =
+        ms_test::EncodeMjpegFrame(kWidth, kHeight, 85, [](unsigned y, unsigned char* rgb) {
+            for (unsigned x = 0; x < static_cast<unsigned>(kWidth); ++x) {
+                rgb[x * 3] = static_cast<unsigned char>(x * 5 + y);
+                rgb[x * 3 + 1] = static_cast<unsigned char>(255 - y);
+                rgb[x * 3 + 2] = static_cast<unsigned char>((x * y) & 0xff);
+            }
+        });
+    const long stride = Rgb24Stride(kWidth);
+    ASSERT_GT(stride, kWidth * 3);
+    std::vector<BYTE> whole(static_cast<size_t>(stride) * kHeight);
+    ASSERT_TRUE(MjpegDecoder().DecodeBottomUp(jpeg.data(), jpeg.size(), kWidth, kHeight,
+                                              whole.data(), stride));
+
+    Rig rig(Profile("uvc-stepwise-intervals#C"));
+    rig.device->UseJpeg(kWidth, kHeight, jpeg);
+    auto s = rig.Open();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->SetFormat({kMjpg, kWidth, kHeight, 0}), S_OK);
+    auto sink = std::make_shared<ShowingSink>(SIZE{640, 480}, 3);
+    ASSERT_EQ(s->Start(sink), S_OK);
+    EXPECT_TRUE(sink->WaitFrames(5));
+    s->Stop();
+    EXPECT_EQ(sink->size.cx, kWidth);
+    EXPECT_EQ(sink->size.cy, kHeight);
+    EXPECT_EQ(sink->reducedFrom.cx, 0);
+    EXPECT_TRUE(sink->rows == whole);
+    EXPECT_EQ(s->DroppedFrames(), 0);
 }
 
 // A size the camera does not have is refused and the camera keeps delivering the size it had,
