@@ -211,8 +211,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, con
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-    // A message box's title bar has the close button only.
-    TypeForTitleBarButtons(&box, true);
+    PrepareQtDialog(&box);
     return made;
 }
 
@@ -220,24 +219,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, con
 
 namespace {
 
-// Asks for the keyboard when the box appears: a window manager that picks the title-bar
-// buttons by type would not give it to the box on its own (see TypeForTitleBarButtons).
-class ActivateOnShow : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            if (auto* w = qobject_cast<QWidget*>(watched))
-                w->activateWindow();
-        return false;
-    }
-};
-
 int ShowQtBox(HWND owner, const QString& text, const QString& caption, UINT type) {
     std::unique_ptr<QMessageBox> made = ms::wnd::MakeMessageBox(owner, text, caption, type);
     QMessageBox& box = *made;
-    ActivateOnShow activate;
-    box.installEventFilter(&activate);
     const std::vector<B> buttons = ButtonsOf(type);
     QMessageBox::StandardButtons set;
     for (const B& b : buttons)

@@ -8,6 +8,7 @@
 // whose caption asks for neither box is typed a toolbar first, with Qt's dialog or normal type
 // after it for anyone reading further. Other window managers keep Qt's types: some of them
 // draw a toolbar without any title bar.
+#include "platform/win/window/TestSeams.h"
 #include "window/WindowInternal.h"
 
 #include <QGuiApplication>
@@ -91,8 +92,39 @@ void TypeForTitleBarButtons(QWidget* widget, bool withoutBoxes) {
     widget->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, toolbar);
 }
 
+namespace {
+
+// Asks for the keyboard when the dialog appears, which such a window manager does not give a
+// toolbar on its own.
+class ActivateOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                w->activateWindow();
+        return false;
+    }
+};
+
+} // namespace
+
+void PrepareQtDialog(QWidget* dialog) {
+    TypeForTitleBarButtons(dialog, true);
+    if (dialog && dialog->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar))
+        dialog->installEventFilter(new ActivateOnShow(dialog));
+}
+
 void ForceButtonsByTypeForTest(int state) {
     g_forced = state;
 }
 
 } // namespace ms::wnd
+
+namespace ms::test {
+
+void PretendButtonsByType(bool on) {
+    wnd::ForceButtonsByTypeForTest(on ? 1 : 0);
+}
+
+} // namespace ms::test

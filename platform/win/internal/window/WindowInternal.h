@@ -68,6 +68,9 @@ bool WindowManagerPicksButtonsByType();
 // appears); such a window manager does not activate a toolbar on its own, so whoever shows it
 // activates it.
 void TypeForTitleBarButtons(QWidget* widget, bool withoutBoxes);
+// A dialog of Qt's own (a message box, a common dialog) before it runs: its title bar shows the
+// close button only, and it takes the keyboard when it appears.
+void PrepareQtDialog(QWidget* dialog);
 // Test seam: 1 or 0 stands for the window manager's answer, -1 asks the display again.
 void ForceButtonsByTypeForTest(int state);
 // Places the widget so that the window rectangle (parent client coordinates for children,

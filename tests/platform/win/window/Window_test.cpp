@@ -747,7 +747,7 @@ TEST_F(WindowTest, TitleBarButtonsFollowTheStyles) {
         {"tool window", kCaption, WS_EX_TOOLWINDOW, Qt::Tool, false, false, true, true, false},
     };
     for (const bool byType : {false, true}) {
-        ms::wnd::ForceButtonsByTypeForTest(byType ? 1 : 0);
+        ms::test::PretendButtonsByType(byType);
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.what) + (byType ? ", buttons by type" : ""));
             const bool dialog = row.type == Qt::Dialog;
@@ -779,7 +779,7 @@ TEST_F(WindowTest, TitleBarButtonsFollowTheStyles) {
     }
 
     // Boxes added later (the frame changed) take the type back.
-    ms::wnd::ForceButtonsByTypeForTest(1);
+    ms::test::PretendButtonsByType(true);
     HWND w = CreateWindowEx(0, u"TestCanvas", u"t", kCaption, 20, 20, 300, 200, nullptr, nullptr,
                             nullptr, nullptr);
     made_.push_back(w);
