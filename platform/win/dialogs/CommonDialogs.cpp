@@ -7,6 +7,7 @@
 #include "platform/win/dialogs/ShlObj.h"
 #include "platform/win/gdi/GdiQt.h"
 #include "platform/win/window/TestSeams.h"
+#include "window/WindowInternal.h"
 #include "window/WindowObject.h"
 
 #include <QColorDialog>
@@ -255,6 +256,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
                 dlg.selectFile(Q(rec.initialName));
             if (a)
                 QTimer::singleShot(0, &dlg, [&dlg, operate = a->operate] { operate(&dlg); });
+            wnd::PrepareQtDialog(&dlg);
             if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
                 break;
             typed = U(dlg.selectedFiles().first());
@@ -388,6 +390,7 @@ bool RunQtFontDialog(QWidget* parent, const LOGFONTW& initial, bool effects, COL
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     layout->addWidget(buttons);
+    wnd::PrepareQtDialog(&dlg);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     out = LogFontOf(fonts->currentFont(), initial);
@@ -456,6 +459,7 @@ BOOL ChooseColor(LPCHOOSECOLOR cc) {
                 const COLORREF c = cc->lpCustColors[i];
                 QColorDialog::setCustomColor(i, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
             }
+        wnd::PrepareQtDialog(&dlg);
         ok = dlg.exec() == QDialog::Accepted;
         const QColor c = dlg.selectedColor();
         result = RGB(c.red(), c.green(), c.blue());

@@ -77,6 +77,7 @@ void ResetSeams() {
     BoxAnswers().clear();
     DialogScripts().clear();
     Log().clear();
+    wnd::ForceButtonsByTypeForTest(-1);
     for (const auto& reset : SeamResets())
         reset();
 }
@@ -210,6 +211,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, con
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    PrepareQtDialog(&box);
     return made;
 }
 

@@ -586,6 +586,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     if (!w.native)
         w.EnsureSurface();
     PlaceWidget(w, r);
+    if (!child)
+        TypeForTitleBarButtons(widget, CaptionWithoutBoxes(style, exStyle));
     if (!child && w.menu)
         UpdateMenuBar(hwnd);
     if (!w.native)

@@ -42,6 +42,7 @@ void ApplyTopLevelFlags(WindowObject& w) {
     const QRect g = w.widget->geometry();
     const bool visible = w.widget->isVisible();
     w.widget->setWindowFlags(f);
+    TypeForTitleBarButtons(w.widget, CaptionWithoutBoxes(w.style, w.exStyle));
     w.widget->setGeometry(g);
     if (visible)
         w.widget->show();

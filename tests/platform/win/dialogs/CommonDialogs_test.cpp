@@ -134,6 +134,22 @@ TEST_F(CommonDialogsTest, QtsDialogGivesTheChosenTypesExtension) {
     EXPECT_EQ(o.nFilterIndex, 2u);
 }
 
+// Qt's file dialog shows the close button only, also where the window manager picks the
+// title-bar buttons by the window's type.
+TEST_F(CommonDialogsTest, QtsFileDialogAsksForTheCloseButtonOnly) {
+    ms::test::PretendButtonsByType(true);
+    OPENFILENAME o = Ofn(u"", u"txt", OFN_HIDEREADONLY);
+    ms::test::CommonAnswer a;
+    a.operate = [](QWidget* w) {
+        EXPECT_FALSE(w->windowFlags() &
+                     (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(w->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
+        QMetaObject::invokeMethod(w, "reject");
+    };
+    ms::test::AnswerCommonDialog(std::move(a));
+    EXPECT_FALSE(GetOpenFileName(&o));
+}
+
 // A file dialog without an initial folder opens in the user's documents folder, then where the
 // last one was confirmed, never in the process's working folder; a typed name lands there.
 TEST_F(CommonDialogsTest, WithoutAnInitialFolderADialogOpensWhereTheLastOneWasConfirmed) {
