@@ -376,6 +376,14 @@ int main(int argc, char** argv) {
             // The first stills of a run apart from the later ones: what a still pays once.
             std::vector<double> toFile, toListed, laterToListed;
             double firstListed = -1, secondListed = -1;
+            // The longest gap that overlaps a still's way from its key to the strip (or to its
+            // file, when the strip is not watched): what the still's own work may hold up.
+            double duringStill = 0;
+            auto gapsDuring = [&](double from, double to) {
+                for (size_t k = 1; k < frames.size(); ++k)
+                    if (frames[k] > from && frames[k - 1] < to)
+                        duringStill = std::max(duringStill, frames[k] - frames[k - 1]);
+            };
             for (size_t i = 0; i < presses.size(); ++i) {
                 const double next = i + 1 < presses.size() ? presses[i + 1] : 1e300;
                 auto within = [&](double t) { return t > presses[i] && t < next; };
@@ -393,13 +401,16 @@ int main(int argc, char** argv) {
                      : i == 1 ? secondListed
                               : laterToListed.emplace_back()) = took;
                 }
+                gapsDuring(presses[i], haveStrip && listed != stripDraws.end() ? *listed : *file);
                 std::fprintf(stderr,
                              "still %zu: named %.1f ms file %.1f ms listed %.1f ms after the key\n",
                              i, name != named.end() ? *name - presses[i] : -1.0, *file - presses[i],
                              listed != stripDraws.end() ? *listed - presses[i] : -1.0);
             }
-            std::printf(" stills %zu key_to_file_median_ms %.1f key_to_file_max_ms %.1f",
-                        toFile.size(), Percentile(toFile, 0.5), Percentile(toFile, 1.0));
+            std::printf(" stills %zu longest_gap_during_still_ms %.1f key_to_file_median_ms %.1f"
+                        " key_to_file_max_ms %.1f",
+                        toFile.size(), duringStill, Percentile(toFile, 0.5),
+                        Percentile(toFile, 1.0));
             if (haveStrip)
                 std::printf(" key_to_listed_median_ms %.1f key_to_listed_max_ms %.1f"
                             " key_to_listed_first_ms %.1f second_ms %.1f later_median_ms %.1f"
