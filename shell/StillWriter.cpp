@@ -131,7 +131,10 @@ std::vector<StillWriter::Still> StillWriter::Take() {
 // A killed run's half-written and never-written stills go once per folder; the stills written
 // here need no look through the folder each: a failed write removes its own temporary file, and
 // the window its own empty name.
-void StillWriter::Sweep(const std::u16string& folder) {
+void StillWriter::Sweep(std::u16string folder) {
+    // The picture folder as Warm is given it and as a still's path holds it: one folder.
+    while (folder.size() > 1 && folder.back() == u'/')
+        folder.pop_back();
     if (folder.empty() || !swept_.insert(folder).second)
         return;
     ms::RemoveStaleTempsIn(ms::NativePath(folder), IsStillName);

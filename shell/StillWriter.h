@@ -93,7 +93,7 @@ private:
         std::unique_ptr<StillScene> scene;
     };
     void Run();
-    void Sweep(const std::u16string& folder);
+    void Sweep(std::u16string folder);
     void Prepare(Warming warming);
     HBITMAP Compose(const StillScene& scene);
 
