@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 // The largest resolution whose pixels-per-metre value fits the header's 32-bit field.
@@ -78,6 +79,22 @@ void CDibImage::SetLastError(const char* text) {
 }
 
 void* CDibImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD type) {
+    if (m_info.sharedOwner)
+        return nullptr; // Destroy refuses, as it does for a shared picture
+    // A picture made anew in as much memory as it had keeps its block: a caller that makes one
+    // picture after another of one size (a still writer) then writes into pages already in use,
+    // not into new ones that each cost a page fault at the first touch (tens of milliseconds
+    // for a 1600 x 1200 picture in a virtual machine).
+    struct Kept {
+        void* block = nullptr;
+        DWORD size = 0;
+        ~Kept() { std::free(block); }
+    } kept;
+    if (m_dib) {
+        kept.size = GetSize();
+        kept.block = std::exchange(m_dib, nullptr);
+        m_info.bits = nullptr;
+    }
     if (!Destroy())
         return nullptr;
     if (width == 0 || height == 0) {
@@ -131,7 +148,10 @@ void* CDibImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD type) {
         m_header.biClrImportant = 0;
 
     // Zero-filled: a decoder that stops early leaves black rows, never old heap contents.
-    m_dib = std::calloc(1, GetSize());
+    if (kept.block && kept.size == GetSize())
+        m_dib = std::memset(std::exchange(kept.block, nullptr), 0, kept.size);
+    else
+        m_dib = std::calloc(1, GetSize());
     if (!m_dib) {
         SetLastError("CDibImage::Create can't allocate memory");
         return nullptr;

@@ -92,11 +92,14 @@ RGBQUAD SamplePixel(const CDibImage& image, long x, long y, bool keyOnly, BYTE& 
 } // namespace
 
 bool CDibImage::CreateFromBitmap(HBITMAP bitmap, HPALETTE palette) {
-    if (!Destroy() || !bitmap)
+    // Create empties the picture itself, keeping its memory for a picture of the same size.
+    if (m_info.sharedOwner)
         return false;
     BITMAP bm{};
-    if (!GetObjectW(bitmap, sizeof(BITMAP), &bm)) {
-        SetLastError("GetObject failed");
+    if (!bitmap || !GetObjectW(bitmap, sizeof(BITMAP), &bm)) {
+        Destroy();
+        if (bitmap)
+            SetLastError("GetObject failed");
         return false;
     }
     const DWORD height = static_cast<DWORD>(std::abs(bm.bmHeight));

@@ -129,7 +129,7 @@ void CMicroscopeDlg::OnVideoSetting() {
     dialog.m_foldersChanged = [this] {
         if (g_thumbnailView)
             g_thumbnailView->ListFolders();
-        m_stills.WarmNumbering();
+        m_stills.Warm();
     };
     dialog.DoModal();
 }

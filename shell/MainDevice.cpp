@@ -80,7 +80,10 @@ int CMicroscopeDlg::RunStartChain(bool* formatFailed) {
         *formatFailed = true;
         return 0;
     }
-    return g_captureWnd.Run();
+    if (!g_captureWnd.Run())
+        return 0;
+    m_stills.Warm(); // the first still then costs what later ones cost
+    return 1;
 }
 
 void CMicroscopeDlg::EnterUnconnectedState() {

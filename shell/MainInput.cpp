@@ -141,6 +141,7 @@ void CMicroscopeDlg::TranslateHotKeys(MSG* msg) {
         if (sizeKeys[index] && TranslateAccelerator(m_hWnd, sizeKeys[index], msg)) {
             const CaptureSize& size = CaptureSizeOf(g_has1600x1200, index);
             g_captureWnd.SetResolution(size.width, size.height);
+            m_stills.Warm(); // stills of the new size
         }
     }
 }
@@ -216,13 +217,13 @@ void CMicroscopeDlg::OnCircleOverlay() {
 void CMicroscopeDlg::OnFormatBmp() {
     g_imageFormat = 1;
     SaveImageFormat();
-    m_stills.WarmNumbering();
+    m_stills.Warm();
 }
 
 void CMicroscopeDlg::OnFormatJpg() {
     g_imageFormat = 2;
     SaveImageFormat();
-    m_stills.WarmNumbering();
+    m_stills.Warm();
 }
 
 // ---- The mouse on the window ----

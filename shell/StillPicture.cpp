@@ -2,16 +2,34 @@
 
 #include "platform/win/gdi/Gdi.h"
 
-HBITMAP ComposeStill(const StillScene& scene) {
+namespace {
+
+// Whether `bitmap` is a colour picture of width x height.
+bool HasSize(HBITMAP bitmap, int width, int height) {
+    BITMAP bm{};
+    return bitmap && GetObject(bitmap, sizeof bm, &bm) && bm.bmWidth == width &&
+           bm.bmHeight == height && bm.bmBitsPixel > 1;
+}
+
+} // namespace
+
+HBITMAP ComposeStill(const StillScene& scene, HBITMAP into) {
     const StillFrame& frame = scene.frame;
     if (!frame.rows || scene.width <= 0 || scene.height <= 0)
         return nullptr;
     // A memory DC of its own rather than one compatible with a window's: no window is asked
     // for a DC off the UI thread, and a compatible bitmap is a colour bitmap either way.
     HDC memDc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = memDc ? CreateCompatibleBitmap(memDc, scene.width, scene.height) : nullptr;
+    const bool reused = memDc && HasSize(into, scene.width, scene.height);
+    HBITMAP bitmap = reused  ? into
+                     : memDc ? CreateCompatibleBitmap(memDc, scene.width, scene.height)
+                             : nullptr;
     if (bitmap) {
         HGDIOBJ oldBitmap = SelectObject(memDc, bitmap);
+        // A new bitmap is black; a used one still holds the last still where this frame does
+        // not cover it.
+        if (reused && (frame.Width() < scene.width || frame.Height() < scene.height))
+            PatBlt(memDc, 0, 0, scene.width, scene.height, BLACKNESS);
         SetStretchBltMode(memDc, COLORONCOLOR);
         StretchDIBits(memDc, 0, 0, frame.Width(), frame.Height(), 0, 0, frame.Width(),
                       frame.Height(), frame.rows.get(), frame.Info(), DIB_RGB_COLORS, SRCCOPY);

@@ -34,7 +34,11 @@ struct StillScene {
     std::u16string unit;
 };
 
-// The frame drawn one to one into a new picture of the capture size (a frame of another size
-// keeps its top-left corner), with the measurements, the guides and the overlays over it; null
-// when there is no frame or no bitmap could be made. Any thread.
-HBITMAP ComposeStill(const StillScene& scene);
+// The frame drawn one to one into a picture of the capture size (a frame of another size keeps
+// its top-left corner, the rest black), with the measurements, the guides and the overlays over
+// it; null when there is no frame or no bitmap could be made. The picture is `into` when that is
+// a bitmap of the capture size (made by an earlier call and not selected into a DC: drawn over
+// anew, so that stills made one after another write into memory already in use instead of
+// paying a page fault for every 4 kB of a new picture), otherwise a new bitmap, which the
+// caller deletes. Any thread.
+HBITMAP ComposeStill(const StillScene& scene, HBITMAP into = nullptr);

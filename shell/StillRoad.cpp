@@ -200,6 +200,26 @@ void StillRoad::WarmNumbering() {
     m_numbering.Warm(g_paths.pictureDir, g_imageFormat);
 }
 
+void StillRoad::Warm() {
+    WarmNumbering();
+    // A still of the capture size as the writer composes one, every overlay switched on so that
+    // each one's drawing (the scale bar's font too) is built on the writer's thread.
+    auto scene = std::make_unique<StillScene>();
+    const int width = g_captureWidth, height = g_captureHeight;
+    if (UsableSide(width) && UsableSide(height)) {
+        scene->width = width;
+        scene->height = height;
+        const double scale = PictureScale(width, height);
+        scene->context = PictureDrawContext(scale, scale);
+        scene->overlays = StillOverlays(width, height);
+        scene->overlays.crossLine = scene->overlays.scaleBar = scene->overlays.circleTemplate = 1;
+        scene->unit.assign(g_unitName, std::find(g_unitName, g_unitName + 12, u'\0'));
+    }
+    if (!m_writer)
+        m_writer = std::make_unique<StillWriter>(m_window.m_hWnd, WM_APP_STILL_WRITTEN);
+    m_writer->Warm(g_paths.pictureDir, std::move(scene));
+}
+
 // What a still is composed from, taken on the UI thread as values: the frame handed over
 // (`bits` as for Save), copies of the live lists, the drawing context and the overlays; and the
 // snapshot name the folder's numbering gives. False when there is nothing to compose (a freeze,

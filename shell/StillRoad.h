@@ -63,6 +63,10 @@ public:
     // the first still after the start or a change of the picture folder or format does not
     // hold up the preview.
     void WarmNumbering();
+    // The same, and readies the still writer for stills of the capture size into the picture
+    // folder, so that the first still costs no more than later ones: called when the graph
+    // starts or its size, the picture folder or the format changes.
+    void Warm();
     SnapshotNumbering& Numbering() { return m_numbering; }
     // Lists the last snapshot in the thumbnail strip; set when the strip is bound.
     void SetLister(std::function<void()> list) { m_listSnapshot = std::move(list); }

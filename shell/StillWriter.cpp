@@ -3,11 +3,14 @@
 #include "capture/GrabberCallbacks.h"
 #include "imaging/DibImage.h"
 #include "platform/win/core/Files.h"
+#include "platform/win/core/Memory.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/WinUser.h"
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -16,9 +19,10 @@
 #include <sys/stat.h>
 #include <time.h>
 
-bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
-                       ms::StaleTemps stale) {
-    CDibImage picture(0);
+bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg, ms::StaleTemps stale,
+                       CDibImage* kept) {
+    CDibImage own(0);
+    CDibImage& picture = kept ? *kept : own;
     if (!bitmap || path.empty() || !picture.CreateFromBitmap(bitmap))
         return false;
     if (!jpeg)
@@ -89,10 +93,21 @@ StillWriter::~StillWriter() {
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
+        warming_.reset();
     }
     wake_.notify_all();
     // Stills written but never taken stay in their files; only the window's word is missing.
     thread_.join();
+    if (canvas_)
+        DeleteObject(canvas_);
+}
+
+void StillWriter::Warm(std::u16string folder, std::unique_ptr<StillScene> scene) {
+    {
+        std::lock_guard lock(mutex_);
+        warming_ = std::make_unique<Warming>(Warming{std::move(folder), std::move(scene)});
+    }
+    wake_.notify_all();
 }
 
 void StillWriter::Write(Still still) {
@@ -105,7 +120,7 @@ void StillWriter::Write(Still still) {
 
 void StillWriter::Wait() {
     std::unique_lock lock(mutex_);
-    settled_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    settled_.wait(lock, [this] { return queue_.empty() && !warming_ && !busy_; });
 }
 
 std::vector<StillWriter::Still> StillWriter::Take() {
@@ -113,11 +128,73 @@ std::vector<StillWriter::Still> StillWriter::Take() {
     return std::exchange(done_, {});
 }
 
+// A killed run's half-written and never-written stills go once per folder; the stills written
+// here need no look through the folder each: a failed write removes its own temporary file, and
+// the window its own empty name.
+void StillWriter::Sweep(std::u16string folder) {
+    // The picture folder as Warm is given it and as a still's path holds it: one folder.
+    while (folder.size() > 1 && folder.back() == u'/')
+        folder.pop_back();
+    if (folder.empty() || !swept_.insert(folder).second)
+        return;
+    ms::RemoveStaleTempsIn(ms::NativePath(folder), IsStillName);
+    RemoveEmptyStills(ms::NativePath(folder));
+}
+
+// The still composed into the kept canvas; a canvas of another size gives way to a new one.
+HBITMAP StillWriter::Compose(const StillScene& scene) {
+    HBITMAP bitmap = ComposeStill(scene, canvas_);
+    if (bitmap && bitmap != canvas_) {
+        if (canvas_)
+            DeleteObject(canvas_);
+        canvas_ = bitmap;
+    }
+    return bitmap;
+}
+
+void StillWriter::Prepare(Warming warming) {
+    Sweep(warming.folder);
+    StillScene* scene = warming.scene.get();
+    if (!scene || scene->width <= 0 || scene->height <= 0)
+        return;
+    // A black frame of the capture size, in the kind of memory the frame grabber copies into.
+    const BITMAPINFOHEADER header = FrameHeader(scene->width, scene->height);
+    const int bytes = FrameRowBytes(header);
+    FrameBytes rows(bytes > 0 ? static_cast<BYTE*>(ms::AllocateFrameBlock(bytes)) : nullptr);
+    if (!rows)
+        return;
+    std::memset(rows.get(), 0, static_cast<size_t>(bytes));
+    scene->frame.header = header;
+    scene->frame.rows = std::move(rows);
+    if (!picture_)
+        picture_ = std::make_unique<CDibImage>(0);
+    if (Compose(*scene) && picture_->CreateFromBitmap(canvas_)) {
+        picture_->SetJpegLevel(90);
+        BYTE* encoded = nullptr;
+        long size = 0;
+        if (picture_->Encode(encoded, size, DIBIMAGE_TYPE_JPG))
+            std::free(encoded);
+    }
+    // The grabber's first copy for a still then goes into pages already in use.
+    RecycleFrameBuffer(std::move(scene->frame.rows), bytes);
+}
+
 void StillWriter::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // What is queued is written even when the writer ends.
-        wake_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return ending_ || !queue_.empty() || warming_; });
+        if (warming_) {
+            Warming warming = std::move(*warming_);
+            warming_.reset();
+            busy_ = true;
+            lock.unlock();
+            Prepare(std::move(warming));
+            lock.lock();
+            busy_ = false;
+            settled_.notify_all();
+            continue;
+        }
         if (queue_.empty())
             return;
         Still still = std::move(queue_.front());
@@ -126,24 +203,17 @@ void StillWriter::Run() {
         lock.unlock();
         if (beforeWriteForTests)
             beforeWriteForTests(still);
-        // A killed run's half-written and never-written stills go once per folder; the stills
-        // written here need no look through the folder each: a failed write removes its own
-        // temporary file, and the window its own empty name.
-        if (const std::u16string folder = FolderOf(still.target.path);
-            swept_.insert(folder).second) {
-            ms::RemoveStaleTempsIn(ms::NativePath(folder), IsStillName);
-            RemoveEmptyStills(ms::NativePath(folder));
-        }
-        HBITMAP bitmap = still.scene ? ComposeStill(*still.scene) : nullptr;
+        Sweep(FolderOf(still.target.path));
+        if (!picture_)
+            picture_ = std::make_unique<CDibImage>(0);
+        HBITMAP bitmap = still.scene ? Compose(*still.scene) : nullptr;
         // The frame's rows, now composed, take the next still's copy.
         if (still.scene && still.scene->frame.rows)
             RecycleFrameBuffer(std::move(still.scene->frame.rows),
                                FrameRowBytes(still.scene->frame.header));
         still.scene.reset();
-        still.written =
-            WriteStillPicture(bitmap, still.target.path, still.target.jpeg, ms::StaleTemps::Leave);
-        if (bitmap)
-            DeleteObject(bitmap);
+        still.written = WriteStillPicture(bitmap, still.target.path, still.target.jpeg,
+                                          ms::StaleTemps::Leave, picture_.get());
         lock.lock();
         done_.push_back(std::move(still));
         busy_ = false;

@@ -10,6 +10,12 @@
 // it took for stills it never wrote (empty files), are removed once per picture folder, before
 // the first still written into it, so that a still's cost does not grow with the pictures the
 // folder holds.
+// The first still costs what later ones cost: the writer keeps its picture memory (the composed
+// picture and the one encoded) from one still to the next, and Warm, called when the graph
+// starts or the picture folder changes, has its thread clear the folder and compose and encode
+// a black still of the capture size ahead, which is written nowhere: the pages of its pictures
+// and of the frame grabber's copy, the encoder and the overlays' fonts are then in use when the
+// operator's first still comes.
 #pragma once
 
 #include "shell/StillPicture.h"
@@ -27,11 +33,16 @@
 #include <thread>
 #include <vector>
 
+class CDibImage;
+
 // Writes `bitmap` (a 32-bit picture made with CreateCompatibleBitmap) to `path` as a JPEG of
 // quality 90 when `jpeg` is true, else as a BMP. False when the picture cannot be read or the
-// file cannot be written. `stale` as for ms::ReplacingFile. Any thread.
+// file cannot be written. `stale` as for ms::ReplacingFile. `picture`: where the bitmap's rows
+// are read into for the encoder, kept by a caller that writes one still after another (its
+// memory is then used again); null for a picture of the call's own. Any thread.
 bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
-                       ms::StaleTemps stale = ms::StaleTemps::RemoveOnCommit);
+                       ms::StaleTemps stale = ms::StaleTemps::RemoveOnCommit,
+                       CDibImage* picture = nullptr);
 
 // Where a still goes, and what its name's numbering needs back once it is written.
 struct StillTarget {
@@ -62,6 +73,12 @@ public:
     ~StillWriter();
 
     void Write(Still still);
+    // Readies the writer for stills into `folder` of `scene`'s size, on its thread and before
+    // the next still it takes: the folder is cleared as before its first still, and a still
+    // of the scene (its frame black; the switched-on overlays and the drawing context count) is
+    // composed and encoded into memory, its frame's rows then given to the frame grabber for the
+    // next still's copy. A later Warm replaces one not yet begun. Nothing is posted for it.
+    void Warm(std::u16string folder, std::unique_ptr<StillScene> scene);
     // Returns once every still handed over so far is written and waits to be taken.
     void Wait();
     // The stills written since the last call, oldest first.
@@ -71,17 +88,29 @@ public:
     static inline std::function<void(const Still&)> beforeWriteForTests;
 
 private:
+    struct Warming {
+        std::u16string folder;
+        std::unique_ptr<StillScene> scene;
+    };
     void Run();
+    void Sweep(std::u16string folder);
+    void Prepare(Warming warming);
+    HBITMAP Compose(const StillScene& scene);
 
     HWND window_;
     UINT message_;
     std::mutex mutex_;
-    std::condition_variable wake_;    // a still was queued, or the writer ends
-    std::condition_variable settled_; // a still was written
-    std::deque<Still> queue_;         // guarded by mutex_
-    std::vector<Still> done_;         // guarded by mutex_
-    bool busy_ = false;               // guarded by mutex_: a still is being written
-    bool ending_ = false;             // guarded by mutex_
-    std::set<std::u16string> swept_;  // the writer thread's: folders cleared of stale temps
+    std::condition_variable wake_;     // a still was queued, or the writer ends
+    std::condition_variable settled_;  // a still was written
+    std::deque<Still> queue_;          // guarded by mutex_
+    std::unique_ptr<Warming> warming_; // guarded by mutex_: a Warm not yet begun
+    std::vector<Still> done_;          // guarded by mutex_
+    bool busy_ = false;                // guarded by mutex_: a still is being written
+    bool ending_ = false;              // guarded by mutex_
+    std::set<std::u16string> swept_;   // the writer thread's: folders cleared of stale temps
+    // The writer thread's: the last still composed and the picture it was read into for the
+    // encoder, kept for the next still of the same size.
+    HBITMAP canvas_ = nullptr;
+    std::unique_ptr<CDibImage> picture_;
     std::thread thread_;
 };

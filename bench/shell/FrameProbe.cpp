@@ -16,8 +16,10 @@
 //                      being the width of the frame as made; after each shown frame the bar's
 //                      row is read back and the delay from making to screen printed (median,
 //                      90th percentile, largest);
-//   --stills DIR       with F2: when each still appears complete in DIR (its picture written
-//                      and renamed or closed with data), and
+//   --stills DIR       with F2: when each still's name is taken in DIR (an empty file of that
+//                      name created: the window has its frame and hands it to the writer) and
+//                      when it appears complete (its picture written and renamed or closed with
+//                      data), and
 //   --strip X,Y,W,H    when the window's thumbnail strip there is drawn after it (the still
 //                      listed); printed as the time from the key, median and largest.
 // The DAMAGE and XTEST client calls are declared here and loaded at run time, so that the probe
@@ -231,8 +233,8 @@ int main(int argc, char** argv) {
     int notify = -1;
     if (!stillsDir.empty()) {
         notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (notify < 0 ||
-            inotify_add_watch(notify, stillsDir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        if (notify < 0 || inotify_add_watch(notify, stillsDir.c_str(),
+                                            IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
             std::fprintf(stderr, "cannot watch %s\n", stillsDir.c_str());
             return 2;
         }
@@ -249,6 +251,7 @@ int main(int argc, char** argv) {
     const long serverTicks0 = xserver ? ProcessCpuTicks(static_cast<int>(xserver)) : 0;
     std::vector<double> frames;     // ms since start, as the events were read
     std::vector<double> presses;    // ms since start
+    std::vector<double> named;      // ms since start: a still's name taken in the folder
     std::vector<double> stills;     // ms since start: a still complete in the folder
     std::vector<double> stripDraws; // ms since start
     std::vector<double> delays;     // ms from making a frame to the screen
@@ -304,6 +307,10 @@ int main(int argc, char** argv) {
                     p += sizeof(inotify_event) + ev->len;
                     if (name.rfind("Still_", 0) != 0 || name.find(".tmp") != std::string::npos)
                         continue;
+                    if (ev->mask & IN_CREATE) {
+                        named.push_back(sinceStart());
+                        continue;
+                    }
                     // The empty file that reserves the name is no still yet.
                     std::ifstream file(stillsDir + "/" + name, std::ios::ate | std::ios::binary);
                     if (file && file.tellg() > 0)
@@ -366,27 +373,51 @@ int main(int argc, char** argv) {
         if (notify >= 0) {
             // Each press's still: the first complete still after it, before the next press; and
             // the first drawing of the strip after that still.
-            std::vector<double> toFile, toListed;
+            // The first stills of a run apart from the later ones: what a still pays once.
+            std::vector<double> toFile, toListed, laterToListed;
+            double firstListed = -1, secondListed = -1;
+            // The longest gap that overlaps a still's way from its key to the strip (or to its
+            // file, when the strip is not watched): what the still's own work may hold up.
+            double duringStill = 0;
+            auto gapsDuring = [&](double from, double to) {
+                for (size_t k = 1; k < frames.size(); ++k)
+                    if (frames[k] > from && frames[k - 1] < to)
+                        duringStill = std::max(duringStill, frames[k] - frames[k - 1]);
+            };
             for (size_t i = 0; i < presses.size(); ++i) {
                 const double next = i + 1 < presses.size() ? presses[i + 1] : 1e300;
-                auto file = std::find_if(stills.begin(), stills.end(),
-                                         [&](double t) { return t > presses[i] && t < next; });
+                auto within = [&](double t) { return t > presses[i] && t < next; };
+                auto file = std::find_if(stills.begin(), stills.end(), within);
                 if (file == stills.end())
                     continue;
+                auto name = std::find_if(named.begin(), named.end(), within);
                 toFile.push_back(*file - presses[i]);
                 auto listed = std::find_if(stripDraws.begin(), stripDraws.end(),
                                            [&](double t) { return t >= *file && t < next; });
-                if (haveStrip && listed != stripDraws.end())
-                    toListed.push_back(*listed - presses[i]);
-                std::fprintf(stderr, "still %zu: file %.1f ms listed %.1f ms after the key\n", i,
-                             *file - presses[i],
+                if (haveStrip && listed != stripDraws.end()) {
+                    const double took = *listed - presses[i];
+                    toListed.push_back(took);
+                    (i == 0   ? firstListed
+                     : i == 1 ? secondListed
+                              : laterToListed.emplace_back()) = took;
+                }
+                gapsDuring(presses[i], haveStrip && listed != stripDraws.end() ? *listed : *file);
+                std::fprintf(stderr,
+                             "still %zu: named %.1f ms file %.1f ms listed %.1f ms after the key\n",
+                             i, name != named.end() ? *name - presses[i] : -1.0, *file - presses[i],
                              listed != stripDraws.end() ? *listed - presses[i] : -1.0);
             }
-            std::printf(" stills %zu key_to_file_median_ms %.1f key_to_file_max_ms %.1f",
-                        toFile.size(), Percentile(toFile, 0.5), Percentile(toFile, 1.0));
+            std::printf(" stills %zu longest_gap_during_still_ms %.1f key_to_file_median_ms %.1f"
+                        " key_to_file_max_ms %.1f",
+                        toFile.size(), duringStill, Percentile(toFile, 0.5),
+                        Percentile(toFile, 1.0));
             if (haveStrip)
-                std::printf(" key_to_listed_median_ms %.1f key_to_listed_max_ms %.1f",
-                            Percentile(toListed, 0.5), Percentile(toListed, 1.0));
+                std::printf(" key_to_listed_median_ms %.1f key_to_listed_max_ms %.1f"
+                            " key_to_listed_first_ms %.1f second_ms %.1f later_median_ms %.1f"
+                            " later_max_ms %.1f",
+                            Percentile(toListed, 0.5), Percentile(toListed, 1.0), firstListed,
+                            secondListed, Percentile(laterToListed, 0.5),
+                            Percentile(laterToListed, 1.0));
         }
     }
     std::printf("\n");

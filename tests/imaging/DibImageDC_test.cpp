@@ -96,6 +96,24 @@ TEST(DC_SUITE, CreateFromBitmapKeepsTheTopLineAtTheTop) {
     DeleteDC(dc);
 }
 
+// A picture read from one bitmap after another of one size keeps its memory (a still writer's
+// pages stay in use); another size gets memory of its own.
+TEST(DC_SUITE, CreateFromBitmapOfTheSameSizeKeepsThePicturesMemory) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP small = CreateCompatibleBitmap(dc, 64, 48), large = CreateCompatibleBitmap(dc, 80, 48);
+    CDibImage img;
+    ASSERT_TRUE(img.CreateFromBitmap(small));
+    const BYTE* bits = img.GetBits();
+    ASSERT_TRUE(img.CreateFromBitmap(small));
+    EXPECT_EQ(img.GetBits(), bits);
+    ASSERT_TRUE(img.CreateFromBitmap(large));
+    EXPECT_EQ(img.GetWidth(), 80u);
+    EXPECT_EQ(img.GetSize(), sizeof(BITMAPINFOHEADER) + 80u * 3 * 48);
+    DeleteObject(small);
+    DeleteObject(large);
+    DeleteDC(dc);
+}
+
 TEST(DC_SUITE, CreateFromBitmapWithoutBitmapLeavesNoPicture) {
     CDibImage img(4, 4, 24);
     EXPECT_FALSE(img.CreateFromBitmap(nullptr));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 TEST(DibImageCreate, StrideSizeAndPalette) {
@@ -19,6 +20,22 @@ TEST(DibImageCreate, StrideSizeAndPalette) {
     // The header lies at the start of the block, the rows after the palette.
     EXPECT_EQ(std::memcmp(b.GetDibBlock(), &b.GetHeader(), 40), 0);
     EXPECT_EQ(b.GetBits(), static_cast<BYTE*>(b.GetDibBlock()) + 40 + 64);
+}
+
+// Made again in as much memory, a picture keeps its block, cleared as a new one is; a picture
+// of another size gets a block of its own.
+TEST(DibImageCreate, AgainAtTheSameSizeKeepsTheBlockCleared) {
+    CDibImage a;
+    ASSERT_NE(a.Create(64, 48, 24, 0), nullptr);
+    const BYTE* bits = a.GetBits();
+    std::memset(a.GetBits(), 0x5A, a.GetHeader().biSizeImage);
+    ASSERT_NE(a.Create(64, 48, 24, 0), nullptr);
+    EXPECT_EQ(a.GetBits(), bits);
+    const BYTE* row = a.GetBits();
+    EXPECT_TRUE(std::all_of(row, row + a.GetHeader().biSizeImage, [](BYTE b) { return b == 0; }));
+    ASSERT_NE(a.Create(64, 48, 8, 0), nullptr); // a palette: more memory
+    EXPECT_EQ(a.GetNumColors(), 256u);
+    EXPECT_EQ(a.GetSize(), 40u + 1024u + 64u * 48u);
 }
 
 TEST(DibImageCreate, RefusesWithItsTexts) {

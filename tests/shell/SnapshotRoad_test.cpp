@@ -12,6 +12,7 @@
 #include "measure/MeasureRecords.h"
 #include "shell/MicroscopeDlg.h"
 #include "shell/SnapshotOverlays.h"
+#include "shell/StillPicture.h"
 
 #include "imaging/DibImage.h"
 #include "platform/capture/Poster.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +286,85 @@ TEST_F(SnapshotRoadTest, AStillsRowsTakeTheNextStillsCopy) {
     for (size_t i = 0; i < frame.size(); ++i)
         difference += std::abs(int(picture.GetBits()[i]) - int(frame[i]));
     EXPECT_LT(difference / static_cast<long long>(frame.size()), 4);
+}
+
+// Readied when the graph starts (here: when its size changes), the writer clears a killed run's
+// leftovers from the picture folder before any still, says nothing of its practice still, and
+// leaves the frame grabber memory of the frame's size for the first still's copy.
+TEST_F(SnapshotRoadTest, AReadiedWriterClearsTheFolderAheadAndLeavesTheGrabberItsCopy) {
+    pid_t child = 0;
+    char* const argv[] = {const_cast<char*>("true"), nullptr};
+    ASSERT_EQ(::posix_spawnp(&child, "true", nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const fs::path half =
+        pictures_ / ("Still_2026-01-01_100000_N0005.jpg.tmp-" + std::to_string(child) + "-1");
+    const fs::path empty = pictures_ / "Still_2026-01-01_100000_N0006.jpg";
+    std::ofstream(half) << "half";
+    std::ofstream(empty).flush();
+    fs::last_write_time(empty, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    FreeFrameBuffer();
+
+    dlg_->Stills().Warm();
+    dlg_->FinishStills();
+    EXPECT_TRUE(Names(pictures_).empty());
+    EXPECT_TRUE(listed_.empty());
+    BYTE* readied = nullptr;
+    {
+        std::lock_guard lock(g_frameLock);
+        readied = g_frameBuffer;
+        EXPECT_GE(g_frameBufferCapacity, 640 * 480 * 3);
+        EXPECT_EQ(g_frameInfo.biSizeImage, 0u); // memory, no frame: never taken for a still
+    }
+    ASSERT_NE(readied, nullptr);
+
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    Command(1005);
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    {
+        std::lock_guard lock(g_frameLock);
+        EXPECT_EQ(g_frameBuffer, readied);
+    }
+    Deliver();
+    EXPECT_EQ(Names(pictures_), std::set<std::string>{"Still_2026-03-07_090501_N0001.jpg"});
+    EXPECT_EQ(listed_.size(), 1u);
+}
+
+// One still after another of one size is drawn into the same picture; where a smaller frame does
+// not reach, the picture is black again, not the last still.
+TEST(StillPictureTest, AKeptPictureIsDrawnOverAnewBlackBeyondASmallerFrame) {
+    ms::EnsureApplication();
+    auto scene = [](int frameWidth, int frameHeight, BYTE value) {
+        StillScene s;
+        s.width = 64;
+        s.height = 48;
+        s.frame.header = FrameHeader(frameWidth, frameHeight);
+        const size_t bytes = s.frame.header.biSizeImage;
+        s.frame.rows.reset(static_cast<BYTE*>(std::malloc(bytes)));
+        std::memset(s.frame.rows.get(), value, bytes);
+        return s;
+    };
+    HBITMAP first = ComposeStill(scene(64, 48, 200));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(ComposeStill(scene(32, 24, 100), first), first);
+    CDibImage picture(0);
+    ASSERT_TRUE(picture.CreateFromBitmap(first));
+    // Bottom-up rows: (x, y) from the top.
+    auto at = [&](long x, long y) { return picture.GetPixelColor(x, 47 - y, false).rgbGreen; };
+    EXPECT_EQ(at(0, 0), 100);
+    EXPECT_EQ(at(31, 23), 100);
+    EXPECT_EQ(at(32, 0), 0);
+    EXPECT_EQ(at(0, 24), 0);
+    EXPECT_EQ(at(63, 47), 0);
+
+    HBITMAP other = ComposeStill(scene(32, 24, 100), first);
+    EXPECT_EQ(other, first);
+    StillScene larger = scene(64, 48, 50);
+    larger.width = 80;
+    HBITMAP grown = ComposeStill(larger, first);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, first); // a picture of another size is a new one
+    DeleteObject(grown);
+    DeleteObject(first);
 }
 
 TEST_F(SnapshotRoadTest, BmpSnapshotsNumberAmongTheBmpFilesAndHoldTheFrameExactly) {
