@@ -8,16 +8,12 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/WinUser.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
 
 bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg, ms::StaleTemps stale,
                        CDibImage* kept) {
@@ -34,9 +30,8 @@ bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg, ms
 namespace {
 
 // A still's picture, whatever its format.
-bool IsStillName(std::string_view name) {
-    const std::u16string wide = ms::FromUtf8(name);
-    return ms::MatchWildcard(u"Still_*.jpg", wide) || ms::MatchWildcard(u"Still_*.bmp", wide);
+bool IsStillName(std::u16string_view name) {
+    return ms::MatchWildcard(u"Still_*.jpg", name) || ms::MatchWildcard(u"Still_*.bmp", name);
 }
 
 // Bytes of the rows a 24-bit frame header describes, as the frame grabber copies them.
@@ -46,35 +41,38 @@ int FrameRowBytes(const BITMAPINFOHEADER& h) {
     return h.biBitCount == 24 && h.biWidth > 0 && bytes <= INT_MAX ? static_cast<int>(bytes) : 0;
 }
 
-// When this run began. A still's name is taken (created empty, so that no other file takes it)
-// before its picture is written; one still empty that was taken before the run began was left
-// by a run ended (killed) in between, as no still of this run is.
-const timespec g_runStart = [] {
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    return t;
+// When this run began, as a file's time of change counts (100-nanosecond steps since 1601). A
+// still's name is taken (created empty, so that no other file takes it) before its picture is
+// written; one still empty that was taken before the run began was left by a run ended
+// (killed) in between, as no still of this run is. The wall clock, not the test clock: it is
+// compared with the times the file system gives.
+const unsigned long long g_runStart = [] {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    constexpr unsigned long long k1601To1970 = 116444736000000000ull;
+    return k1601To1970 +
+           static_cast<unsigned long long>(
+               std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100);
 }();
 
-bool Before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+unsigned long long Ticks(const FILETIME& t) {
+    return static_cast<unsigned long long>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
 }
 
 // Removes from `folder` the stills that an earlier run took and never wrote: empty files of a
 // still's name from before this run began, which any viewer would show as broken pictures.
-void RemoveEmptyStills(const std::string& folder) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d)
+// Folders and links are left alone.
+void RemoveEmptyStills(const std::u16string& folder) {
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile((folder + u"/Still_*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
         return;
-    const int fd = ::dirfd(d);
-    while (const dirent* e = ::readdir(d)) {
-        if (!IsStillName(e->d_name))
-            continue;
-        struct stat st;
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_size == 0 && Before(st.st_mtim, g_runStart))
-            ::unlinkat(fd, e->d_name, 0);
-    }
-    ::closedir(d);
+    do {
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            found.nFileSizeHigh == 0 && found.nFileSizeLow == 0 &&
+            Ticks(found.ftLastWriteTime) < g_runStart && IsStillName(found.cFileName))
+            DeleteFile((folder + u"/" + found.cFileName).c_str());
+    } while (FindNextFile(find, &found));
+    FindClose(find);
 }
 
 // The folder part of a still's path.
@@ -137,8 +135,9 @@ void StillWriter::Sweep(std::u16string folder) {
         folder.pop_back();
     if (folder.empty() || !swept_.insert(folder).second)
         return;
-    ms::RemoveStaleTempsIn(ms::NativePath(folder), IsStillName);
-    RemoveEmptyStills(ms::NativePath(folder));
+    ms::RemoveStaleTempsIn(ms::NativePath(folder),
+                           [](std::string_view name) { return IsStillName(ms::FromUtf8(name)); });
+    RemoveEmptyStills(folder);
 }
 
 // The still composed into the kept canvas; a canvas of another size gives way to a new one.

@@ -565,7 +565,7 @@ TEST_F(SnapshotRoadTest, AKilledRunsHalfWrittenStillsAreRemovedOnceByTheFirstSti
 
 // A run killed after a still's name was taken (an empty file, so that no other file takes it)
 // and before its picture was written leaves an empty still. The next run removes it with its
-// first still into the folder; pictures and other empty files stay.
+// first still into the folder; pictures, other empty files and links stay.
 TEST_F(SnapshotRoadTest, AStillLeftEmptyByAKillIsRemovedByTheNextRun) {
     // The runs are this test again in child processes, on the parent's picture folder.
     if (const char* role = std::getenv("MS_STILL_RUN")) {
@@ -604,6 +604,7 @@ TEST_F(SnapshotRoadTest, AStillLeftEmptyByAKillIsRemovedByTheNextRun) {
     };
     std::ofstream(pictures_ / "Still_2026-01-01_100000_N0000.jpg") << "theirs";
     std::ofstream(pictures_ / "empty.jpg").flush();
+    fs::create_symlink("empty.jpg", pictures_ / "Still_link.jpg");
 
     int status = run("killed");
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
@@ -615,7 +616,7 @@ TEST_F(SnapshotRoadTest, AStillLeftEmptyByAKillIsRemovedByTheNextRun) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(Names(pictures_),
               (std::set<std::string>{"Still_2026-01-01_100000_N0000.jpg", "empty.jpg",
-                                     "Still_2026-03-07_090501_N0002.jpg"}));
+                                     "Still_link.jpg", "Still_2026-03-07_090501_N0002.jpg"}));
     EXPECT_GT(fs::file_size(pictures_ / "Still_2026-03-07_090501_N0002.jpg"), 0u);
 }
 

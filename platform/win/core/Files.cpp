@@ -536,6 +536,13 @@ HANDLE FindFirstFile(LPCWSTR pattern, LPWIN32_FIND_DATA data) {
             continue;
         FindObject::Entry entry;
         entry.attributes = AttributesOf(st, name);
+        struct stat own;
+        if (e->d_type == DT_LNK ||
+            (e->d_type == DT_UNKNOWN &&
+             ::fstatat(::dirfd(d), raw.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(own.st_mode)))
+            entry.attributes =
+                (entry.attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
         entry.accessed = ToFileTime(st.st_atim);
         entry.written = ToFileTime(st.st_mtim);
         if (!S_ISDIR(st.st_mode))

@@ -30,6 +30,7 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 #define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
@@ -64,7 +65,10 @@ DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh);
 BOOL FlushFileBuffers(HANDLE h);
 
 // No match: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND when the
-// folder is missing). The listing includes "." and ".." when the pattern matches them.
+// folder is missing). The listing includes "." and ".." when the pattern matches them. An
+// entry's size, times and folder bit are those of what it names: a symbolic link is followed
+// (a dangling one gives its own), and carries FILE_ATTRIBUTE_REPARSE_POINT as well, so that a
+// caller about to delete files can leave links alone.
 HANDLE FindFirstFile(LPCWSTR pattern, LPWIN32_FIND_DATA data);
 BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data); // FALSE + ERROR_NO_MORE_FILES at the end
 BOOL FindClose(HANDLE h);

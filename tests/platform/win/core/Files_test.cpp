@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -65,6 +67,42 @@ TEST_F(FilesTest, WildcardListingIsCaseInsensitiveAndSorted) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(FindNextFile(reinterpret_cast<HANDLE>(0x12345), &fd));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+// What a caller sweeping a folder decides on: each entry's size and time of change, and which
+// entries are links (followed for size and time; a dangling one is still listed).
+TEST_F(FilesTest, ListingGivesSizesTimesAndLinks) {
+    Touch(u"three", "abc");
+    Touch(u"empty", "");
+    const timespec times[2] = {{1700000000, 0}, {1700000000, 123456700}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ms::ToUtf8(P(u"empty")).c_str(), times, 0), 0);
+    ASSERT_EQ(::symlink("three", ms::ToUtf8(P(u"link")).c_str()), 0);
+    ASSERT_EQ(::symlink("missing", ms::ToUtf8(P(u"dangling")).c_str()), 0);
+    struct Expected {
+        std::u16string name;
+        DWORD size;
+        bool link;
+    };
+    for (const Expected& e : {Expected{u"three", 3, false}, Expected{u"empty", 0, false},
+                              Expected{u"link", 3, true}, Expected{u"dangling", 7, true}}) {
+        SCOPED_TRACE(ms::ToUtf8(e.name));
+        WIN32_FIND_DATA fd;
+        HANDLE h = FindFirstFile(P(e.name).c_str(), &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(fd.nFileSizeLow, e.size);
+        EXPECT_EQ(fd.nFileSizeHigh, 0u);
+        EXPECT_EQ((fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, e.link);
+        EXPECT_FALSE(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        FindClose(h);
+    }
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(P(u"empty").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const unsigned long long written =
+        static_cast<unsigned long long>(fd.ftLastWriteTime.dwHighDateTime) << 32 |
+        fd.ftLastWriteTime.dwLowDateTime;
+    EXPECT_EQ(written, (1700000000ull + 11644473600ull) * 10000000ull + 1234567);
+    FindClose(h);
 }
 
 TEST_F(FilesTest, CreateReadWriteSeek) {
