@@ -550,13 +550,15 @@ TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
         ResetWifiGlobals();
         TestCameraProcess camera(c.mode);
         ASSERT_TRUE(camera.Ready());
+        // The window's timers run on the clock the test moves.
+        ms::test::UseTestTimerClock();
         Open();
         Command(IDC_PREVIEW);
         EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
-        // The first-frame poll runs and finds no size.
-        ASSERT_TRUE(
-            PumpUntil([&] { return ms::test::TimerAlive(dlg_->m_hWnd, TIMER_FIRST_FRAME); }));
-        ms::test::RunIdleLoop(100);
+        // The first-frame poll runs twice, finds no size and goes on polling.
+        ASSERT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_FIRST_FRAME));
+        ms::test::AdvanceTestTimerClock(6s);
+        EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_FIRST_FRAME));
         EXPECT_EQ(SizeLine(), u"");
         EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
 
