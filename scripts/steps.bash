@@ -51,20 +51,22 @@ ms_step() {
   fi
   local log start cpu status=0
   log=$(ms_log_name "$title")
+  : >"$log"
   start=$SECONDS
   ms_cpu_now
   cpu=$ms_cpu
   [ "$ms_tty" = true ] || echo "$title ..." >&2
   { "$@" </dev/null 2>&1 || echo "$?" >"$log.status"; } | ms_progress "$title" "$log"
   [ ! -f "$log.status" ] || { status=$(cat "$log.status"); rm -f "$log.status"; }
+  ms_cpu_now
   if [ "$status" -ne 0 ]; then
     {
-      echo "FAILED: $title (exit status $status); its output (all of it in $log):"
+      echo "FAILED: $title (exit status $status, after $((SECONDS - start)) s," \
+        "$((ms_cpu - cpu)) s of processor time); its output (all of it in $log):"
       "${MS_STEP_SHOW:-ms_show_all}" "$log"
     } >&2
     exit "$status"
   fi
-  ms_cpu_now
   echo "$title: done in $((SECONDS - start)) s ($((ms_cpu - cpu)) s of processor time)" >&2
 }
 
