@@ -11,12 +11,20 @@ if(MS_LLD)
   endif()
 endif()
 
+# Unity builds of the libraries: each library's files are compiled a few at a time as one unit,
+# so that the Qt and standard headers they share are parsed, and their inline functions
+# compiled, once per batch instead of once per file (most of a file's compile). The top
+# CMakeLists turns it on for the source folders only; a test program is mostly one file.
+option(MS_UNITY "Compile the libraries' files in batches (unity builds)" ON)
+set(MS_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unit of a unity build")
+
 # Precompiled headers for the test programs: GoogleTest and the standard and Qt headers the tests
-# share are parsed once per build folder instead of once per test file, where they took about
-# half of its compile. ms_test applies them to every test program. They are made by a target of
-# their own, as gcc takes them only where every macro defined when they were made is defined
-# alike.
-option(MS_PCH "Precompile the headers the test programs share" ON)
+# share, parsed once per build folder instead of once per test file. Off by default: gcc's
+# header image is about 200 MB, and reading it into each compile cost more processor time than
+# parsing the headers saved (a sanitized test file: 12 s with it, 8.5 s without). ms_test
+# applies them to every test program when on. They are made by a target of their own, as gcc
+# takes them only where every macro defined when they were made is defined alike.
+option(MS_PCH "Precompile the headers the test programs share" OFF)
 function(ms_test_precompiled_headers target)
   if(NOT MS_PCH)
     return()

@@ -2,6 +2,10 @@ if(MS_SANITIZE)
   set(MS_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${MS_SAN_FLAGS})
   add_link_options(-fsanitize=address,undefined)
+  # Programs at a fixed address: the sanitizers' records of every checked place hold pointers,
+  # which in a position-independent program are over a million relocations the loader applies
+  # at each start (a test program starts once per test) and a quarter of its size.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(MS_TSAN)

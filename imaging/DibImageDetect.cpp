@@ -23,7 +23,7 @@
 namespace {
 
 using Segment = std::array<int, 4>; // x1, y1, x2, y2
-constexpr double kPi = 3.1415926535897932384626433832795;
+constexpr double kPiD = 3.1415926535897932384626433832795;
 
 // The segment search's library, loaded once on first use from the program folder, else from
 // where the build put it; null when it cannot be loaded. It stays loaded.
@@ -559,7 +559,7 @@ int CDibImage::HoughAccumulate(const BYTE* image, int w, int h, DWORD* acc, int 
     if (image && rhoStep != 0.0f) {
         std::vector<double> sines(static_cast<size_t>(accH)), cosines(static_cast<size_t>(accH));
         for (int k = 0; k < accH; ++k) {
-            const double a = (k - accH / 2) * double(thetaStep) * kPi / 180.0;
+            const double a = (k - accH / 2) * double(thetaStep) * kPiD / 180.0;
             sines[k] = std::sin(a);
             cosines[k] = std::cos(a);
         }

@@ -1,24 +1,24 @@
 #include "measure/InputDlgs.h"
 
-#include "measure/MeasureSettings.h"
 #include "kit/LangText.h"
+#include "measure/MeasureSettings.h"
 
 #include "platform/win/core/WString.h"
 #include "res/TessaryResource.h"
 
 namespace {
 
-constexpr int kTextBuffer = 256;
+constexpr int kInputTextBuffer = 256;
 
 void ShowEnterDigital(const WCHAR* english) {
-    WCHAR text[kTextBuffer];
-    GetLangText(u"EnterDigital", text, kTextBuffer, english);
+    WCHAR text[kInputTextBuffer];
+    GetLangText(u"EnterDigital", text, kInputTextBuffer, english);
     AfxMessageBox(text, MB_OK);
 }
 
 void SetLangText(CWnd* dlg, int id, const WCHAR* key, const WCHAR* english) {
-    WCHAR text[kTextBuffer];
-    GetLangText(key, text, kTextBuffer, english);
+    WCHAR text[kInputTextBuffer];
+    GetLangText(key, text, kInputTextBuffer, english);
     if (id == 0)
         dlg->SetWindowText(text);
     else

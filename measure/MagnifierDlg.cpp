@@ -5,7 +5,7 @@
 #include "res/TessaryResource.h"
 
 namespace {
-constexpr int kTextBuffer = 32; // texts are cut to 31 characters
+constexpr int kMagnifierTextBuffer = 32; // texts are cut to 31 characters
 } // namespace
 
 LensSquare LensSourceSquare(int size, int zoom) {
@@ -27,12 +27,12 @@ END_MESSAGE_MAP()
 
 BOOL CMagnifierDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    WCHAR text[kTextBuffer];
-    GetLangText(u"TipMagnifier", text, kTextBuffer, u"Magnifier");
+    WCHAR text[kMagnifierTextBuffer];
+    GetLangText(u"TipMagnifier", text, kMagnifierTextBuffer, u"Magnifier");
     SetWindowText(text);
-    GetLangText(u"Zoom", text, kTextBuffer, u"Zoom");
+    GetLangText(u"Zoom", text, kMagnifierTextBuffer, u"Zoom");
     SetDlgItemText(IDC_MAG_ZOOM_FRAME, text);
-    GetLangText(u"magnifierSize", text, kTextBuffer, u"magnifier Size");
+    GetLangText(u"magnifierSize", text, kMagnifierTextBuffer, u"magnifier Size");
     SetDlgItemText(IDC_MAG_SIZE_FRAME, text);
     for (int id : {IDC_MAG_2X, IDC_MAG_100})
         SendDlgItemMessage(id, BM_SETCHECK, BST_CHECKED);

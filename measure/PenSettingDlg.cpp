@@ -1,7 +1,7 @@
 #include "measure/PenSettingDlg.h"
 
-#include "measure/MeasureSettings.h"
 #include "kit/LangText.h"
+#include "measure/MeasureSettings.h"
 
 #include "platform/mfc/AfxDlgs.h"
 #include "platform/win/core/WString.h"
@@ -33,7 +33,7 @@ constexpr int kDecimalRadios[] = {IDC_DECIMAL_2, IDC_DECIMAL_3, IDC_DECIMAL_4, I
 constexpr const WCHAR* kRanges[] = {u"10", u"12", u"14", u"16", u"18", u"20"};
 
 // Texts of the dialog are cut to this many characters.
-constexpr int kTextBuffer = 64;
+constexpr int kPenTextBuffer = 64;
 
 bool SameUnit(const WCHAR* a, const WCHAR* b) {
     return std::u16string_view(a) == std::u16string_view(b);
@@ -80,11 +80,11 @@ BOOL CPenSettingDlg::OnInitDialog() {
     m_fontAtOpening = g_measureFont;
     m_fontChosen = false;
 
-    WCHAR text[kTextBuffer];
-    GetLangText(u"PenSetting", text, kTextBuffer, u"Pen setting");
+    WCHAR text[kPenTextBuffer];
+    GetLangText(u"PenSetting", text, kPenTextBuffer, u"Pen setting");
     SetWindowText(text);
     m_tab.InsertItem(0, text);
-    GetLangText(u"UnitSetting", text, kTextBuffer, u"Unit setting");
+    GetLangText(u"UnitSetting", text, kPenTextBuffer, u"Unit setting");
     m_tab.InsertItem(1, text);
     m_tab.SetCurSel(0);
     struct Caption {
@@ -109,7 +109,7 @@ BOOL CPenSettingDlg::OnInitDialog() {
         {IDCANCEL, u"Cancel", u"Cancel"},
     };
     for (const Caption& c : kCaptions) {
-        GetLangText(c.key, text, kTextBuffer, c.english);
+        GetLangText(c.key, text, kPenTextBuffer, c.english);
         SetDlgItemText(c.id, text);
     }
 

@@ -49,23 +49,41 @@ ms_step() {
     "$@"
     return
   fi
-  local log start status=0
+  local log start cpu status=0
   log=$(ms_log_name "$title")
+  : >"$log"
   start=$SECONDS
+  ms_cpu_now
+  cpu=$ms_cpu
   [ "$ms_tty" = true ] || echo "$title ..." >&2
   { "$@" </dev/null 2>&1 || echo "$?" >"$log.status"; } | ms_progress "$title" "$log"
   [ ! -f "$log.status" ] || { status=$(cat "$log.status"); rm -f "$log.status"; }
+  ms_cpu_now
   if [ "$status" -ne 0 ]; then
     {
-      echo "FAILED: $title (exit status $status); its output (all of it in $log):"
+      echo "FAILED: $title (exit status $status, after $((SECONDS - start)) s," \
+        "$((ms_cpu - cpu)) s of processor time); its output (all of it in $log):"
       "${MS_STEP_SHOW:-ms_show_all}" "$log"
     } >&2
     exit "$status"
   fi
-  echo "$title: done in $((SECONDS - start)) s" >&2
+  echo "$title: done in $((SECONDS - start)) s ($((ms_cpu - cpu)) s of processor time)" >&2
 }
 
 ms_show_all() { tail -n 400 "$1"; }
+
+# Sets ms_cpu to the processor seconds (user + system) this shell's finished children have used
+# so far, from bash's `times`; it runs in this shell, as a subshell's `times` counts only its
+# own. A step's share is the difference across it, so that a run says where its time went even
+# on a machine busy with other work.
+ms_cpu_now() {
+  times >"$MS_LOG_DIR/.times"
+  ms_cpu=$(tail -n 1 "$MS_LOG_DIR/.times" | awk '{
+    s = 0
+    for (i = 1; i <= NF; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] }
+    printf "%d", s
+  }')
+}
 
 # ninja: each failed command and what it printed, without the lines of the steps that passed.
 ms_show_build_failures() {

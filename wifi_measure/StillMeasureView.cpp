@@ -20,7 +20,7 @@
 #include <initializer_list>
 
 namespace {
-constexpr COLORREF kBackground = 0x808080;
+constexpr COLORREF kViewBackground = 0x808080;
 constexpr int kCrossHalf = 2;
 
 void Segment(HDC dc, POINT a, POINT b) {
@@ -212,7 +212,7 @@ void CStillMeasureView::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
 }
 
 BOOL CStillMeasureView::OnEraseBkgnd(CDC* dc) {
-    FillViewBackground(*dc, kBackground);
+    FillViewBackground(*dc, kViewBackground);
     return TRUE;
 }
 

@@ -24,7 +24,7 @@ int g_canvasViewMode = 1;
 
 namespace {
 
-constexpr COLORREF kBackground = 0x808080;
+constexpr COLORREF kCanvasBackground = 0x808080;
 constexpr COLORREF kMoveOutline = 0x7B7D94;
 
 void Say(LPCWSTR key, LPCWSTR text) {
@@ -254,7 +254,7 @@ void CWifiMeasureCanvas::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
 }
 
 BOOL CWifiMeasureCanvas::OnEraseBkgnd(CDC* dc) {
-    FillViewBackground(*dc, kBackground);
+    FillViewBackground(*dc, kCanvasBackground);
     return TRUE;
 }
 

@@ -467,7 +467,7 @@ private:
     std::shared_ptr<SyntheticSession> m_s;
 };
 
-std::u16string Widen(const std::string& s) {
+std::u16string WidenId(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 } // namespace
@@ -503,7 +503,7 @@ struct SyntheticCamera::Impl : public Backend {
         std::vector<DeviceEntry> out;
         for (const auto& d : devices) {
             DeviceEntry e;
-            e.displayName = u"@device:synthetic:" + Widen(d->desc.id);
+            e.displayName = u"@device:synthetic:" + WidenId(d->desc.id);
             e.friendlyName = d->desc.friendlyName;
             e.friendlyNameReadable = d->desc.friendlyNameReadable;
             e.hardwareIds = UsbHardwareIds(d->desc.vendorId, d->desc.productId, d->desc.revision);

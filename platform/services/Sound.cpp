@@ -82,7 +82,7 @@ std::optional<Wave> ParseWave(std::span<const unsigned char> b) {
     return w;
 }
 
-bool Headless() {
+bool HeadlessPlatform() {
     const char* p = std::getenv("QT_QPA_PLATFORM");
     return p && std::strcmp(p, "offscreen") == 0;
 }
@@ -249,7 +249,7 @@ BOOL PlaySound(LPCWSTR sound, HMODULE, DWORD flags) {
     test::PlayedSound rec;
     rec.flags = flags;
     if (!sound || (flags & SND_PURGE)) {
-        if (!Headless())
+        if (!HeadlessPlatform())
             Player::Instance().Play(nullptr, false);
         rec.ok = true;
         RecordSound(std::move(rec));
@@ -284,7 +284,7 @@ BOOL PlaySound(LPCWSTR sound, HMODULE, DWORD flags) {
     RecordSound(std::move(rec));
     if (!ok)
         return FALSE;
-    if (Headless())
+    if (HeadlessPlatform())
         return TRUE;
     const std::uint64_t ticket =
         Player::Instance().Play(std::make_shared<Wave>(std::move(*wave)), (flags & SND_LOOP) != 0);

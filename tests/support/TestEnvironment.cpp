@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <grp.h>
 #include <map>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,6 +194,33 @@ fs::path mstest::NewProgramDir(ProgramFiles files) {
     return Env().MakeProgramDir(files);
 }
 
+namespace {
+
+// A sanitizer's options ("LSAN_OPTIONS=a=1:suppressions=/path:...") with the suppression file
+// where others can read it; any other entry of the environment as it is.
+std::string WithReachableSuppressions(const std::string& entry) {
+    const size_t eq = entry.find('=');
+    const std::string name = entry.substr(0, eq);
+    if (eq == std::string::npos || (name != "ASAN_OPTIONS" && name != "LSAN_OPTIONS" &&
+                                    name != "UBSAN_OPTIONS" && name != "TSAN_OPTIONS"))
+        return entry;
+    std::string out = name + "=";
+    size_t from = eq + 1;
+    for (bool first = true; from <= entry.size(); first = false) {
+        const size_t end = std::min(entry.find(':', from), entry.size());
+        std::string option = entry.substr(from, end - from);
+        constexpr std::string_view kKey = "suppressions=";
+        if (option.rfind(kKey, 0) == 0 && option.size() > kKey.size())
+            option =
+                std::string(kKey) + mstest::ReachableByOthers(option.substr(kKey.size())).string();
+        out += (first ? "" : ":") + option;
+        from = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 bool mstest::RerunUnprivileged() {
     if (geteuid() != 0)
         return false;
@@ -205,15 +234,24 @@ bool mstest::RerunUnprivileged() {
         return true;
     }
     exe[n] = 0;
-    // Everything the child reads from the build, where it can reach it.
+    // Everything the child reads from the build, where it can reach it: the program, the
+    // program folder and the sanitizers' suppression files (a sanitizer that cannot read its
+    // file stops the program before the test).
     const std::string program = ReachableByOthers(exe).string();
-    std::string programDir =
-        "MS_TEST_BUILD_PROGRAM_DIR=" + ReachableByOthers(BuildProgramDir()).string();
+    std::vector<std::string> changed = {"MS_TEST_BUILD_PROGRAM_DIR=" +
+                                        ReachableByOthers(BuildProgramDir()).string()};
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("MS_TEST_BUILD_PROGRAM_DIR=", 0) != 0)
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("MS_TEST_BUILD_PROGRAM_DIR=", 0) == 0)
+            continue;
+        if (const std::string reachable = WithReachableSuppressions(entry); reachable != entry)
+            changed.push_back(reachable);
+        else
             env.push_back(*e);
-    env.push_back(programDir.data());
+    }
+    for (std::string& entry : changed)
+        env.push_back(entry.data());
     env.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {

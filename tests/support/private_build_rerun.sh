@@ -14,6 +14,24 @@ chmod 700 "$private"
 mkdir -p "$private/build/tests"
 cp -rl "$bin" "$private/build/bin" 2>/dev/null || cp -r "$bin" "$private/build/bin"
 export MS_TEST_BUILD_PROGRAM_DIR=$private/build/bin
+# The sanitizers' suppression files lie in the private folder too, as a checkout's do.
+private_suppressions() { # <variable> <options>: the options with their files copied in
+  local var=$1 out="" opt n=0
+  local -a parts
+  IFS=: read -ra parts <<<"$2"
+  for opt in "${parts[@]}"; do
+    if [[ $opt == suppressions=* && -f ${opt#suppressions=} ]]; then
+      n=$((n + 1))
+      cp "${opt#suppressions=}" "$private/$var-$n.supp"
+      opt="suppressions=$private/$var-$n.supp"
+    fi
+    out+="${out:+:}$opt"
+  done
+  echo "$out"
+}
+for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  [ -z "${!var:-}" ] || export "$var=$(private_suppressions "$var" "${!var}")"
+done
 status=0
 while [ $# -ge 2 ]; do
   program=$private/build/tests/$(basename "$1")

@@ -134,8 +134,22 @@ protected:
     std::u16string SizeLine() const { return Text(Item(IDC_VIDEO_SIZE)); }
     // Preview, then the size line once the first frames came.
     bool PreviewUntilSize(const std::u16string& size) {
+        ms::test::UseTestTimerClock();
         Command(IDC_PREVIEW);
-        return PumpUntil([&] { return SizeLine() == size; }, 60s);
+        const bool shown = UntilSizeLine(size);
+        ms::test::UseTestTimerClock(false);
+        return shown;
+    }
+    // The size line, which the first-frame poll (every 3 s) fills once the stream knows the
+    // size: with the window's timers on the test clock, each round moves the clock on to the
+    // next poll, so the line shows once the frames came, not at the next real poll.
+    bool UntilSizeLine(const std::u16string& size) {
+        return PumpUntil(
+            [&] {
+                ms::test::AdvanceTestTimerClock(3s);
+                return SizeLine() == size;
+            },
+            60s);
     }
     fs::path Pictures() const { return program_ / "Favorite" / "Picture"; }
     fs::path Videos() const { return program_ / "Favorite" / "Video"; }
@@ -177,12 +191,14 @@ TEST_F(WifiLiveViewTest, PreviewShowsTheStreamAndItsSizeFromOneStreamRequest) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
     Open();
+    ms::test::UseTestTimerClock();
     Command(IDC_PREVIEW);
     EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
     EXPECT_EQ(g_previewState, 2);
     for (int id : {IDC_CAMERA, IDC_AVI, IDC_CLOCK, IDC_SETTING, IDC_EMAIL, IDC_MIRROR})
         EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
-    ASSERT_TRUE(PumpUntil([&] { return SizeLine() == u"640X480"; }, 60s)) << ms::ToUtf8(SizeLine());
+    ASSERT_TRUE(UntilSizeLine(u"640X480")) << ms::ToUtf8(SizeLine());
+    ms::test::UseTestTimerClock(false);
     EXPECT_EQ(g_captureWidth, 640);
     EXPECT_EQ(g_captureHeight, 480);
     EXPECT_EQ(camera.StreamRequests(), 1);
@@ -500,6 +516,7 @@ TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTh
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
         SendMessage(dialog, WM_COMMAND, IDOK, 0);
     });
+    ms::test::UseTestTimerClock();
     Command(IDC_SETTING);
     EXPECT_EQ(edits, (std::vector<std::u16string>{u"100", u"41", u"31", u"-2", u"5", u"0"}));
     EXPECT_EQ(CountBoxes(u"set format error"), 0);
@@ -529,9 +546,12 @@ TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTh
     EXPECT_EQ(asked.back().query["video_idx"], "5");
     EXPECT_EQ(asked.back().auth, "opera:tulip");
 
-    // The stream restarts by itself in the new size.
+    // The stream restarts by itself in the new size, 5 s after the change.
     EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
-    ASSERT_TRUE(PumpUntil([&] { return SizeLine() == u"320X240"; }, 90s)) << ms::ToUtf8(SizeLine());
+    ms::test::AdvanceTestTimerClock(4999ms);
+    EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
+    EXPECT_EQ(camera.StreamRequests(), 1);
+    ASSERT_TRUE(UntilSizeLine(u"320X240")) << ms::ToUtf8(SizeLine());
     EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
     EXPECT_EQ(camera.StreamRequests(), 2);
 }
@@ -550,13 +570,15 @@ TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
         ResetWifiGlobals();
         TestCameraProcess camera(c.mode);
         ASSERT_TRUE(camera.Ready());
+        // The window's timers run on the clock the test moves.
+        ms::test::UseTestTimerClock();
         Open();
         Command(IDC_PREVIEW);
         EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
-        // The first-frame poll runs and finds no size.
-        ASSERT_TRUE(
-            PumpUntil([&] { return ms::test::TimerAlive(dlg_->m_hWnd, TIMER_FIRST_FRAME); }));
-        ms::test::RunIdleLoop(100);
+        // The first-frame poll runs twice, finds no size and goes on polling.
+        ASSERT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_FIRST_FRAME));
+        ms::test::AdvanceTestTimerClock(6s);
+        EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_FIRST_FRAME));
         EXPECT_EQ(SizeLine(), u"");
         EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
 

@@ -115,6 +115,19 @@ public:
     std::string ToUtf8() const { return ms::ToUtf8(s_); }
     static CString FromUtf8(std::string_view s) { return CString(ms::FromUtf8(s)); }
 
+    // The comparisons, found only where an operand is a CString (friends declared in the
+    // class): a string view compared with a literal stays the standard library's comparison
+    // instead of an ambiguous one through CString's converting constructors.
+    friend bool operator==(const CString& a, const CString& b) { return a.s_ == b.s_; }
+    friend bool operator==(const CString& a, const WCHAR* b) { return a.Compare(b) == 0; }
+    friend bool operator==(const WCHAR* a, const CString& b) { return b.Compare(a) == 0; }
+    friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
+    friend bool operator!=(const CString& a, const WCHAR* b) { return !(a == b); }
+    friend bool operator!=(const WCHAR* a, const CString& b) { return !(a == b); }
+    friend bool operator<(const CString& a, const CString& b) { return a.s_ < b.s_; }
+    friend bool operator<(const CString& a, const WCHAR* b) { return a.Compare(b) < 0; }
+    friend bool operator<(const WCHAR* a, const CString& b) { return b.Compare(a) > 0; }
+
 private:
     std::u16string s_;
 };
@@ -143,33 +156,6 @@ inline CString operator+(WCHAR a, const CString& b) {
     CString r(a);
     r += b;
     return r;
-}
-inline bool operator==(const CString& a, const CString& b) {
-    return a.Str() == b.Str();
-}
-inline bool operator==(const CString& a, const WCHAR* b) {
-    return a.Compare(b) == 0;
-}
-inline bool operator==(const WCHAR* a, const CString& b) {
-    return b.Compare(a) == 0;
-}
-inline bool operator!=(const CString& a, const CString& b) {
-    return !(a == b);
-}
-inline bool operator!=(const CString& a, const WCHAR* b) {
-    return !(a == b);
-}
-inline bool operator!=(const WCHAR* a, const CString& b) {
-    return !(a == b);
-}
-inline bool operator<(const CString& a, const CString& b) {
-    return a.Str() < b.Str();
-}
-inline bool operator<(const CString& a, const WCHAR* b) {
-    return a.Compare(b) < 0;
-}
-inline bool operator<(const WCHAR* a, const CString& b) {
-    return b.Compare(a) > 0;
 }
 // Writes the text as UTF-8 (logs, test output).
 std::ostream& operator<<(std::ostream& os, const CString& s);

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_profileMutex;
 std::map<std::u16string, UINT>& g_codePages = *new std::map<std::u16string, UINT>;
 UINT g_defaultCodePage = 0;
 
@@ -259,7 +259,7 @@ DWORD CopyList(const std::vector<std::u16string>& names, LPWSTR buffer, DWORD si
 } // namespace
 
 void ms::SetProfileCodePage(LPCWSTR file, UINT codePage) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_profileMutex);
     if (!file)
         g_defaultCodePage = codePage;
     else if (codePage)
@@ -272,7 +272,7 @@ DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText,
                               DWORD size, LPCWSTR file) {
     if (!buffer || size == 0)
         return 0;
-    std::unique_lock lock(g_mutex);
+    std::unique_lock lock(g_profileMutex);
     Text t = Load(file);
     lock.unlock();
     if (!section || !key) {
@@ -304,7 +304,7 @@ DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText,
 UINT GetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR file) {
     if (!section || !key)
         return static_cast<UINT>(defaultValue);
-    std::unique_lock lock(g_mutex);
+    std::unique_lock lock(g_profileMutex);
     Text t = Load(file);
     lock.unlock();
     auto found = Lookup(t, section, key);
@@ -339,7 +339,7 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_profileMutex);
     Text t = Load(file);
     if (t.unreadable) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -387,7 +387,7 @@ BOOL GetPrivateProfileStruct(LPCWSTR section, LPCWSTR key, LPVOID data, UINT siz
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::unique_lock lock(g_mutex);
+    std::unique_lock lock(g_profileMutex);
     Text t = Load(file);
     lock.unlock();
     auto found = Lookup(t, section, key);

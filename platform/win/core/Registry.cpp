@@ -124,7 +124,7 @@ struct KeyHandle {
     REGSAM access;
 };
 
-std::mutex g_mutex; // one registry operation at a time in this process
+std::mutex g_registryMutex; // one registry operation at a time in this process
 // Open handles. Never destroyed, so that a key left open at exit is not taken for a leak.
 std::unordered_set<KeyHandle*>& g_handles = *new std::unordered_set<KeyHandle*>;
 KeyHandle g_currentUser{u"", KEY_ALL_ACCESS};
@@ -485,8 +485,8 @@ struct Known {
     std::optional<size_t> hash; // of the file's bytes
     long long readAt = 0;       // when the file was last read or written
 };
-std::optional<Known> g_known; // under g_mutex
-size_t g_parses = 0;          // under g_mutex
+std::optional<Known> g_known; // under g_registryMutex
+size_t g_parses = 0;          // under g_registryMutex
 
 Known& Keep(const std::string& path, Store store, std::optional<FileId> id = std::nullopt,
             std::optional<size_t> hash = std::nullopt, long long readAt = 0) {
@@ -634,7 +634,7 @@ private:
 };
 
 // The open batch of this process (ms::RegistryBatch): the store read under the file's lock at
-// its first change, that lock, and whether anything changed. Under g_mutex.
+// its first change, that lock, and whether anything changed. Under g_registryMutex.
 struct Batch {
     int depth = 0;
     std::string path;
@@ -788,12 +788,12 @@ bool Writable(std::u16string_view path) {
 } // namespace
 
 ms::RegistryBatch::RegistryBatch() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     ++g_batch.depth;
 }
 
 ms::RegistryBatch::~RegistryBatch() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     if (--g_batch.depth > 0)
         return;
     if (g_batch.changed)
@@ -802,7 +802,7 @@ ms::RegistryBatch::~RegistryBatch() {
 }
 
 size_t ms::RegistryParses() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     return g_parses;
 }
 
@@ -814,7 +814,7 @@ LSTATUS RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resul
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     KeyHandle* parent;
     if (LSTATUS r = Resolve(key, ERROR_FILE_NOT_FOUND, parent); r != ERROR_SUCCESS)
         return r;
@@ -836,7 +836,7 @@ LSTATUS RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM ac
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     KeyHandle* parent;
     if (LSTATUS r = Resolve(key, ERROR_ACCESS_DENIED, parent); r != ERROR_SUCCESS)
         return r;
@@ -881,7 +881,7 @@ LSTATUS RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM ac
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     if (key == HKEY_CURRENT_USER || IsOtherRoot(key))
         return ERROR_SUCCESS;
     auto* h = reinterpret_cast<KeyHandle*>(key);
@@ -892,7 +892,7 @@ LSTATUS RegCloseKey(HKEY key) {
 }
 
 LSTATUS RegQueryValueEx(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     KeyHandle* h;
     if (LSTATUS r = Resolve(key, ERROR_FILE_NOT_FOUND, h); r != ERROR_SUCCESS)
         return r;
@@ -927,7 +927,7 @@ LSTATUS RegQueryValueEx(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE da
 }
 
 LSTATUS RegSetValueEx(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     KeyHandle* h;
     if (LSTATUS r = Resolve(key, ERROR_ACCESS_DENIED, h); r != ERROR_SUCCESS)
         return r;
@@ -953,7 +953,7 @@ LSTATUS RegSetValueEx(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* dat
 }
 
 LSTATUS RegDeleteValue(HKEY key, LPCWSTR name) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     KeyHandle* h;
     if (LSTATUS r = Resolve(key, ERROR_ACCESS_DENIED, h); r != ERROR_SUCCESS)
         return r;
@@ -973,7 +973,7 @@ LSTATUS RegDeleteValue(HKEY key, LPCWSTR name) {
 }
 
 LSTATUS RegDeleteKey(HKEY key, LPCWSTR subKey) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_registryMutex);
     KeyHandle* h;
     if (LSTATUS r = Resolve(key, ERROR_ACCESS_DENIED, h); r != ERROR_SUCCESS)
         return r;
