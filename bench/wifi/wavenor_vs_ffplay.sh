@@ -79,6 +79,10 @@ start_server() {
 }
 start_server 1280x1024x24
 wavenor_display=$display wavenor_xserver=$server
+# A runtime folder of its own: a Wavenor running elsewhere on the machine holds the one in /tmp,
+# and a second start would hand over to it and end.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_server 800x600x24
 ffplay_display=$display ffplay_xserver=$server
 
@@ -114,7 +118,7 @@ print(j["stream_port"], j["http_port"])' "$work/$name.json")
 }
 
 # Wavenor on its display, a first start (fresh home and program folder), live after a click on
-# Preview (the first tool-bar button); sets `wavenor`.
+# Preview (the first tool-bar button); sets `wavenor`. False when no window came within 30 s.
 start_wavenor() {
   rm -rf "$work/home" "$work/program"
   mkdir -p "$work/home" "$work/program"
@@ -124,9 +128,10 @@ start_wavenor() {
     "$build/bin/Wavenor" >/dev/null 2>&1 &
   wavenor=$!
   round_pids+=("$wavenor")
-  local window=''
+  local window='' tries=0
   while [ -z "$window" ]; do
     sleep 0.2
+    (((tries += 1) < 150)) && kill -0 "$wavenor" 2>/dev/null || return 1
     window=$(DISPLAY=$wavenor_display xdotool search --onlyvisible --pid "$wavenor" \
       --name '^Wavenor$' 2>/dev/null | head -1 || true)
   done
@@ -161,7 +166,11 @@ for ((start = 1; start <= starts; ++start)); do
       size=${configuration%@*} fps=${configuration#*@}
       w=${size%x*} h=${size#*x}
       serve "$kind" "$w" "$h" "$fps" wavenor
-      start_wavenor "$port" "$http_port"
+      if ! start_wavenor "$port" "$http_port"; then
+        echo "$kind $configuration start $start wavenor no window" | tee -a "$results"
+        stop_round
+        continue
+      fi
       serve "$kind" "$w" "$h" "$fps" ffplay
       start_ffplay "$port"
       sleep "$settle"

@@ -1,5 +1,8 @@
-// FFmpeg's libraries come with the first stream or recording, not with the program: this test
-// program links the stream engine and nothing of FFmpeg, as Wavenor does.
+// Libraries that Wavenor needs only for some of its work come with their first user, not with
+// the program: FFmpeg's with the first stream or recording, libcurl with the first request to
+// the camera. This test program links the stream engine and the camera's requests as Wavenor
+// does, and neither library.
+#include "wifi/CameraRequest.h"
 #include "wifi/LibAv.h"
 #include "wifi/LiveStream.h"
 
@@ -24,7 +27,7 @@ constexpr const char* kAvformat = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VER
 
 } // namespace
 
-TEST(LibAvTest, FfmpegIsLoadedByItsFirstUserNotWithTheProgram) {
+TEST(LazyLibrariesTest, FfmpegIsLoadedByItsFirstUserNotWithTheProgram) {
     EXPECT_FALSE(Loaded(kAvformat));
     {
         // A stream made and never started (the main window before Preview) loads nothing.
@@ -44,4 +47,14 @@ TEST(LibAvTest, FfmpegIsLoadedByItsFirstUserNotWithTheProgram) {
     EXPECT_EQ(packet->size, 16);
     av->av_packet_free(&packet);
     EXPECT_EQ(packet, nullptr);
+}
+
+TEST(LazyLibrariesTest, LibcurlIsLoadedByTheFirstRequestToTheCamera) {
+    EXPECT_FALSE(Loaded("libcurl.so.4"));
+    EndCameraRequests(); // at the program's end, without a request: loads nothing
+    EXPECT_FALSE(Loaded("libcurl.so.4"));
+    // Nothing listens on the discard port: the request is made and fails.
+    EXPECT_FALSE(SendCameraGet("http://127.0.0.1:9/"));
+    EXPECT_TRUE(Loaded("libcurl.so.4"));
+    EndCameraRequests();
 }
