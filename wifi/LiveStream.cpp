@@ -7,9 +7,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/WinUser.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "wifi/LibAv.h"
 
 #include <pthread.h>
 #include <utility>
@@ -17,6 +15,11 @@ extern "C" {
 namespace wifi {
 
 namespace {
+
+// How long the next frame waits at most for the paint of the one before it.
+constexpr auto kPaintWait = std::chrono::milliseconds(100);
+// A read that took this long waited for the camera's bytes; a shorter one found them queued.
+constexpr auto kReadWaited = std::chrono::milliseconds(1);
 
 long long Microseconds(LiveStream::Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
@@ -38,7 +41,12 @@ void LiveStream::Start() {
 }
 
 void LiveStream::Stop() {
-    m_stop = true;
+    {
+        // Under the lock: a hand-over waiting for a paint sees the flag or the wake-up.
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_paint.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     m_running = false;
@@ -57,33 +65,41 @@ int LiveStream::Interrupted(void* self) {
 
 void LiveStream::Run() {
     pthread_setname_np(pthread_self(), "wifi-stream");
-    AVFormatContext* context = avformat_alloc_context();
+    // FFmpeg's libraries come with the first stream; without them it fails as a camera that
+    // does not answer.
+    const LibAv* av = LoadLibAv();
+    AVFormatContext* context = av ? av->avformat_alloc_context() : nullptr;
     if (context) {
         context->interrupt_callback = {&LiveStream::Interrupted, this};
         // Each packet as it comes: nothing buffered, nothing probed (the format is known).
         context->flags |= AVFMT_FLAG_NOBUFFER;
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "fflags", "nobuffer", 0);
-        av_dict_set(&options, "seekable", "0", 0);
-        const AVInputFormat* mjpeg = av_find_input_format("mpjpeg");
-        if (avformat_open_input(&context, m_url.c_str(), mjpeg, &options) < 0)
+        av->av_dict_set(&options, "fflags", "nobuffer", 0);
+        av->av_dict_set(&options, "seekable", "0", 0);
+        const AVInputFormat* mjpeg = av->av_find_input_format("mpjpeg");
+        if (av->avformat_open_input(&context, m_url.c_str(), mjpeg, &options) < 0)
             context = nullptr; // freed by the failed open
-        av_dict_free(&options);
+        av->av_dict_free(&options);
     }
     if (context) {
         JpegFrameDecoder decoder;
-        AVPacket* packet = av_packet_alloc();
-        while (packet && !m_stop.load() && av_read_frame(context, packet) >= 0) {
-            OnFrame(decoder, packet, Clock::now());
-            av_packet_unref(packet);
+        AVPacket* packet = av->av_packet_alloc();
+        while (packet && !m_stop.load()) {
+            const Clock::time_point asked = Clock::now();
+            if (av->av_read_frame(context, packet) < 0)
+                break;
+            const Clock::time_point arrival = Clock::now();
+            OnFrame(decoder, packet, arrival, arrival - asked >= kReadWaited);
+            av->av_packet_unref(packet);
         }
-        av_packet_free(&packet);
-        avformat_close_input(&context);
+        av->av_packet_free(&packet);
+        av->avformat_close_input(&context);
     }
     m_running = false;
 }
 
-void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival) {
+void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival,
+                         bool keptUp) {
     int width = 0, height = 0, fullWidth = 0, fullHeight = 0;
     if (!decoder.DecodeScaled(packet->data, static_cast<size_t>(packet->size), m_areaWidth.load(),
                               m_areaHeight.load(), m_decoding, width, height, fullWidth,
@@ -94,11 +110,19 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::tim
     // The JPEG bytes are kept in a buffer of our own (the demuxer's buffers are shared through
     // the library's reference counts, which no other thread of ours should hold).
     m_jpeg.assign(packet->data, packet->data + packet->size);
+    m_decoded.fetch_add(1);
+    HWND window = m_window.load();
     {
-        std::lock_guard lock(m_lock);
+        std::unique_lock lock(m_lock);
+        // The frame before this one is painted first (see the contract in LiveStream.h).
+        if (window && keptUp && m_unpainted && m_windowPaints &&
+            !m_paint.wait_for(lock, kPaintWait, [&] { return !m_unpainted || m_stop.load(); }))
+            m_windowPaints = false;
         m_shown.swap(m_decoding);
         m_shownWidth = width;
         m_shownHeight = height;
+        m_shownNumber = m_frames.load() + 1;
+        m_unpainted = window != nullptr;
         m_kept.swap(m_jpeg);
         m_keptArrival = arrival;
     }
@@ -168,8 +192,18 @@ bool LiveStream::PaintFrame(HDC dc, const RECT& client) const {
     std::lock_guard lock(m_lock);
     // The decoded size is the shown one or the next scale above it: one put, unscaled or
     // shrunk by less than a scale step.
-    return !m_shown.empty() && PaintFittedFrame(dc, client, m_shown.data(), m_shownWidth,
-                                                m_shownHeight, m_shownWidth, m_shownHeight);
+    const bool painted =
+        !m_shown.empty() && PaintFittedFrame(dc, client, m_shown.data(), m_shownWidth,
+                                             m_shownHeight, m_shownWidth, m_shownHeight);
+    if (painted) {
+        m_painted.store(m_shownNumber);
+        m_unpainted = false;
+        m_windowPaints = true;
+        // Under the lock, so that the stream's thread, between its look and its wait, cannot
+        // miss it; it runs on once the lock is let go.
+        m_paint.notify_all();
+    }
+    return painted;
 }
 
 } // namespace wifi

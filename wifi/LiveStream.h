@@ -11,7 +11,14 @@
 //      no pixel is copied, and the frame's JPEG bytes are kept for whoever needs the whole
 //      picture; one repaint of the output window is queued unless one is pending
 //      (InvalidateRect, safe from any thread); the UI thread paints the shown buffer in the
-//      window's paint handler under the same lock, with one put (PaintFrame);
+//      window's paint handler under the same lock, with one put (PaintFrame). A frame handed
+//      to a window is not replaced before it was painted: the next one waits for that paint,
+//      up to kPaintWait, so that a UI thread held up for a moment (a busy machine) still shows
+//      every frame. It waits only while the stream keeps up with the camera (its read waited
+//      for the camera's bytes): once frames are queued in the connection they are handed on
+//      at once and a slow window loses some, so its delay never grows; and a window that did
+//      not paint within kPaintWait (hidden, a modal loop) is not waited for again until it
+//      paints;
 //   3. goes, as it came, to the recording when one is set (under m_recordLock).
 //
 // A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept packet is
@@ -33,6 +40,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +77,11 @@ public:
     bool Running() const { return m_running.load(); }
     // Frames handed over since Start.
     unsigned long long FrameCount() const { return m_frames.load(); }
+    // Frames decoded since Start: those handed over and one that may wait for the last one's
+    // paint.
+    unsigned long long FramesDecoded() const { return m_decoded.load(); }
+    // The number (counted from 1 since Start) of the frame PaintFrame drew last; 0 before.
+    unsigned long long PaintedFrame() const { return m_painted.load(); }
     // Milliseconds since the last frame arrived; -1 before the first.
     long long MillisecondsSinceFrame() const;
     // The picture's own size (the camera's frame), known from the first frame on.
@@ -90,7 +103,9 @@ public:
 
 private:
     void Run();
-    void OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival);
+    // `keptUp`: reading the frame waited for the camera (nothing was queued in the connection).
+    void OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival,
+                 bool keptUp);
     static int Interrupted(void* self);
 
     const std::string m_url;
@@ -99,7 +114,8 @@ private:
     std::atomic<HWND> m_window{nullptr};
     std::atomic<int> m_areaWidth{0}, m_areaHeight{0};
     std::atomic<int> m_fullWidth{0}, m_fullHeight{0};
-    std::atomic<unsigned long long> m_frames{0};
+    std::atomic<unsigned long long> m_frames{0}, m_decoded{0};
+    mutable std::atomic<unsigned long long> m_painted{0};
     std::atomic<long long> m_lastArrivalUs{-1}; // steady clock, microseconds
     // One repaint at a time: set when one is queued, cleared by the paint that serves it.
     mutable std::atomic<bool> m_repaintQueued{false};
@@ -111,6 +127,12 @@ private:
     mutable std::mutex m_lock;
     std::vector<BYTE> m_shown;
     int m_shownWidth = 0, m_shownHeight = 0;
+    unsigned long long m_shownNumber = 0;
+    // The shown frame went to a window that has not painted it yet; that window painted within
+    // kPaintWait the last time it was waited for. A paint clears the one, sets the other and
+    // wakes the stream's thread (m_paint).
+    mutable bool m_unpainted = false, m_windowPaints = true;
+    mutable std::condition_variable m_paint;
     std::vector<BYTE> m_kept; // the last frame's JPEG data
     Clock::time_point m_keptArrival{};
 

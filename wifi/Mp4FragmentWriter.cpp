@@ -1,7 +1,8 @@
 #include "wifi/Mp4FragmentWriter.h"
 
+#include "wifi/LibAv.h"
+
 extern "C" {
-#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 }
 
@@ -19,12 +20,6 @@ constexpr AVRational kTimeBase{1, 90000};
 // The frame held back at a stop lasts up to the stop, but no longer than this.
 constexpr long long kLongestLastFrameUs = 1000000;
 
-std::string Describe(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 } // namespace
 
 Mp4FragmentWriter::~Mp4FragmentWriter() {
@@ -35,25 +30,31 @@ Mp4FragmentWriter::~Mp4FragmentWriter() {
 bool Mp4FragmentWriter::Open(const std::string& path) {
     m_path = path;
     m_error.clear();
-    int code = avformat_alloc_output_context2(&m_context, nullptr, "mp4", path.c_str());
+    std::string missing;
+    m_av = LoadLibAv(&missing);
+    if (!m_av) {
+        m_error = "FFmpeg's libraries cannot be loaded: " + missing;
+        return false;
+    }
+    int code = m_av->avformat_alloc_output_context2(&m_context, nullptr, "mp4", path.c_str());
     if (code < 0 || !m_context) {
         Fail(code < 0 ? code : AVERROR(ENOMEM));
         m_context = nullptr;
         return false;
     }
-    code = avio_open2(&m_context->pb, path.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
+    code = m_av->avio_open2(&m_context->pb, path.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
     if (code < 0) {
         Fail(code);
-        avformat_free_context(m_context);
+        m_av->avformat_free_context(m_context);
         m_context = nullptr;
         return false;
     }
-    m_held = av_packet_alloc();
+    m_held = m_av->av_packet_alloc();
     return m_held != nullptr;
 }
 
 bool Mp4FragmentWriter::WriteHeader(int width, int height) {
-    m_stream = avformat_new_stream(m_context, nullptr);
+    m_stream = m_av->avformat_new_stream(m_context, nullptr);
     if (!m_stream) {
         Fail(AVERROR(ENOMEM));
         return false;
@@ -67,19 +68,19 @@ bool Mp4FragmentWriter::WriteHeader(int width, int height) {
     // An empty "moov" first, then one fragment per frame, each with its own index and its
     // offsets counted from its own "moof": the file plays from its start up to any fragment.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "frag_custom+empty_moov+default_base_moof", 0);
-    const int code = avformat_write_header(m_context, &options);
-    av_dict_free(&options);
+    m_av->av_dict_set(&options, "movflags", "frag_custom+empty_moov+default_base_moof", 0);
+    const int code = m_av->avformat_write_header(m_context, &options);
+    m_av->av_dict_free(&options);
     if (code < 0) {
         Fail(code);
         return false;
     }
-    avio_flush(m_context->pb);
+    m_av->avio_flush(m_context->pb);
     if (m_context->pb->error < 0) {
         Fail(m_context->pb->error);
         return false;
     }
-    m_whole = avio_tell(m_context->pb);
+    m_whole = m_av->avio_seek(m_context->pb, 0, SEEK_CUR); // avio_tell, an inline of the header
     m_header = true;
     m_width = width;
     m_height = height;
@@ -88,7 +89,7 @@ bool Mp4FragmentWriter::WriteHeader(int width, int height) {
 
 long long Mp4FragmentWriter::Ticks(Clock::time_point t) const {
     const long long us = std::chrono::duration_cast<std::chrono::microseconds>(t - m_first).count();
-    return av_rescale_q(us, AVRational{1, 1000000}, m_stream->time_base);
+    return m_av->av_rescale_q(us, AVRational{1, 1000000}, m_stream->time_base);
 }
 
 bool Mp4FragmentWriter::WriteHeld(long long duration) {
@@ -97,21 +98,21 @@ bool Mp4FragmentWriter::WriteHeld(long long duration) {
     m_held->stream_index = m_stream->index;
     m_held->flags |= AV_PKT_FLAG_KEY;
     // av_write_frame leaves the packet to us; the muxer has copied what it keeps.
-    int code = av_write_frame(m_context, m_held);
-    av_packet_unref(m_held);
+    int code = m_av->av_write_frame(m_context, m_held);
+    m_av->av_packet_unref(m_held);
     m_heldPts = -1;
     // The frame's fragment goes out now, not with the next frame.
     if (code >= 0)
-        code = av_write_frame(m_context, nullptr);
+        code = m_av->av_write_frame(m_context, nullptr);
     if (code >= 0) {
-        avio_flush(m_context->pb);
+        m_av->avio_flush(m_context->pb);
         code = m_context->pb->error;
     }
     if (code < 0) {
         Fail(code);
         return false;
     }
-    m_whole = avio_tell(m_context->pb);
+    m_whole = m_av->avio_seek(m_context->pb, 0, SEEK_CUR); // avio_tell, an inline of the header
     ++m_frames;
     return true;
 }
@@ -145,7 +146,7 @@ bool Mp4FragmentWriter::Write(const AVPacket& frame, int width, int height,
     }
     // A copy of the bytes: the demuxer's buffer is shared through reference counts that the
     // thread closing the writer should not touch.
-    if (av_new_packet(m_held, frame.size) < 0) {
+    if (m_av->av_new_packet(m_held, frame.size) < 0) {
         Fail(AVERROR(ENOMEM));
         return false;
     }
@@ -160,20 +161,20 @@ int Mp4FragmentWriter::Close(Clock::time_point stop) {
     if (m_header && m_heldPts >= 0 && !Failed()) {
         const long long lastUs =
             std::chrono::duration_cast<std::chrono::microseconds>(stop - m_first).count() -
-            av_rescale_q(m_heldPts, m_stream->time_base, AVRational{1, 1000000});
-        WriteHeld(av_rescale_q(std::clamp(lastUs, 1LL, kLongestLastFrameUs), AVRational{1, 1000000},
-                               m_stream->time_base));
+            m_av->av_rescale_q(m_heldPts, m_stream->time_base, AVRational{1, 1000000});
+        WriteHeld(m_av->av_rescale_q(std::clamp(lastUs, 1LL, kLongestLastFrameUs),
+                                     AVRational{1, 1000000}, m_stream->time_base));
     }
     if (m_header && !Failed()) {
-        const int code = av_write_trailer(m_context);
+        const int code = m_av->av_write_trailer(m_context);
         if (code < 0)
             Fail(code);
     }
-    av_packet_free(&m_held);
-    const int closed = avio_closep(&m_context->pb);
+    m_av->av_packet_free(&m_held);
+    const int closed = m_av->avio_closep(&m_context->pb);
     if (closed < 0 && !Failed())
         Fail(closed);
-    avformat_free_context(m_context);
+    m_av->avformat_free_context(m_context);
     m_context = nullptr;
     m_stream = nullptr;
     std::error_code ec;
@@ -187,8 +188,11 @@ int Mp4FragmentWriter::Close(Clock::time_point stop) {
 }
 
 void Mp4FragmentWriter::Fail(int code) {
-    if (m_error.empty())
-        m_error = Describe(code);
+    if (!m_error.empty())
+        return;
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    m_av->av_strerror(code, text, sizeof text);
+    m_error = text;
 }
 
 } // namespace wifi

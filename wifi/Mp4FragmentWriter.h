@@ -28,6 +28,8 @@ struct AVStream;
 
 namespace wifi {
 
+struct LibAv;
+
 class Mp4FragmentWriter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -62,6 +64,7 @@ private:
     void Fail(int code); // the first failure's reason stays
     long long Ticks(Clock::time_point t) const;
 
+    const LibAv* m_av = nullptr; // FFmpeg's functions, loaded by Open
     AVFormatContext* m_context = nullptr;
     AVStream* m_stream = nullptr;
     AVPacket* m_held = nullptr; // the last frame, written when the next comes

@@ -15,7 +15,14 @@
 //                      stands at the wall-clock milliseconds modulo (WIDTH - WIDTH/40), WIDTH
 //                      being the width of the frame as made; after each shown frame the bar's
 //                      row is read back and the delay from making to screen printed (median,
-//                      90th percentile, largest);
+//                      90th and 95th percentile, largest);
+//   --counter          with --stamp: the frames carry their number as well, a second red bar
+//                      1/12 of the picture's height below the first, at the number modulo 39 in
+//                      bar widths (WIDTH/40); the numbers read off two frames tell how many were
+//                      made between them, however unevenly they came. Prints the frames made
+//                      from the first reading to the last, those of them never shown (made less
+//                      counted) and the readings that showed the same number again (a repaint
+//                      counted as a frame, or a reading that came after the next frame);
 //   --stills DIR       with F2: when each still's name is taken in DIR (an empty file of that
 //                      name created: the window has its frame and hands it to the writer) and
 //                      when it appears complete (its picture written and renamed or closed with
@@ -147,9 +154,15 @@ long long WallMs() {
         .count();
 }
 
-// The left edge of the red stamp bar in one row of the picture, -1 when there is none.
-int StampEdge(Display* d, Window w, const XRectangle& picture) {
-    const int y = picture.y + picture.height * 3 / 4 + picture.height / 48;
+// How far a stamp read off the screen may seem to lie after now (see where it is used).
+constexpr long kStampSlackMs = 16;
+
+// The left edge of the red stamp bar in one row of the picture, -1 when there is none: the time
+// bar's band starts at 3/4 of the height, the counter's 1/12 of the height lower; each is 1/24
+// of the height tall.
+int StampEdge(Display* d, Window w, const XRectangle& picture, bool counterBand = false) {
+    const int y = picture.y + picture.height * 3 / 4 + picture.height / 48 +
+                  (counterBand ? picture.height / 12 : 0);
     XImage* row = XGetImage(d, w, picture.x, y, picture.width, 1, AllPlanes, ZPixmap);
     if (!row)
         return -1;
@@ -178,6 +191,7 @@ int main(int argc, char** argv) {
     const double seconds = std::atof(argv[2]);
     int positional = 0;
     long minPixels = 100000, f2Every = 0, xserver = 0, stampWidth = 0;
+    bool counter = false;
     XRectangle picture{}, strip{};
     bool havePicture = false, haveStrip = false;
     std::string stillsDir;
@@ -190,6 +204,8 @@ int main(int argc, char** argv) {
             havePicture = ParseRect(argv[++i], picture);
         else if (a == "--stamp" && valued)
             stampWidth = std::atol(argv[++i]);
+        else if (a == "--counter")
+            counter = true;
         else if (a == "--stills" && valued)
             stillsDir = argv[++i];
         else if (a == "--strip" && valued)
@@ -255,6 +271,10 @@ int main(int argc, char** argv) {
     std::vector<double> stills;     // ms since start: a still complete in the folder
     std::vector<double> stripDraws; // ms since start
     std::vector<double> delays;     // ms from making a frame to the screen
+    // With --counter: the number of the last reading, the frames counted since, and what the
+    // numbers tell of the frames in between.
+    long lastNumber = -1;
+    long countedSinceReading = 0, madeBetweenReadings = 0, countedBetweenReadings = 0, repeated = 0;
     Time lastStamp = 0;
     auto nextPress = start + std::chrono::milliseconds(f2Every > 0 ? f2Every : 0);
     const int fd = ConnectionNumber(d);
@@ -284,6 +304,7 @@ int main(int argc, char** argv) {
                 continue;
             lastStamp = n.timestamp;
             frames.push_back(sinceStart());
+            ++countedSinceReading;
             shown = true;
         }
         // The bar read back once after the frames that came together: what the screen shows now.
@@ -293,8 +314,28 @@ int main(int argc, char** argv) {
                 const long made = static_cast<long>(
                     std::lround(static_cast<double>(edge) * stampWidth / picture.width));
                 const long now = static_cast<long>(WallMs() % stampCycle);
-                delays.push_back(
-                    static_cast<double>(((now - made) % stampCycle + stampCycle) % stampCycle));
+                long delay = ((now - made) % stampCycle + stampCycle) % stampCycle;
+                // A bar read a pixel or two further on than drawn (a picture shown smaller
+                // than made, a smoothed edge) tells a time just after now: no delay.
+                if (delay > stampCycle - kStampSlackMs)
+                    delay = 0;
+                delays.push_back(static_cast<double>(delay));
+            }
+            const int counterEdge = counter ? StampEdge(d, window, picture, true) : -1;
+            if (counterEdge >= 0) {
+                const long number =
+                    std::lround(static_cast<double>(counterEdge) * 40 / picture.width) % 39;
+                if (lastNumber >= 0) {
+                    // Frames made from the last reading's to this one's. (A stall of 39 frames
+                    // or more hides whole rounds: the count of frames shows it.)
+                    const long madeBetween = ((number - lastNumber) % 39 + 39) % 39;
+                    if (madeBetween == 0)
+                        ++repeated;
+                    madeBetweenReadings += madeBetween;
+                    countedBetweenReadings += countedSinceReading;
+                }
+                lastNumber = number;
+                countedSinceReading = 0;
             }
         }
         if (notify >= 0) {
@@ -347,9 +388,13 @@ int main(int argc, char** argv) {
                     frames.empty() ? 0.0 : (cpuMs + serverMs) / static_cast<double>(frames.size()));
     }
     if (havePicture && stampCycle > 0)
-        std::printf(" delay_samples %zu delay_median_ms %.0f delay_p90_ms %.0f delay_max_ms %.0f",
+        std::printf(" delay_samples %zu delay_median_ms %.0f delay_p90_ms %.0f delay_p95_ms %.0f "
+                    "delay_max_ms %.0f",
                     delays.size(), Percentile(delays, 0.5), Percentile(delays, 0.9),
-                    Percentile(delays, 1.0));
+                    Percentile(delays, 0.95), Percentile(delays, 1.0));
+    if (havePicture && counter)
+        std::printf(" frames_made %ld frames_missed %ld frames_repeated %ld", madeBetweenReadings,
+                    std::max(0L, madeBetweenReadings - countedBetweenReadings), repeated);
     if (!presses.empty()) {
         // The gap between the last frame shown before a press and the first one after it, or
         // any gap starting within 0.5 s after it: what an F2 may hold up.

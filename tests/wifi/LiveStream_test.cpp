@@ -1,7 +1,8 @@
-// Wavenor's stream engine without a window: the decoding at the size shown, the fragmented MP4
-// writer judged by ffprobe (time stamps, duration, a file cut at a fragment, a writer killed,
-// a full disk), and the stream's thread against the test camera (hand-over, recording from the
-// same frames, a stop that never hangs, the whole frame only while it is fresh).
+// Wavenor's stream engine: the decoding at the size shown, the fragmented MP4 writer judged by
+// ffprobe (time stamps, duration, a file cut at a fragment, a writer killed, a full disk), and
+// the stream's thread against the test camera (hand-over, recording from the same frames, a
+// stop that never hangs, the whole frame only while it is fresh, every frame painted by a
+// window that paints late).
 #include "tests/support/MjpegFrame.h"
 #include "tests/wifi/Ffprobe.h"
 #include "tests/wifi/TestCameraProcess.h"
@@ -12,6 +13,10 @@
 #include "wifi/StreamJpeg.h"
 
 #include "tests/support/TestEnvironment.h"
+
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/TestSeams.h"
+#include "platform/win/window/WinUser.h"
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -359,4 +364,67 @@ TEST_F(LiveStreamTest, StoppingDoesNotWaitForASilentCamera) {
     std::vector<BYTE> bgr;
     int w = 0, h = 0;
     EXPECT_FALSE(stream.CopyWholeFrame(bgr, w, h, 60000));
+}
+
+namespace {
+
+// A window that paints the stream's frame and notes which frame it painted.
+wifi::LiveStream* g_paintedStream = nullptr;
+std::vector<unsigned long long> g_paintedFrames;
+
+LRESULT PaintingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        if (g_paintedStream && g_paintedStream->PaintFrame(dc, client))
+            g_paintedFrames.push_back(g_paintedStream->PaintedFrame());
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+// A UI thread that comes to paint only when the next frame is already there (a busy machine)
+// still paints every frame: the next one waits for the paint of the one before it.
+TEST_F(LiveStreamTest, AWindowThatPaintsLateStillPaintsEveryFrame) {
+    ms::EnsureApplication();
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PaintingProc;
+        wc.lpszClassName = u"LiveStreamPaintHost";
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND window = CreateWindowEx(0, u"LiveStreamPaintHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 160,
+                                 120, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.width = 320, .height = 240});
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    g_paintedStream = &stream;
+    g_paintedFrames.clear();
+    stream.SetOutputWindow(window);
+    stream.SetShownSize(160, 120);
+    stream.Start();
+    while (g_paintedFrames.size() < 12 && stream.Running()) {
+        // The frame after the one waiting to be painted has come: only now the paint.
+        const unsigned long long next = stream.PaintedFrame() + 2;
+        const auto end = Clock::now() + 60s;
+        while (stream.FramesDecoded() < next && stream.Running() && Clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_GE(stream.FramesDecoded(), next);
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
+    }
+    stream.Stop();
+    g_paintedStream = nullptr;
+    DestroyWindow(window);
+    ASSERT_GE(g_paintedFrames.size(), 12u);
+    for (size_t i = 0; i < g_paintedFrames.size(); ++i)
+        EXPECT_EQ(g_paintedFrames[i], i + 1) << "paint " << i;
 }

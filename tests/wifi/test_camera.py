@@ -21,6 +21,15 @@ writes the same to --ready-file when given. It ends by itself after --lifetime s
 The frames are baseline JPEG pictures drawn from flat 8 x 8 blocks (only the DC coefficient of
 each block is coded), so that they can be made fast enough with the standard library alone: a
 colour gradient, a grid and a white bar that moves one block a frame.
+
+With --stamp each frame carries the wall-clock time it is sent and its number, for benchmarks
+that read the delay and the frames skipped off the screen: a black band from 3/4 of the height,
+1/24 of the height tall, with a red bar 1/40 of the width wide whose left edge stands at the
+milliseconds modulo (width - width/40), one pixel a millisecond, rounded down to a block (so
+that a stamp is never later than the sending, and at most 8 ms earlier);
+and a second such band from 3/4 + 1/12 of the height whose bar stands at the frame's number
+modulo 39, in bar widths. The frames are then coded with a restart marker after each row of
+blocks, so that the bands' rows can be swapped in as they are sent.
 """
 
 import argparse
@@ -129,13 +138,98 @@ def encode_blocks(width, height, block_colour):
     return bytes(out)
 
 
+def encode_rows(width, height, block_colour):
+    """The header and the rows of blocks of a baseline JPEG as encode_blocks makes it, with a
+    restart interval of one row: each row is coded on its own (its DC predictions start at 0)
+    and may be swapped for another; assemble() joins them."""
+    bw, bh = (width + 7) // 8, (height + 7) // 8
+    header = bytearray(b"\xFF\xD8")
+    header += segment(0xDB, bytes([0]) + bytes([8] * 64))
+    header += segment(0xDD, bw.to_bytes(2, "big"))
+    sof = bytes([8]) + height.to_bytes(2, "big") + width.to_bytes(2, "big") + bytes([3])
+    for cid in (1, 2, 3):
+        sof += bytes([cid, 0x11, 0])
+    header += segment(0xC0, sof)
+    header += segment(0xC4, bytes([0x00]) + bytes(DC_LUMA_BITS) + bytes(DC_VALUES))
+    header += segment(0xC4, bytes([0x01]) + bytes(DC_CHROMA_BITS) + bytes(DC_VALUES))
+    header += segment(0xC4, bytes([0x10]) + bytes(AC_BITS) + bytes(AC_VALUES))
+    header += segment(0xDA, bytes([3, 1, 0x00, 2, 0x10, 3, 0x10, 0, 63, 0]))
+    return bytes(header), [encode_row(bw, lambda bx, by=by: block_colour(bx, by))
+                           for by in range(bh)]
+
+
+def encode_row(bw, block_colour):
+    """One row of flat blocks, byte-aligned: block_colour(bx) gives (Y, Cb, Cr)."""
+    bits = BitWriter()
+    previous = [0, 0, 0]
+    for bx in range(bw):
+        colour = block_colour(bx)
+        for c in range(3):
+            dc = max(-128, min(127, int(colour[c]) - 128))
+            diff = dc - previous[c]
+            previous[c] = dc
+            category = abs(diff).bit_length()
+            code, length = DC_CODES[0 if c == 0 else 1][category]
+            bits.put(code, length)
+            if category:
+                extra = diff if diff > 0 else diff + (1 << category) - 1
+                bits.put(extra, category)
+            bits.put(*AC_CODE)
+    return bits.flush()
+
+
+def assemble(header, rows):
+    out = [header]
+    for i, row in enumerate(rows):
+        out.append(row)
+        if i + 1 < len(rows):
+            out.append(bytes([0xFF, 0xD0 + i % 8]))
+    out.append(b"\xFF\xD9")
+    return b"".join(out)
+
+
+class StampedFrames:
+    """The test pictures of one size with the time stamp band (see --stamp above)."""
+
+    def __init__(self, width, height):
+        self.bar = max(1, width // 40 // 8)  # blocks
+        self.cycle = width - width // 40  # milliseconds, one pixel each
+        self.width = width
+        self.band = self.rows(3 * height // 4, height // 24)
+        self.counter_band = self.rows(3 * height // 4 + height // 12, height // 24)
+        bw, bh = (width + 7) // 8, (height + 7) // 8
+        self.frames = []
+        for i in range(FRAMES_PER_SIZE):
+            header, rows = encode_rows(width, height, picture_colour(width, height, i))
+            self.frames.append((header, rows))
+        red, black = rgb_to_ycc(255, 0, 0), rgb_to_ycc(0, 0, 0)
+        self.stamps = [encode_row(bw, lambda bx, at=at: red if at <= bx < at + self.bar
+                                  else black)
+                       for at in range(bw - self.bar + 1)]
+
+    @staticmethod
+    def rows(top, tall):
+        return range(top // 8, (top + tall) // 8 + 1)
+
+    def frame(self, n, now_ms):
+        header, rows = self.frames[n % len(self.frames)]
+        at = min(len(self.stamps) - 1, now_ms % self.cycle // 8)
+        counted = min(len(self.stamps) - 1, round(n % 39 * (self.width // 40) / 8))
+        rows = list(rows)
+        for by in self.band:
+            rows[by] = self.stamps[at]
+        for by in self.counter_band:
+            rows[by] = self.stamps[counted]
+        return assemble(header, rows)
+
+
 def rgb_to_ycc(r, g, b):
     y = 0.299 * r + 0.587 * g + 0.114 * b
     return (y, 128 - 0.168736 * r - 0.331264 * g + 0.5 * b,
             128 + 0.5 * r - 0.418688 * g - 0.081312 * b)
 
 
-def test_picture(width, height, frame):
+def picture_colour(width, height, frame):
     bw, bh = (width + 7) // 8, (height + 7) // 8
     bar = frame % bw
 
@@ -146,7 +240,11 @@ def test_picture(width, height, frame):
             return rgb_to_ycc(40, 40, 40)
         return rgb_to_ycc(255 * bx // bw, 255 * by // bh, 160)
 
-    return encode_blocks(width, height, colour)
+    return colour
+
+
+def test_picture(width, height, frame):
+    return encode_blocks(width, height, picture_colour(width, height, frame))
 
 
 # ---- The camera ----
@@ -161,12 +259,16 @@ class Camera:
         self.log_path = args.log
         self.stop = threading.Event()
         self.interval = 1.0 / args.fps
+        self.stamp = args.stamp
 
     def frames_of(self, size):
         with self.lock:
             cached = self.frames.get(size)
         if cached is None:
-            cached = [test_picture(size[0], size[1], i) for i in range(FRAMES_PER_SIZE)]
+            if self.stamp:
+                cached = StampedFrames(*size)
+            else:
+                cached = [test_picture(size[0], size[1], i) for i in range(FRAMES_PER_SIZE)]
             with self.lock:
                 self.frames[size] = cached
         return cached
@@ -264,7 +366,10 @@ def make_handler(camera, port_name):
                 while not camera.stop.is_set():
                     if camera.current()[1] != generation:
                         break
-                    data = frames[n % len(frames)]
+                    if camera.stamp:
+                        data = frames.frame(n, int(time.time() * 1000))
+                    else:
+                        data = frames[n % len(frames)]
                     self.wfile.write(("--%s\r\nContent-Type: image/jpeg\r\n"
                                       "Content-Length: %d\r\n\r\n" % (BOUNDARY, len(data))
                                       ).encode("ascii"))
@@ -305,6 +410,8 @@ def main():
                    help="frames a second of the stream")
     p.add_argument("--lifetime", type=float, default=120.0,
                    help="seconds after which the camera ends by itself")
+    p.add_argument("--stamp", action="store_true",
+                   help="each frame carries the time it is sent (see above)")
     p.add_argument("--log", help="request log, JSON lines")
     p.add_argument("--ready-file", help="where to write the ports once listening")
     args = p.parse_args()
