@@ -33,25 +33,7 @@ pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 probe=$build/bench/frame_probe
 
-# An X server on the first free display from MS_BENCH_DISPLAY (default 100) on; sets `display`
-# and `server` (its pid).
-next_display=${MS_BENCH_DISPLAY:-100}
-start_server() {
-  while [ -e "/tmp/.X$next_display-lock" ] || [ -e "/tmp/.X11-unix/X$next_display" ]; do
-    next_display=$((next_display + 1))
-  done
-  display=:$next_display
-  next_display=$((next_display + 1))
-  Xvfb "$display" -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
-  server=$!
-  pids+=("$server")
-  for ((i = 0; i < 100; ++i)); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && return
-    sleep 0.1
-  done
-  echo "no X server on $display" >&2
-  exit 1
-}
+source "$(dirname "$0")/../common/x_server.bash"
 start_server 1280x800x24
 tessary_display=$display tessary_server=$server
 if command -v openbox >/dev/null; then

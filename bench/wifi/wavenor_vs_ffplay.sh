@@ -52,31 +52,7 @@ stop_round() {
 trap 'stop_round; kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 probe=$build/bench/frame_probe
 
-# An X server on the next display of MS_BENCH_DISPLAYS, or the first free one from 100 on; sets
-# `display` and `server` (its pid).
-read -r -a wanted <<<"${MS_BENCH_DISPLAYS:-}"
-next_display=100
-start_server() {
-  if [ ${#wanted[@]} -gt 0 ]; then
-    next_display=${wanted[0]}
-    wanted=("${wanted[@]:1}")
-  else
-    while [ -e "/tmp/.X$next_display-lock" ] || [ -e "/tmp/.X11-unix/X$next_display" ]; do
-      next_display=$((next_display + 1))
-    done
-  fi
-  display=:$next_display
-  next_display=$((next_display + 1))
-  Xvfb "$display" -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
-  server=$!
-  pids+=("$server")
-  for ((i = 0; i < 100; ++i)); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && return
-    sleep 0.1
-  done
-  echo "no X server on $display" >&2
-  exit 1
-}
+source "$(dirname "$0")/../common/x_server.bash"
 start_server 1280x1024x24
 wavenor_display=$display wavenor_xserver=$server
 # A runtime folder of its own: a Wavenor running elsewhere on the machine holds the one in /tmp,
