@@ -33,6 +33,7 @@ pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 probe=$build/bench/frame_probe
 
+# shellcheck source=../common/x_server.bash source-path=SCRIPTDIR
 source "$(dirname "$0")/../common/x_server.bash"
 start_server 1280x800x24
 tessary_display=$display tessary_server=$server

@@ -52,6 +52,7 @@ stop_round() {
 trap 'stop_round; kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 probe=$build/bench/frame_probe
 
+# shellcheck source=../common/x_server.bash source-path=SCRIPTDIR
 source "$(dirname "$0")/../common/x_server.bash"
 start_server 1280x1024x24
 wavenor_display=$display wavenor_xserver=$server
@@ -96,7 +97,7 @@ print(j["stream_port"], j["http_port"])' "$work/$name.json")
 # Wavenor on its display, a first start (fresh home and program folder), live after a click on
 # Preview (the first tool-bar button); sets `wavenor`. False when no window came within 30 s.
 start_wavenor() {
-  rm -rf "$work/home" "$work/program"
+  rm -rf "${work:?}/home" "${work:?}/program"
   mkdir -p "$work/home" "$work/program"
   cp "$top/res/art/wavenor/video.png" "$work/program/"
   DISPLAY=$wavenor_display HOME=$work/home MS_PROGRAM_DIR=$work/program \
