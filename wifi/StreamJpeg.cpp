@@ -34,26 +34,11 @@ int ScaleNumerator(int width, int height, int areaWidth, int areaHeight) {
     return 8;
 }
 
-struct JpegFrameDecoder::State {
-    jpeg_decompress_struct cinfo{};
-    ms::capture::JpegErrorTrap err{};
-    std::vector<JSAMPROW> rows;
-    bool created = false;
-};
+struct JpegFrameDecoder::State : ms::capture::JpegDecompressor {};
 
-JpegFrameDecoder::JpegFrameDecoder() : m_state(std::make_unique<State>()) {
-    State& s = *m_state;
-    s.err.Attach(s.cinfo);
-    if (setjmp(s.err.jump) == 0) {
-        jpeg_create_decompress(&s.cinfo);
-        s.created = true;
-    }
-}
+JpegFrameDecoder::JpegFrameDecoder() : m_state(std::make_unique<State>()) {}
 
-JpegFrameDecoder::~JpegFrameDecoder() {
-    if (m_state->created)
-        jpeg_destroy_decompress(&m_state->cinfo);
-}
+JpegFrameDecoder::~JpegFrameDecoder() = default;
 
 bool JpegFrameDecoder::DecodeScaled(const BYTE* data, size_t size, int areaWidth, int areaHeight,
                                     std::vector<BYTE>& bgrx, int& width, int& height,

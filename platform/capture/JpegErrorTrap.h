@@ -1,11 +1,14 @@
 // libjpeg's error handling for a decompressor that must survive bad frames: an error jumps
 // back to the caller's setjmp (libjpeg's default would end the process), and corrupt-data
 // warnings are counted (num_warnings) to be looked at after the picture; nothing is printed.
+// JpegDecompressor is such a decompressor, kept for a whole stream so that its tables and
+// buffers are allocated once.
 #pragma once
 
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <vector>
 
 namespace ms::capture {
 
@@ -28,6 +31,29 @@ private:
         if (level < 0)
             ++c->err->num_warnings;
     }
+};
+
+// A decompressor with its trap and its row pointers; it does not move (libjpeg holds the trap's
+// address), so it lives behind a pointer.
+struct JpegDecompressor {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorTrap err{};
+    std::vector<JSAMPROW> rows;
+    bool created = false;
+
+    JpegDecompressor() {
+        err.Attach(cinfo);
+        if (setjmp(err.jump) == 0) {
+            jpeg_create_decompress(&cinfo);
+            created = true;
+        }
+    }
+    ~JpegDecompressor() {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+    JpegDecompressor(const JpegDecompressor&) = delete;
+    JpegDecompressor& operator=(const JpegDecompressor&) = delete;
 };
 
 } // namespace ms::capture

@@ -9,27 +9,11 @@
 
 namespace ms::capture {
 
-// One decompressor kept for the whole stream: its tables and buffers are allocated once.
-struct MjpegDecoder::State {
-    jpeg_decompress_struct cinfo{};
-    JpegErrorTrap err{};
-    std::vector<JSAMPROW> rows;
-    bool created = false;
-};
+struct MjpegDecoder::State : JpegDecompressor {};
 
-MjpegDecoder::MjpegDecoder() : m_state(std::make_unique<State>()) {
-    State& s = *m_state;
-    s.err.Attach(s.cinfo);
-    if (setjmp(s.err.jump) == 0) {
-        jpeg_create_decompress(&s.cinfo);
-        s.created = true;
-    }
-}
+MjpegDecoder::MjpegDecoder() : m_state(std::make_unique<State>()) {}
 
-MjpegDecoder::~MjpegDecoder() {
-    if (m_state->created)
-        jpeg_destroy_decompress(&m_state->cinfo);
-}
+MjpegDecoder::~MjpegDecoder() = default;
 
 SIZE MjpegDecoder::ScaledSize(LONG width, LONG height, int eighths) {
     // libjpeg's output size: jdiv_round_up(side * scale_num, scale_denom).
