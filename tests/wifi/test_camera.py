@@ -102,12 +102,14 @@ def segment(marker, payload):
     return bytes([0xFF, marker]) + (len(payload) + 2).to_bytes(2, "big") + payload
 
 
-def encode_blocks(width, height, block_colour):
-    """A baseline JPEG whose 8 x 8 blocks are flat: block_colour(bx, by) gives (Y, Cb, Cr)."""
-    bw, bh = (width + 7) // 8, (height + 7) // 8
+def jpeg_header(width, height, restart_blocks=0):
+    """Everything of a baseline JPEG of flat 8 x 8 blocks before its coded data, with a restart
+    interval of `restart_blocks` blocks when it is not 0."""
     out = bytearray(b"\xFF\xD8")
     # Quantiser 8 everywhere: the DC coefficient of a flat block of level v is v - 128.
     out += segment(0xDB, bytes([0]) + bytes([8] * 64))
+    if restart_blocks:
+        out += segment(0xDD, restart_blocks.to_bytes(2, "big"))
     sof = bytes([8]) + height.to_bytes(2, "big") + width.to_bytes(2, "big") + bytes([3])
     for cid in (1, 2, 3):
         sof += bytes([cid, 0x11, 0])
@@ -117,53 +119,12 @@ def encode_blocks(width, height, block_colour):
     out += segment(0xC4, bytes([0x10]) + bytes(AC_BITS) + bytes(AC_VALUES))
     # Chrominance: DC table 1, and the one AC table.
     out += segment(0xDA, bytes([3, 1, 0x00, 2, 0x10, 3, 0x10, 0, 63, 0]))
-    bits = BitWriter()
-    previous = [0, 0, 0]
-    for by in range(bh):
-        for bx in range(bw):
-            colour = block_colour(bx, by)
-            for c in range(3):
-                dc = max(-128, min(127, int(colour[c]) - 128))
-                diff = dc - previous[c]
-                previous[c] = dc
-                category = abs(diff).bit_length()
-                code, length = DC_CODES[0 if c == 0 else 1][category]
-                bits.put(code, length)
-                if category:
-                    extra = diff if diff > 0 else diff + (1 << category) - 1
-                    bits.put(extra, category)
-                bits.put(*AC_CODE)
-    out += bits.flush()
-    out += b"\xFF\xD9"
-    return bytes(out)
+    return out
 
 
-def encode_rows(width, height, block_colour):
-    """The header and the rows of blocks of a baseline JPEG as encode_blocks makes it, with a
-    restart interval of one row: each row is coded on its own (its DC predictions start at 0)
-    and may be swapped for another; assemble() joins them."""
-    bw, bh = (width + 7) // 8, (height + 7) // 8
-    header = bytearray(b"\xFF\xD8")
-    header += segment(0xDB, bytes([0]) + bytes([8] * 64))
-    header += segment(0xDD, bw.to_bytes(2, "big"))
-    sof = bytes([8]) + height.to_bytes(2, "big") + width.to_bytes(2, "big") + bytes([3])
-    for cid in (1, 2, 3):
-        sof += bytes([cid, 0x11, 0])
-    header += segment(0xC0, sof)
-    header += segment(0xC4, bytes([0x00]) + bytes(DC_LUMA_BITS) + bytes(DC_VALUES))
-    header += segment(0xC4, bytes([0x01]) + bytes(DC_CHROMA_BITS) + bytes(DC_VALUES))
-    header += segment(0xC4, bytes([0x10]) + bytes(AC_BITS) + bytes(AC_VALUES))
-    header += segment(0xDA, bytes([3, 1, 0x00, 2, 0x10, 3, 0x10, 0, 63, 0]))
-    return bytes(header), [encode_row(bw, lambda bx, by=by: block_colour(bx, by))
-                           for by in range(bh)]
-
-
-def encode_row(bw, block_colour):
-    """One row of flat blocks, byte-aligned: block_colour(bx) gives (Y, Cb, Cr)."""
-    bits = BitWriter()
-    previous = [0, 0, 0]
-    for bx in range(bw):
-        colour = block_colour(bx)
+def put_blocks(bits, colours, previous):
+    """Codes flat blocks of the given (Y, Cb, Cr) colours, each DC against `previous`."""
+    for colour in colours:
         for c in range(3):
             dc = max(-128, min(127, int(colour[c]) - 128))
             diff = dc - previous[c]
@@ -175,6 +136,32 @@ def encode_row(bw, block_colour):
                 extra = diff if diff > 0 else diff + (1 << category) - 1
                 bits.put(extra, category)
             bits.put(*AC_CODE)
+
+
+def encode_blocks(width, height, block_colour):
+    """A baseline JPEG whose 8 x 8 blocks are flat: block_colour(bx, by) gives (Y, Cb, Cr)."""
+    bw, bh = (width + 7) // 8, (height + 7) // 8
+    out = jpeg_header(width, height)
+    bits = BitWriter()
+    put_blocks(bits, (block_colour(bx, by) for by in range(bh) for bx in range(bw)), [0, 0, 0])
+    out += bits.flush()
+    out += b"\xFF\xD9"
+    return bytes(out)
+
+
+def encode_rows(width, height, block_colour):
+    """The header and the rows of blocks of a baseline JPEG as encode_blocks makes it, with a
+    restart interval of one row: each row is coded on its own (its DC predictions start at 0)
+    and may be swapped for another; assemble() joins them."""
+    bw, bh = (width + 7) // 8, (height + 7) // 8
+    return bytes(jpeg_header(width, height, bw)), [
+        encode_row(bw, lambda bx, by=by: block_colour(bx, by)) for by in range(bh)]
+
+
+def encode_row(bw, block_colour):
+    """One row of flat blocks, byte-aligned: block_colour(bx) gives (Y, Cb, Cr)."""
+    bits = BitWriter()
+    put_blocks(bits, (block_colour(bx) for bx in range(bw)), [0, 0, 0])
     return bits.flush()
 
 
