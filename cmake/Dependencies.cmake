@@ -103,7 +103,8 @@ function(ms_bench name)
         COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1
                 --benchmark_enable_random_interleaving=false
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-      set_tests_properties(bench.${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+      set_tests_properties(bench.${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+        ENVIRONMENT MS_BENCH_ONCE=1)
     endif()
   endif()
 endfunction()
