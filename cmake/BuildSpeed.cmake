@@ -19,12 +19,18 @@ option(MS_UNITY "Compile the libraries' files in batches (unity builds)" ON)
 set(MS_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unit of a unity build")
 
 # Precompiled headers for the test programs: GoogleTest and the standard and Qt headers the tests
-# share, parsed once per build folder instead of once per test file. Off by default: gcc's
-# header image is about 200 MB, and reading it into each compile cost more processor time than
-# parsing the headers saved (a sanitized test file: 12 s with it, 8.5 s without). ms_test
-# applies them to every test program when on. They are made by a target of their own, as gcc
-# takes them only where every macro defined when they were made is defined alike.
-option(MS_PCH "Precompile the headers the test programs share" OFF)
+# share, parsed once per build folder instead of once per test file (most of a test file's
+# compile). On with clang, whose header image is read lazily: a sanitized test file compiles in
+# about half the time. Off with gcc, whose header image (about 200 MB) is read whole into each
+# compile and cost as much processor time as parsing the headers saved. ms_test applies them to
+# every test program when on. They are made by a target of their own, as a compiler takes them
+# only where every macro defined when they were made is defined alike.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ms_pch_default ON)
+else()
+  set(ms_pch_default OFF)
+endif()
+option(MS_PCH "Precompile the headers the test programs share" ${ms_pch_default})
 function(ms_test_precompiled_headers target)
   if(NOT MS_PCH)
     return()
@@ -38,7 +44,7 @@ function(ms_test_precompiled_headers target)
     target_link_libraries(ms_test_pch PRIVATE GTest::gtest Qt6::Widgets)
     ms_warnings(ms_test_pch)
     target_precompile_headers(ms_test_pch PRIVATE
-      <gtest/gtest.h>
+      <gtest/gtest.h> <gmock/gmock.h>
       <QApplication> <QImage> <QPainter> <QWidget>
       <algorithm> <atomic> <chrono> <filesystem> <fstream> <functional> <map> <memory>
       <string> <thread> <vector>)

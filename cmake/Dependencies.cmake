@@ -1,6 +1,11 @@
 # The system packages behind these are installed by scripts/setup, the only list of them.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+# clang leaves the atomic loads and stores of small structures (a point) to libatomic, where gcc
+# inlines them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  link_libraries(atomic)
+endif()
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
@@ -22,8 +27,14 @@ if(MS_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# ms_test(name sources... LIBS libs...): one GoogleTest executable whose cases ctest discovers.
-# Every test program gets the headless platform and the program folder (tests/support).
+# ms_test(name sources... LIBS libs...): one GoogleTest executable, run by ctest as one test that
+# runs all its cases in one process. A process per case cost more than the cases themselves (a
+# sanitized program's start and its leak check at exit, over a second each, times about a
+# thousand cases); with MS_TEST_EACH_CASE ctest discovers the cases and runs each in a process of
+# its own, to pick single cases by name (scripts/test-tsan) or to rule out that one case
+# disturbs the next. Every test program gets the headless platform and the program folder
+# (tests/support).
+option(MS_TEST_EACH_CASE "Run each test case in a process of its own" OFF)
 if(MS_TESTS)
   add_library(ms_test_env OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_compile_definitions(ms_test_env PRIVATE MS_TEST_PROGRAM_DIR="${MS_PROGRAM_DIR}")
@@ -69,9 +80,13 @@ function(ms_test name)
   ms_warnings(${name})
   ms_test_precompiled_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    DISCOVERY_TIMEOUT 60)
+  if(MS_TEST_EACH_CASE)
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      DISCOVERY_TIMEOUT 60)
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  endif()
 endfunction()
 
 # ms_bench(name sources... LIBS libs...): a Google Benchmark executable, only with MS_BENCH.
@@ -88,7 +103,8 @@ function(ms_bench name)
         COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1
                 --benchmark_enable_random_interleaving=false
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-      set_tests_properties(bench.${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+      set_tests_properties(bench.${name} PROPERTIES LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+        ENVIRONMENT MS_BENCH_ONCE=1)
     endif()
   endif()
 endfunction()

@@ -23,18 +23,28 @@ if(MS_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The libFuzzer targets are built by clang's sanitizer builds. In the tests' tree only a target's
+# own file is instrumented, so that each runs a few seconds on its seeds among the tests without a
+# tree of its own to build; MS_FUZZ instruments every file, for a real search (scripts/fuzz).
+if(MS_FUZZ OR (MS_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+  set(MS_FUZZ_TARGETS ON)
+else()
+  set(MS_FUZZ_TARGETS OFF)
+endif()
+
 # ms_fuzzer(name SOURCES sources... LIBS libs... CORPUS dir [OPTIONS libFuzzer flags...]): a
-# libFuzzer target, only with MS_FUZZ. It joins the target "fuzzers" and is a test labelled
+# libFuzzer target where MS_FUZZ_TARGETS. It joins the target "fuzzers" and is a test labelled
 # "fuzz" that runs it for $MS_FUZZ_SECONDS (default 5) on its seed corpus; what it finds is
-# kept in the build folder, never added to the seeds (scripts/fuzz).
-if(MS_FUZZ AND NOT TARGET fuzzers)
+# kept in the build folder, never added to the seeds.
+if(MS_FUZZ_TARGETS AND NOT TARGET fuzzers)
   add_custom_target(fuzzers)
 endif()
 function(ms_fuzzer name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS;OPTIONS" ${ARGN})
-  if(MS_FUZZ)
+  if(MS_FUZZ_TARGETS)
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzzers ${name})
     set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}-found)

@@ -94,10 +94,21 @@ ms_show_build_failures() {
   fi
 }
 
-# ctest: the failed tests' output and the summary, without the lines of the tests that passed.
+# ctest: the failed tests' output and the summary, without the lines of the tests that passed
+# and, within a failed test program, without the cases that passed (a case's lines are held from
+# its "[ RUN" until its end, and shown unless it ended "[       OK ]").
 ms_show_test_failures() {
-  awk '/^ *[0-9]+\/[0-9]+ Test +#/{on = ($0 !~ / Passed +[0-9.]+ sec$/)} /% tests passed/{on=1} on' "$1" |
-    tail -n 600
+  awk '
+    /^ *[0-9]+\/[0-9]+ Test +#/ { flush(); on = ($0 !~ / Passed +[0-9.]+ sec$/) }
+    /% tests passed/ { flush(); on = 1 }
+    !on { next }
+    /^\[ RUN      \]/ { flush(); held = $0; holding = 1; next }
+    holding && /^\[       OK \]/ { held = ""; holding = 0; next }
+    holding { held = held "\n" $0; if (/^\[  FAILED  \]/) flush(); next }
+    { print }
+    function flush() { if (holding) print held; held = ""; holding = 0 }
+    END { flush() }
+  ' "$1" | tail -n 600
 }
 
 # ms_configure <dir> <cmake options...>: configures <dir> the first time, or again when options

@@ -7,6 +7,7 @@
 // (every frame decoded whole, as before frames could come reduced) and the frame callback
 // itself, which takes them reduced to the preview's size between stills (1600 x 1200 decoded at
 // 800 x 600, 1280 x 960 at 640 x 480).
+#include "bench/common/FixedIterations.h"
 #include "capture/CaptureWnd.h"
 #include "capture/GrabberCallbacks.h"
 
@@ -266,7 +267,7 @@ BENCHMARK(BM_MjpegPreviewWholeFrames)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(msbench::FixedIterations(10));
 
 // Frames decoded at the preview's scale.
 void BM_MjpegPreviewAsShown(benchmark::State& state) {
@@ -277,6 +278,6 @@ BENCHMARK(BM_MjpegPreviewAsShown)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(msbench::FixedIterations(10));
 
 } // namespace

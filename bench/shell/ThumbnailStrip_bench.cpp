@@ -3,6 +3,7 @@
 // visible thumbnails. The pictures are one encoded JPEG copied under 1,000 names, so the
 // files are in the system's file cache (a warm start); a fresh strip, with an empty thumbnail
 // cache, is built for every iteration.
+#include "bench/common/FixedIterations.h"
 #include "bench/common/PictureFolder.h"
 #include "bench/common/StillsFolder.h"
 #include "kit/SaveFolders.h"
@@ -60,7 +61,9 @@ void FirstSixThumbnails(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kAvgIterations);
     DestroyWindow(parent);
 }
-BENCHMARK(FirstSixThumbnails)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(FirstSixThumbnails)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(msbench::FixedIterations(20));
 
 // The next still's number among 10,000: a scan of the folder, as every still once did, and
 // the kept scan a still now asks.

@@ -5,6 +5,7 @@
 // the system's file cache (a warm start); a fresh list, with an empty thumbnail cache, is
 // built for every iteration. Tessary's strip has the same measurement in
 // bench/shell/ThumbnailStrip_bench.cpp.
+#include "bench/common/FixedIterations.h"
 #include "bench/common/PictureFolder.h"
 #include "wifi/FileListView.h"
 #include "wifi/WifiGlobals.h"
@@ -32,7 +33,8 @@ void FirstPageOfThumbnails(benchmark::State& state) {
     const fs::path dir =
         msbench::PictureFolder("file-list-bench", 1000, 640, 480, DIBIMAGE_TYPE_PNG, ".png");
     ms::CopyBounded(g_paths.pictureDir, MAX_PATH, ms::FromUtf8(dir.string()));
-    ms::CopyBounded(g_paths.videoDir, MAX_PATH, ms::FromUtf8((dir.parent_path() / "Video").string()));
+    ms::CopyBounded(g_paths.videoDir, MAX_PATH,
+                    ms::FromUtf8((dir.parent_path() / "Video").string()));
     g_listShowsPictures = 1;
     g_listSlotCount = ListSlotCount(505);
     HWND parent = msbench::ParentWindow(200, 600);
@@ -60,6 +62,8 @@ void FirstPageOfThumbnails(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kAvgIterations);
     DestroyWindow(parent);
 }
-BENCHMARK(FirstPageOfThumbnails)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(FirstPageOfThumbnails)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(msbench::FixedIterations(20));
 
 } // namespace
