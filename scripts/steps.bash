@@ -112,17 +112,29 @@ ms_show_test_failures() {
 }
 
 # ms_configure <dir> <cmake options...>: configures <dir> the first time, or again when options
-# are given that differ from the ones it was configured with last (cmake keeps the others).
+# are given that differ from the ones it was configured with last (cmake keeps the others). A
+# tree configured with another compiler (or by hand, not knowing with which) is configured afresh:
+# cmake would delete its cache itself and configure again without the options given here, so
+# that a tree meant for the sanitizers would be built without them.
 ms_configure() {
   local dir=$1
   shift
-  local stamp="$dir/.ms-configured-with" options="$*"
+  local stamp="$dir/.ms-configured-with" options="$*" before=""
   if [ -f "$dir/build.ninja" ]; then
     [ $# -gt 0 ] || return 0
     [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$options" ] || return 0
   fi
+  [ ! -f "$stamp" ] || before=$(cat "$stamp")
+  if [ -f "$dir/CMakeCache.txt" ] && [ "$(ms_compilers_in "$before")" != "$(ms_compilers_in "$options")" ]; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
   ms_step "configuring $(basename "$dir")" cmake -S "$ms_top" -B "$dir" -G Ninja "$@"
   printf '%s' "$options" >"$stamp"
+}
+
+# The compilers named in a list of cmake options, if any.
+ms_compilers_in() {
+  grep -o -- '-DCMAKE_C\(XX\)\?_COMPILER=[^ ]*' <<<"$1" || true
 }
 
 # ms_build <dir> [targets...]: builds <dir> (every target, or those named).
