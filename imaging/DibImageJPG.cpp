@@ -11,7 +11,10 @@
 
 namespace {
 
+// Bytes read from the file at a time, and written: an encoder hands the file its output in
+// large pieces, since a still of some megabytes written 4 kB at a time costs a system call each.
 constexpr size_t kTransferSize = 4096;
+constexpr size_t kEncodeTransferSize = 256 * 1024;
 // Work memory libjpeg may take for one picture (progressive files keep every coefficient).
 constexpr long kJpegMaxMemory = 768L * 1024 * 1024;
 
@@ -42,21 +45,21 @@ JpegFileAdapter* AdapterOf(j_decompress_ptr cinfo) {
 void InitDestination(j_compress_ptr cinfo) {
     JpegFileAdapter* a = AdapterOf(cinfo);
     a->dest.next_output_byte = a->buffer;
-    a->dest.free_in_buffer = kTransferSize;
+    a->dest.free_in_buffer = kEncodeTransferSize;
 }
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
     JpegFileAdapter* a = AdapterOf(cinfo);
-    if (a->file->Write(a->buffer, 1, kTransferSize) != kTransferSize)
+    if (a->file->Write(a->buffer, 1, kEncodeTransferSize) != kEncodeTransferSize)
         ERREXIT(cinfo, JERR_FILE_WRITE);
     a->dest.next_output_byte = a->buffer;
-    a->dest.free_in_buffer = kTransferSize;
+    a->dest.free_in_buffer = kEncodeTransferSize;
     return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) {
     JpegFileAdapter* a = AdapterOf(cinfo);
-    size_t n = kTransferSize - a->dest.free_in_buffer;
+    size_t n = kEncodeTransferSize - a->dest.free_in_buffer;
     if (n > 0 && a->file->Write(a->buffer, 1, n) != n)
         ERREXIT(cinfo, JERR_FILE_WRITE);
     a->file->Flush();
@@ -112,13 +115,14 @@ void JpegErrorExit(j_common_ptr cinfo) {
 // Warnings (a missing end of file) are not errors, and the programs have no console.
 void JpegOutputMessage(j_common_ptr) {}
 
-// The transfer buffer over file and the error manager that reports into the image's last-error
-// text; the caller still sets the trap. False, with the reason on the image, without a buffer.
+// The transfer buffer of `size` bytes over file and the error manager that reports into the
+// image's last-error text; the caller still sets the trap. False, with the reason on the image,
+// without a buffer.
 bool PrepareSession(CDibImage& image, CDibFile* file, JpegFileAdapter& adapter,
-                    JpegErrorManager& jerr) {
+                    JpegErrorManager& jerr, size_t size) {
     std::memset(&adapter, 0, sizeof(adapter));
     adapter.file = file;
-    adapter.buffer = static_cast<JOCTET*>(std::malloc(kTransferSize));
+    adapter.buffer = static_cast<JOCTET*>(std::malloc(size));
     if (!adapter.buffer) {
         image.SetLastError("can't allocate memory");
         return false;
@@ -178,7 +182,7 @@ bool CDibImageJPG::Decode(CDibFile* file) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager jerr;
     JpegFileAdapter adapter;
-    if (!PrepareSession(*this, file, adapter, jerr))
+    if (!PrepareSession(*this, file, adapter, jerr, kTransferSize))
         return false;
     cinfo.err = &jerr.pub;
     if (setjmp(jerr.trap)) {
@@ -357,7 +361,7 @@ bool CDibImageJPG::EncodeRows(CDibFile* file, const Rows& rows) {
     jpeg_compress_struct cinfo;
     JpegErrorManager jerr;
     JpegFileAdapter adapter;
-    if (!PrepareSession(*this, file, adapter, jerr))
+    if (!PrepareSession(*this, file, adapter, jerr, kEncodeTransferSize))
         return false;
     cinfo.err = &jerr.pub;
     if (setjmp(jerr.trap)) {

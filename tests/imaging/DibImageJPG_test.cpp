@@ -199,7 +199,7 @@ TEST(DibImageJPG, FailedWriteIsReported) {
 
 // 32-bit rows encode into the very file their 24-bit copy gives, at the still's quality and
 // at others, with every sampling and option, whatever the width, the height and the rows'
-// padding; the fourth bytes show nowhere.
+// padding, and for a file larger than one transfer to the file; the fourth bytes show nowhere.
 TEST(DibImageJPG, Rows32EncodeIntoTheFileOfTheir24BitCopy) {
     struct Case {
         DWORD width, height;
@@ -207,9 +207,10 @@ TEST(DibImageJPG, Rows32EncodeIntoTheFileOfTheir24BitCopy) {
         BYTE quality;
         DWORD options;
     };
-    for (const Case& c : {Case{64, 48, 0, 90, 0}, Case{37, 23, 12, 90, 0},
-                          Case{50, 30, 0, 75, 0x10}, Case{33, 17, 4, 90, 0x1000 | 0x8},
-                          Case{20, 20, 0, 100, 0x2000}, Case{19, 9, 0, 60, 0x4}}) {
+    for (const Case& c :
+         {Case{64, 48, 0, 90, 0}, Case{37, 23, 12, 90, 0}, Case{50, 30, 0, 75, 0x10},
+          Case{33, 17, 4, 90, 0x1000 | 0x8}, Case{20, 20, 0, 100, 0x2000}, Case{19, 9, 0, 60, 0x4},
+          Case{640, 480, 8, 100, 0}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " q" << int(c.quality)
                                         << " options " << c.options);
         Rows32 rows(c.width, c.height, c.padding);
