@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -488,6 +489,53 @@ bool CDibImageBMP::Encode(CDibFile* file) {
     if (file->Write(&bf, sizeof(bf), 1) != 1 || file->Write(m_dib, GetSize(), 1) != 1) {
         SetLastError("BMP write error");
         return false;
+    }
+    return true;
+}
+
+bool CDibImageBMP::EncodeBgrx(CDibFile* file, const BYTE* top, long stride, DWORD width,
+                              DWORD height) {
+    const unsigned long long rowBytes = (3ull * width + 3) / 4 * 4;
+    if (!file || !top || width == 0 || height == 0 || stride < 4LL * width ||
+        width > static_cast<DWORD>(INT32_MAX) || height > static_cast<DWORD>(INT32_MAX) ||
+        rowBytes * height > DIBIMAGE_MAX_MEMORY) {
+        SetLastError("no rows to encode");
+        return false;
+    }
+    // The headers Create gives a 24-bit picture of this size, as Encode writes them.
+    BITMAPINFOHEADER h = m_header;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = static_cast<LONG>(width);
+    h.biHeight = static_cast<LONG>(height);
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(rowBytes * height);
+    h.biClrUsed = 0;
+    h.biClrImportant = 0;
+    BITMAPFILEHEADER bf;
+    bf.bfType = kBmSignature;
+    bf.bfSize = 14 + h.biSize + h.biSizeImage;
+    bf.bfReserved1 = 0;
+    bf.bfReserved2 = 0;
+    bf.bfOffBits = 14 + h.biSize;
+    if (file->Write(&bf, sizeof(bf), 1) != 1 || file->Write(&h, sizeof(h), 1) != 1) {
+        SetLastError("BMP write error");
+        return false;
+    }
+    // Bottom row first, each one's fourth bytes left out; the padding stays zero.
+    std::vector<BYTE> row(static_cast<size_t>(rowBytes), 0);
+    for (DWORD y = height; y-- > 0;) {
+        const BYTE* src = top + static_cast<long long>(y) * stride;
+        for (DWORD x = 0; x < width; ++x) {
+            row[3 * x] = src[4 * x];
+            row[3 * x + 1] = src[4 * x + 1];
+            row[3 * x + 2] = src[4 * x + 2];
+        }
+        if (file->Write(row.data(), row.size(), 1) != 1) {
+            SetLastError("BMP write error");
+            return false;
+        }
     }
     return true;
 }

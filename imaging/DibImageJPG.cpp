@@ -11,7 +11,10 @@
 
 namespace {
 
+// Bytes read from the file at a time, and written: an encoder hands the file its output in
+// large pieces, since a still of some megabytes written 4 kB at a time costs a system call each.
 constexpr size_t kTransferSize = 4096;
+constexpr size_t kEncodeTransferSize = 256 * 1024;
 // Work memory libjpeg may take for one picture (progressive files keep every coefficient).
 constexpr long kJpegMaxMemory = 768L * 1024 * 1024;
 
@@ -42,21 +45,21 @@ JpegFileAdapter* AdapterOf(j_decompress_ptr cinfo) {
 void InitDestination(j_compress_ptr cinfo) {
     JpegFileAdapter* a = AdapterOf(cinfo);
     a->dest.next_output_byte = a->buffer;
-    a->dest.free_in_buffer = kTransferSize;
+    a->dest.free_in_buffer = kEncodeTransferSize;
 }
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
     JpegFileAdapter* a = AdapterOf(cinfo);
-    if (a->file->Write(a->buffer, 1, kTransferSize) != kTransferSize)
+    if (a->file->Write(a->buffer, 1, kEncodeTransferSize) != kEncodeTransferSize)
         ERREXIT(cinfo, JERR_FILE_WRITE);
     a->dest.next_output_byte = a->buffer;
-    a->dest.free_in_buffer = kTransferSize;
+    a->dest.free_in_buffer = kEncodeTransferSize;
     return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) {
     JpegFileAdapter* a = AdapterOf(cinfo);
-    size_t n = kTransferSize - a->dest.free_in_buffer;
+    size_t n = kEncodeTransferSize - a->dest.free_in_buffer;
     if (n > 0 && a->file->Write(a->buffer, 1, n) != n)
         ERREXIT(cinfo, JERR_FILE_WRITE);
     a->file->Flush();
@@ -112,13 +115,14 @@ void JpegErrorExit(j_common_ptr cinfo) {
 // Warnings (a missing end of file) are not errors, and the programs have no console.
 void JpegOutputMessage(j_common_ptr) {}
 
-// The transfer buffer over file and the error manager that reports into the image's last-error
-// text; the caller still sets the trap. False, with the reason on the image, without a buffer.
+// The transfer buffer of `size` bytes over file and the error manager that reports into the
+// image's last-error text; the caller still sets the trap. False, with the reason on the image,
+// without a buffer.
 bool PrepareSession(CDibImage& image, CDibFile* file, JpegFileAdapter& adapter,
-                    JpegErrorManager& jerr) {
+                    JpegErrorManager& jerr, size_t size) {
     std::memset(&adapter, 0, sizeof(adapter));
     adapter.file = file;
-    adapter.buffer = static_cast<JOCTET*>(std::malloc(kTransferSize));
+    adapter.buffer = static_cast<JOCTET*>(std::malloc(size));
     if (!adapter.buffer) {
         image.SetLastError("can't allocate memory");
         return false;
@@ -178,7 +182,7 @@ bool CDibImageJPG::Decode(CDibFile* file) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager jerr;
     JpegFileAdapter adapter;
-    if (!PrepareSession(*this, file, adapter, jerr))
+    if (!PrepareSession(*this, file, adapter, jerr, kTransferSize))
         return false;
     cinfo.err = &jerr.pub;
     if (setjmp(jerr.trap)) {
@@ -325,11 +329,39 @@ bool CDibImageJPG::Encode(CDibFile* file) {
         return false;
     }
     const long pos = file->Tell();
+    // Rows go out top first: from the last stored row down.
+    const Rows rows{GetWidth(), GetHeight(), GetBits(GetHeight() - 1),
+                    -static_cast<long>(GetRowStride()), gray ? Rows::Gray : Rows::Bgr};
+    if (!EncodeRows(file, rows))
+        return false;
 
+    // A codec that decoded a file with an EXIF block puts that block back into the new file.
+    if (m_exif && m_exif->FindSection(JPEG_APP0 + 1)) {
+        m_exif->DiscardNonExifSections();
+        if (!file->Seek(pos, DIBFILE_SEEK_SET) ||
+            !m_exif->ReadSections(file, CDibExifInfo::READ_EXIF | CDibExifInfo::READ_IMAGE) ||
+            !file->Seek(pos, DIBFILE_SEEK_SET) || !m_exif->WriteSections(file)) {
+            SetLastError(m_exif->GetLastErrorText());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CDibImageJPG::EncodeBgrx(CDibFile* file, const BYTE* top, long stride, DWORD width,
+                              DWORD height) {
+    if (!file || !top || width == 0 || height == 0 || stride < 4LL * width) {
+        SetLastError("no rows to encode");
+        return false;
+    }
+    return EncodeRows(file, Rows{width, height, top, stride, Rows::Bgrx});
+}
+
+bool CDibImageJPG::EncodeRows(CDibFile* file, const Rows& rows) {
     jpeg_compress_struct cinfo;
     JpegErrorManager jerr;
     JpegFileAdapter adapter;
-    if (!PrepareSession(*this, file, adapter, jerr))
+    if (!PrepareSession(*this, file, adapter, jerr, kEncodeTransferSize))
         return false;
     cinfo.err = &jerr.pub;
     if (setjmp(jerr.trap)) {
@@ -342,8 +374,9 @@ bool CDibImageJPG::Encode(CDibFile* file) {
     adapter.dest.empty_output_buffer = EmptyOutputBuffer;
     adapter.dest.term_destination = TermDestination;
     cinfo.dest = &adapter.dest;
-    cinfo.image_width = GetWidth();
-    cinfo.image_height = GetHeight();
+    cinfo.image_width = rows.width;
+    cinfo.image_height = rows.height;
+    const bool gray = rows.layout == Rows::Gray;
     if (gray) {
         cinfo.input_components = 1;
         cinfo.in_color_space = JCS_GRAYSCALE;
@@ -352,9 +385,15 @@ bool CDibImageJPG::Encode(CDibFile* file) {
         cinfo.in_color_space = JCS_RGB;
     }
     jpeg_set_defaults(&cinfo);
-    // The rows are blue-green-red already; libjpeg reads them so without a swapped copy.
-    if (!gray)
+    // The rows are blue-green-red already: libjpeg reads them so without a swapped copy, and
+    // passes over the fourth byte of 32-bit rows itself. Its colour conversion is the same for
+    // both, so the same pixels give the same file either way.
+    if (rows.layout == Rows::Bgr) {
         cinfo.in_color_space = JCS_EXT_BGR;
+    } else if (rows.layout == Rows::Bgrx) {
+        cinfo.in_color_space = JCS_EXT_BGRX;
+        cinfo.input_components = 4;
+    }
 
     const DWORD options = GetCodecOption(DIBIMAGE_TYPE_JPG);
     if (options & 0x2)
@@ -390,24 +429,13 @@ bool CDibImageJPG::Encode(CDibFile* file) {
     cinfo.Y_density = static_cast<UINT16>(GetDpiY() > 65535 ? 65535 : GetDpiY());
 
     jpeg_start_compress(&cinfo, TRUE);
-    // Rows go out top first: from the last stored row down.
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = GetBits(GetHeight() - 1 - cinfo.next_scanline);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rows.top + static_cast<long>(cinfo.next_scanline) * rows.step);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::free(adapter.buffer);
-
-    // A codec that decoded a file with an EXIF block puts that block back into the new file.
-    if (m_exif && m_exif->FindSection(JPEG_APP0 + 1)) {
-        m_exif->DiscardNonExifSections();
-        if (!file->Seek(pos, DIBFILE_SEEK_SET) ||
-            !m_exif->ReadSections(file, CDibExifInfo::READ_EXIF | CDibExifInfo::READ_IMAGE) ||
-            !file->Seek(pos, DIBFILE_SEEK_SET) || !m_exif->WriteSections(file)) {
-            SetLastError(m_exif->GetLastErrorText());
-            return false;
-        }
-    }
     return true;
 }

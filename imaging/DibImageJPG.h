@@ -105,6 +105,11 @@ public:
 
     bool Decode(CDibFile* file);
     bool Encode(CDibFile* file);
+    // Encodes `height` rows of `width` 32-bit pixels (blue, green, red and a byte passed over),
+    // the top row at `top` and each next one `stride` bytes on, into the very file Encode makes
+    // of the same pixels held as a 24-bit picture, with this image's quality, codec options and
+    // resolution (no EXIF block): a composed 32-bit picture needs no 24-bit copy to be saved.
+    bool EncodeBgrx(CDibFile* file, const BYTE* top, long stride, DWORD width, DWORD height);
     bool Decode(FILE* stream);
     bool Encode(FILE* stream);
     // Reads the marker sections in EXIF mode and seeks back; true when an EXIF block was found.
@@ -118,6 +123,16 @@ public:
     int m_ditherMode = 0;
 
 private:
+    // Rows to encode: `height` rows of `width` pixels, the top one at `top`, each next one `step`
+    // bytes on (negative for a picture stored bottom-up).
+    struct Rows {
+        DWORD width, height;
+        const BYTE* top;
+        long step;
+        enum Layout { Gray, Bgr, Bgrx } layout;
+    };
+    bool EncodeRows(CDibFile* file, const Rows& rows);
+
     CDibExifInfo* m_exif;
     CDibExifData m_exifData;
 };

@@ -11,6 +11,19 @@ bool HasSize(HBITMAP bitmap, int width, int height) {
            bm.bmHeight == height && bm.bmBitsPixel > 1;
 }
 
+// A black 32-bit top-down picture of width x height whose rows the encoders read as they are.
+HBITMAP NewCanvas(HDC dc, int width, int height) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
 } // namespace
 
 HBITMAP ComposeStill(const StillScene& scene, HBITMAP into) {
@@ -21,9 +34,7 @@ HBITMAP ComposeStill(const StillScene& scene, HBITMAP into) {
     // for a DC off the UI thread, and a compatible bitmap is a colour bitmap either way.
     HDC memDc = CreateCompatibleDC(nullptr);
     const bool reused = memDc && HasSize(into, scene.width, scene.height);
-    HBITMAP bitmap = reused  ? into
-                     : memDc ? CreateCompatibleBitmap(memDc, scene.width, scene.height)
-                             : nullptr;
+    HBITMAP bitmap = reused ? into : memDc ? NewCanvas(memDc, scene.width, scene.height) : nullptr;
     if (bitmap) {
         HGDIOBJ oldBitmap = SelectObject(memDc, bitmap);
         // A new bitmap is black; a used one still holds the last still where this frame does

@@ -39,6 +39,7 @@ struct StillScene {
 // it; null when there is no frame or no bitmap could be made. The picture is `into` when that is
 // a bitmap of the capture size (made by an earlier call and not selected into a DC: drawn over
 // anew, so that stills made one after another write into memory already in use instead of
-// paying a page fault for every 4 kB of a new picture), otherwise a new bitmap, which the
-// caller deletes. Any thread.
+// paying a page fault for every 4 kB of a new picture), otherwise a new 32-bit top-down DIB
+// section, whose rows WriteStillPicture encodes as they are, and which the caller deletes. Any
+// thread.
 HBITMAP ComposeStill(const StillScene& scene, HBITMAP into = nullptr);

@@ -1,7 +1,8 @@
 #include "shell/StillWriter.h"
 
 #include "capture/GrabberCallbacks.h"
-#include "imaging/DibImage.h"
+#include "imaging/DibImageBMP.h"
+#include "imaging/DibImageJPG.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Memory.h"
 #include "platform/win/core/WString.h"
@@ -10,21 +11,55 @@
 
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
-bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg, ms::StaleTemps stale,
-                       CDibImage* kept) {
-    CDibImage own(0);
-    CDibImage& picture = kept ? *kept : own;
-    if (!bitmap || path.empty() || !picture.CreateFromBitmap(bitmap))
+namespace {
+
+// The rows of a picture ComposeStill made: 32-bit pixels, top row first.
+struct CanvasRows {
+    const BYTE* top = nullptr;
+    long stride = 0;
+    DWORD width = 0, height = 0;
+};
+
+// False for a bitmap that is no 32-bit top-down DIB section.
+bool RowsOf(HBITMAP bitmap, CanvasRows& rows) {
+    DIBSECTION ds{};
+    if (!bitmap || GetObject(bitmap, sizeof ds, &ds) != static_cast<int>(sizeof ds) ||
+        !ds.dsBm.bmBits || ds.dsBm.bmBitsPixel != 32 || ds.dsBmih.biHeight >= 0 ||
+        ds.dsBm.bmWidth <= 0)
         return false;
+    rows.top = static_cast<const BYTE*>(ds.dsBm.bmBits);
+    rows.stride = ds.dsBm.bmWidthBytes;
+    rows.width = static_cast<DWORD>(ds.dsBm.bmWidth);
+    rows.height = static_cast<DWORD>(-ds.dsBmih.biHeight);
+    return true;
+}
+
+// The still's file: a JPEG of quality 90 or a 24-bit BMP, encoded from the rows as they are.
+bool EncodeStill(const CanvasRows& rows, bool jpeg, CDibFile* file) {
     if (!jpeg)
-        return picture.SaveToFile(path.c_str(), DIBIMAGE_TYPE_BMP, stale);
-    picture.SetJpegLevel(90);
-    return picture.SaveToFile(path.c_str(), DIBIMAGE_TYPE_JPG, stale);
+        return CDibImageBMP().EncodeBgrx(file, rows.top, rows.stride, rows.width, rows.height);
+    CDibImageJPG codec;
+    codec.SetJpegLevel(90);
+    return codec.EncodeBgrx(file, rows.top, rows.stride, rows.width, rows.height);
+}
+
+} // namespace
+
+bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
+                       ms::StaleTemps stale) {
+    CanvasRows rows;
+    if (path.empty() || !RowsOf(bitmap, rows))
+        return false;
+    ms::ReplacingFile file(path, stale);
+    if (!file.Stream())
+        return false;
+    CDibIOFile out(file.Stream());
+    // A failed encode leaves the temporary file to the ReplacingFile, which removes it.
+    return EncodeStill(rows, jpeg, &out) && file.Commit();
 }
 
 namespace {
@@ -165,15 +200,11 @@ void StillWriter::Prepare(Warming warming) {
     std::memset(rows.get(), 0, static_cast<size_t>(bytes));
     scene->frame.header = header;
     scene->frame.rows = std::move(rows);
-    if (!picture_)
-        picture_ = std::make_unique<CDibImage>(0);
-    if (Compose(*scene) && picture_->CreateFromBitmap(canvas_)) {
-        picture_->SetJpegLevel(90);
-        BYTE* encoded = nullptr;
-        long size = 0;
-        if (picture_->Encode(encoded, size, DIBIMAGE_TYPE_JPG))
-            std::free(encoded);
-    }
+    // The encoder's tables and work memory come in use, into a memory file.
+    CanvasRows picture;
+    CDibMemFile encoded;
+    if (RowsOf(Compose(*scene), picture) && encoded.Open())
+        EncodeStill(picture, true, &encoded);
     // The grabber's first copy for a still then goes into pages already in use.
     RecycleFrameBuffer(std::move(scene->frame.rows), bytes);
 }
@@ -203,16 +234,14 @@ void StillWriter::Run() {
         if (beforeWriteForTests)
             beforeWriteForTests(still);
         Sweep(FolderOf(still.target.path));
-        if (!picture_)
-            picture_ = std::make_unique<CDibImage>(0);
         HBITMAP bitmap = still.scene ? Compose(*still.scene) : nullptr;
         // The frame's rows, now composed, take the next still's copy.
         if (still.scene && still.scene->frame.rows)
             RecycleFrameBuffer(std::move(still.scene->frame.rows),
                                FrameRowBytes(still.scene->frame.header));
         still.scene.reset();
-        still.written = WriteStillPicture(bitmap, still.target.path, still.target.jpeg,
-                                          ms::StaleTemps::Leave, picture_.get());
+        still.written =
+            WriteStillPicture(bitmap, still.target.path, still.target.jpeg, ms::StaleTemps::Leave);
         lock.lock();
         done_.push_back(std::move(still));
         busy_ = false;

@@ -10,12 +10,12 @@
 // it took for stills it never wrote (empty files), are removed once per picture folder, before
 // the first still written into it, so that a still's cost does not grow with the pictures the
 // folder holds.
-// The first still costs what later ones cost: the writer keeps its picture memory (the composed
-// picture and the one encoded) from one still to the next, and Warm, called when the graph
-// starts or the picture folder changes, has its thread clear the folder and compose and encode
-// a black still of the capture size ahead, which is written nowhere: the pages of its pictures
-// and of the frame grabber's copy, the encoder and the overlays' fonts are then in use when the
-// operator's first still comes.
+// The first still costs what later ones cost: the writer keeps its composed picture from one
+// still to the next (the encoders read its 32-bit rows as they are, with no 24-bit copy), and
+// Warm, called when the graph starts or the picture folder changes, has its thread clear the
+// folder and compose and encode a black still of the capture size ahead, which is written
+// nowhere: the pages of its picture and of the frame grabber's copy, the encoder and the
+// overlays' fonts are then in use when the operator's first still comes.
 #pragma once
 
 #include "shell/StillPicture.h"
@@ -33,16 +33,12 @@
 #include <thread>
 #include <vector>
 
-class CDibImage;
-
-// Writes `bitmap` (a 32-bit picture made with CreateCompatibleBitmap) to `path` as a JPEG of
-// quality 90 when `jpeg` is true, else as a BMP. False when the picture cannot be read or the
-// file cannot be written. `stale` as for ms::ReplacingFile. `picture`: where the bitmap's rows
-// are read into for the encoder, kept by a caller that writes one still after another (its
-// memory is then used again); null for a picture of the call's own. Any thread.
+// Writes `bitmap`, a picture ComposeStill made, to `path` as a JPEG of quality 90 when `jpeg` is
+// true, else as a 24-bit BMP; its 32-bit rows are encoded as they are, into the bytes the
+// picture read into a 24-bit CDibImage and saved would give. False for another kind of bitmap
+// or when the file cannot be written. `stale` as for ms::ReplacingFile. Any thread.
 bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
-                       ms::StaleTemps stale = ms::StaleTemps::RemoveOnCommit,
-                       CDibImage* picture = nullptr);
+                       ms::StaleTemps stale = ms::StaleTemps::RemoveOnCommit);
 
 // Where a still goes, and what its name's numbering needs back once it is written.
 struct StillTarget {
@@ -108,9 +104,7 @@ private:
     bool busy_ = false;                // guarded by mutex_: a still is being written
     bool ending_ = false;              // guarded by mutex_
     std::set<std::u16string> swept_;   // the writer thread's: folders cleared of stale temps
-    // The writer thread's: the last still composed and the picture it was read into for the
-    // encoder, kept for the next still of the same size.
+    // The writer thread's: the last still composed, kept for the next still of the same size.
     HBITMAP canvas_ = nullptr;
-    std::unique_ptr<CDibImage> picture_;
     std::thread thread_;
 };

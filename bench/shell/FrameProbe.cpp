@@ -28,7 +28,14 @@
 //                      when it appears complete (its picture written and renamed or closed with
 //                      data), and
 //   --strip X,Y,W,H    when the window's thumbnail strip there is drawn after it (the still
-//                      listed); printed as the time from the key, median and largest.
+//                      listed); printed as the time from the key, median and largest; and the
+//                      time from the still's frame shown (the last frame drawn before its name
+//                      was taken, or seen up to 15 ms after) to the still listed, which leaves out
+//                      how long the key waited for its frame;
+//   --f2-step MS       each press MS later after the one before than `f2 every ms` says, so that
+//                      the presses of a run meet the camera's frames at every point of a frame
+//                      interval (at 30 frames a second and F2 every 1000 ms they would all meet
+//                      them at the same point, and one run would tell one wait for a frame).
 // The DAMAGE and XTEST client calls are declared here and loaded at run time, so that the probe
 // needs no development package of either.
 #include <X11/Xatom.h>
@@ -154,6 +161,10 @@ long long WallMs() {
         .count();
 }
 
+// How much later than the still's name its frame may be seen drawn: the X server draws it at
+// its own pace, and the next frame comes a frame interval (33 ms at 30 fps) later.
+constexpr double kNamedSlackMs = 15;
+
 // How far a stamp read off the screen may seem to lie after now (see where it is used).
 constexpr long kStampSlackMs = 16;
 
@@ -183,14 +194,15 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: %s <pid> <seconds> [min pixels] [f2 every ms] [--xserver PID] "
-                     "[--picture X,Y,W,H --stamp WIDTH] [--stills DIR --strip X,Y,W,H]\n",
+                     "[--picture X,Y,W,H --stamp WIDTH] [--stills DIR --strip X,Y,W,H] "
+                     "[--f2-step MS]\n",
                      argv[0]);
         return 2;
     }
     const long pid = std::atol(argv[1]);
     const double seconds = std::atof(argv[2]);
     int positional = 0;
-    long minPixels = 100000, f2Every = 0, xserver = 0, stampWidth = 0;
+    long minPixels = 100000, f2Every = 0, f2Step = 0, xserver = 0, stampWidth = 0;
     bool counter = false;
     XRectangle picture{}, strip{};
     bool havePicture = false, haveStrip = false;
@@ -210,6 +222,8 @@ int main(int argc, char** argv) {
             stillsDir = argv[++i];
         else if (a == "--strip" && valued)
             haveStrip = ParseRect(argv[++i], strip);
+        else if (a == "--f2-step" && valued)
+            f2Step = std::atol(argv[++i]);
         else if (positional == 0 && ++positional)
             minPixels = std::atol(argv[i]);
         else if (positional == 1 && ++positional)
@@ -285,7 +299,7 @@ int main(int argc, char** argv) {
             fakeKey(d, f2, True, 0);
             fakeKey(d, f2, False, 0);
             XFlush(d);
-            nextPress += std::chrono::milliseconds(f2Every);
+            nextPress += std::chrono::milliseconds(f2Every + f2Step);
         }
         bool shown = false;
         while (XPending(d)) {
@@ -419,7 +433,7 @@ int main(int argc, char** argv) {
             // Each press's still: the first complete still after it, before the next press; and
             // the first drawing of the strip after that still.
             // The first stills of a run apart from the later ones: what a still pays once.
-            std::vector<double> toFile, toListed, laterToListed;
+            std::vector<double> toFile, toListed, laterToListed, frameToListed;
             double firstListed = -1, secondListed = -1;
             // The longest gap that overlaps a still's way from its key to the strip (or to its
             // file, when the strip is not watched): what the still's own work may hold up.
@@ -446,11 +460,21 @@ int main(int argc, char** argv) {
                      : i == 1 ? secondListed
                               : laterToListed.emplace_back()) = took;
                 }
+                // The frame the still holds: the window paints a frame before it hands it over
+                // for a still, so it is the last frame shown after the key and before its name
+                // was taken (seen up to kNamedSlackMs later).
+                double shown = -1.0;
+                for (double t : frames)
+                    if (t > presses[i] && name != named.end() && t <= *name + kNamedSlackMs)
+                        shown = t - presses[i];
+                if (haveStrip && listed != stripDraws.end() && shown >= 0)
+                    frameToListed.push_back(*listed - presses[i] - shown);
                 gapsDuring(presses[i], haveStrip && listed != stripDraws.end() ? *listed : *file);
                 std::fprintf(stderr,
-                             "still %zu: named %.1f ms file %.1f ms listed %.1f ms after the key\n",
+                             "still %zu: named %.1f ms file %.1f ms listed %.1f ms after the key"
+                             " (its frame shown %.1f ms after it)\n",
                              i, name != named.end() ? *name - presses[i] : -1.0, *file - presses[i],
-                             listed != stripDraws.end() ? *listed - presses[i] : -1.0);
+                             listed != stripDraws.end() ? *listed - presses[i] : -1.0, shown);
             }
             std::printf(" stills %zu longest_gap_during_still_ms %.1f key_to_file_median_ms %.1f"
                         " key_to_file_max_ms %.1f",
@@ -459,10 +483,12 @@ int main(int argc, char** argv) {
             if (haveStrip)
                 std::printf(" key_to_listed_median_ms %.1f key_to_listed_max_ms %.1f"
                             " key_to_listed_first_ms %.1f second_ms %.1f later_median_ms %.1f"
-                            " later_max_ms %.1f",
+                            " later_max_ms %.1f frame_to_listed_median_ms %.1f"
+                            " frame_to_listed_max_ms %.1f",
                             Percentile(toListed, 0.5), Percentile(toListed, 1.0), firstListed,
                             secondListed, Percentile(laterToListed, 0.5),
-                            Percentile(laterToListed, 1.0));
+                            Percentile(laterToListed, 1.0), Percentile(frameToListed, 0.5),
+                            Percentile(frameToListed, 1.0));
         }
     }
     std::printf("\n");

@@ -15,10 +15,13 @@
 #    reference, and ffplay then falls behind (13 of 30 frames a second at 50 ms of CPU each).
 #  - F2 every second: the preview's longest gap near a press against the longest away from the
 #    presses in the same run, and the time from the key to the still complete in the picture
-#    folder and listed in the strip; in an empty folder and among 10,000 stills.
+#    folder and listed in the strip, and from the still's frame shown to the still
+#    listed; in an empty folder and among 10,000 stills. Each press comes 3 ms later in the
+#    camera's frame interval than the one before (MS_BENCH_F2_STEP), so that a run's presses
+#    wait for their frame from nothing to a whole frame interval, not all alike.
 # Each part runs `rounds` times, the programs started anew each round; ffplay is given 6 s to map
 # its window (a loaded machine may need more: a round without a window says so).
-#   [MS_BENCH_DISPLAY=n] [MS_BENCH_DETAILS=1] [MS_BENCH_PARTS="side f2"] \
+#   [MS_BENCH_DISPLAY=n] [MS_BENCH_DETAILS=1] [MS_BENCH_PARTS="side f2"] [MS_BENCH_F2_STEP=ms] \
 #     bench/shell/preview_vs_ffplay.sh <build dir> [seconds = 20] [rounds = 3]
 # MS_BENCH_DISPLAY: the first X display number tried (default 100); MS_BENCH_DETAILS=1: every
 # press, long gap and still of the F2 part; MS_BENCH_PARTS: "side", "f2" or both.
@@ -117,7 +120,7 @@ f2_round() {
   sleep 6
   mkdir -p "$pictures"
   DISPLAY=$tessary_display "$probe" "$app" "$seconds" 100000 1000 --stills "$pictures" \
-    --strip "$tessary_strip" 2>"$work/f2.err"
+    --strip "$tessary_strip" --f2-step "${MS_BENCH_F2_STEP:-3}" 2>"$work/f2.err"
   # MS_BENCH_DETAILS=1: each press, long gap and still, for a look.
   [ "${MS_BENCH_DETAILS:-0}" = 1 ] && sed 's/^/    /' "$work/f2.err" >&2
   stop "$app"

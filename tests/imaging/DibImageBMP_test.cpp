@@ -214,3 +214,30 @@ TEST(DibImageBMP, FailedWriteIsReported) {
     EXPECT_STREQ(image.GetLastErrorText(), "BMP write error");
     std::fclose(ro);
 }
+
+// 32-bit rows are written as the very file their 24-bit copy gives (the rows' padding and the
+// fourth bytes left out, the file's rows padded with zeros), at the copy's resolution.
+TEST(DibImageBMP, Rows32WriteTheFileOfTheir24BitCopy) {
+    struct Case {
+        DWORD width, height;
+        long padding;
+        long dpi;
+    };
+    for (const Case& c :
+         {Case{64, 48, 0, 96}, Case{37, 23, 12, 96}, Case{1, 1, 0, 300}, Case{30, 5, 4, 72}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " dpi " << c.dpi);
+        Rows32 rows(c.width, c.height, c.padding);
+        rows.copy.SetDpiX(c.dpi);
+        rows.copy.SetDpiY(c.dpi);
+        const Bytes expected = EncodeToBytes(rows.copy, DIBIMAGE_TYPE_BMP);
+        ASSERT_FALSE(expected.empty());
+
+        CDibImageBMP codec;
+        codec.SetDpiX(c.dpi);
+        codec.SetDpiY(c.dpi);
+        CDibMemFile file;
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(codec.EncodeBgrx(&file, rows.top.data(), rows.stride, rows.width, rows.height));
+        EXPECT_EQ(Written(file), expected);
+    }
+}

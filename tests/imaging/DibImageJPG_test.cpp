@@ -196,3 +196,42 @@ TEST(DibImageJPG, FailedWriteIsReported) {
     EXPECT_STRNE(image.GetLastErrorText(), "");
     std::fclose(ro);
 }
+
+// 32-bit rows encode into the very file their 24-bit copy gives, at the still's quality and
+// at others, with every sampling and option, whatever the width, the height and the rows'
+// padding, and for a file larger than one transfer to the file; the fourth bytes show nowhere.
+TEST(DibImageJPG, Rows32EncodeIntoTheFileOfTheir24BitCopy) {
+    struct Case {
+        DWORD width, height;
+        long padding;
+        BYTE quality;
+        DWORD options;
+    };
+    for (const Case& c :
+         {Case{64, 48, 0, 90, 0}, Case{37, 23, 12, 90, 0}, Case{50, 30, 0, 75, 0x10},
+          Case{33, 17, 4, 90, 0x1000 | 0x8}, Case{20, 20, 0, 100, 0x2000}, Case{19, 9, 0, 60, 0x4},
+          Case{640, 480, 8, 100, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " q" << int(c.quality)
+                                        << " options " << c.options);
+        Rows32 rows(c.width, c.height, c.padding);
+        rows.copy.SetJpegLevel(c.quality);
+        rows.copy.SetCodecOption(c.options, DIBIMAGE_TYPE_JPG);
+        const Bytes expected = EncodeToBytes(rows.copy, DIBIMAGE_TYPE_JPG);
+        ASSERT_FALSE(expected.empty());
+
+        CDibImageJPG codec;
+        codec.SetJpegLevel(c.quality);
+        codec.SetCodecOption(c.options, DIBIMAGE_TYPE_JPG);
+        CDibMemFile file;
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(codec.EncodeBgrx(&file, rows.top.data(), rows.stride, rows.width, rows.height));
+        EXPECT_EQ(Written(file), expected);
+    }
+    CDibImageJPG codec;
+    CDibMemFile file;
+    ASSERT_TRUE(file.Open());
+    const BYTE pixel[4] = {};
+    EXPECT_FALSE(codec.EncodeBgrx(&file, pixel, 3, 1, 1)); // rows shorter than their pixels
+    EXPECT_FALSE(codec.EncodeBgrx(&file, nullptr, 4, 1, 1));
+    EXPECT_EQ(file.Size(), 0);
+}

@@ -121,6 +121,40 @@ inline Bytes EncodeToBytes(CDibImage& image, DWORD type) {
     return out;
 }
 
+// A composed picture as the still writer holds it: 32-bit rows (blue, green, red, a fourth byte
+// of noise nothing may show), top row first, `stride` bytes apart; and its 24-bit copy, the
+// picture read into a CDibImage, which the old way saved.
+struct Rows32 {
+    DWORD width, height;
+    long stride;
+    Bytes top;
+    CDibImage copy;
+    Rows32(DWORD w, DWORD h, long padding)
+        : width(w), height(h), stride(static_cast<long>(4 * w) + padding),
+          top(static_cast<size_t>(stride) * h, 0xA5), copy(w, h, 24, 0) {
+        for (DWORD y = 0; y < h; ++y)
+            for (DWORD x = 0; x < w; ++x) {
+                BYTE* p = &top[y * static_cast<size_t>(stride) + 4 * x];
+                const BYTE b = static_cast<BYTE>(x * 7 + y * 3), g = static_cast<BYTE>(x * y),
+                           r = static_cast<BYTE>((x ^ y) * 13);
+                p[0] = b;
+                p[1] = g;
+                p[2] = r;
+                p[3] = static_cast<BYTE>(x * 31 + y);
+                BYTE* q = copy.GetBits(h - 1 - y) + 3 * x; // stored rows run from the bottom
+                q[0] = b;
+                q[1] = g;
+                q[2] = r;
+            }
+    }
+};
+
+// What an encoder wrote into a memory file.
+inline Bytes Written(CDibMemFile& file) {
+    const BYTE* data = file.GetBuffer(false);
+    return data ? Bytes(data, data + file.Size()) : Bytes();
+}
+
 // ---- EXIF blocks
 
 struct ExifTag {

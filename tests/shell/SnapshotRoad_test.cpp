@@ -13,6 +13,7 @@
 #include "shell/MicroscopeDlg.h"
 #include "shell/SnapshotOverlays.h"
 #include "shell/StillPicture.h"
+#include "shell/StillWriter.h"
 
 #include "imaging/DibImage.h"
 #include "platform/capture/Poster.h"
@@ -365,6 +366,63 @@ TEST(StillPictureTest, AKeptPictureIsDrawnOverAnewBlackBeyondASmallerFrame) {
     EXPECT_NE(grown, first); // a picture of another size is a new one
     DeleteObject(grown);
     DeleteObject(first);
+}
+
+// A still's picture is a section whose 32-bit rows the encoders read as they are; its JPEG and
+// its BMP hold the bytes that the same still drawn into a device bitmap and read into a 24-bit
+// picture gave (overlays with their text, and a width whose rows need padding, included).
+TEST(StillPictureTest, AStillIsWrittenInTheBytesOfItsPictureReadInto24Bits) {
+    ms::EnsureApplication();
+    StillScene scene;
+    scene.width = 333;
+    scene.height = 250;
+    scene.frame.header = FrameHeader(333, 250);
+    const size_t bytes = (333 * 3 + 3) / 4 * 4 * 250; // rows padded to 4 bytes, as a DIB's are
+    scene.frame.rows.reset(static_cast<BYTE*>(std::malloc(bytes)));
+    for (size_t i = 0; i < bytes; ++i)
+        scene.frame.rows.get()[i] = static_cast<BYTE>((i * 7) ^ (i >> 9));
+    scene.context = PictureDrawContext(1, 1);
+    scene.overlays.width = 333;
+    scene.overlays.height = 250;
+    scene.overlays.crossLine = scene.overlays.scaleBar = scene.overlays.circleTemplate = 1;
+    scene.overlays.liveScale = 25;
+    scene.overlays.zoomRate = 20;
+    scene.unit = u"mm";
+
+    HBITMAP still = ComposeStill(scene);
+    ASSERT_NE(still, nullptr);
+    DIBSECTION section{};
+    ASSERT_EQ(GetObject(still, sizeof section, &section), static_cast<int>(sizeof section));
+    EXPECT_NE(section.dsBm.bmBits, nullptr);
+    EXPECT_EQ(section.dsBm.bmBitsPixel, 32);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP device = CreateCompatibleBitmap(dc, 333, 250);
+    DeleteDC(dc);
+    ASSERT_EQ(ComposeStill(scene, device), device);
+
+    for (const bool jpeg : {true, false}) {
+        SCOPED_TRACE(jpeg ? "JPEG" : "BMP");
+        CDibImage picture(0);
+        ASSERT_TRUE(picture.CreateFromBitmap(device));
+        picture.SetJpegLevel(90);
+        BYTE* expected = nullptr;
+        long size = 0;
+        ASSERT_TRUE(picture.Encode(expected, size, jpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP));
+        const std::string old(reinterpret_cast<char*>(expected), static_cast<size_t>(size));
+        std::free(expected);
+
+        const fs::path file = g_home / (jpeg ? "bytes.jpg" : "bytes.bmp");
+        ASSERT_TRUE(WriteStillPicture(still, U16(file), jpeg));
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(written.size(), old.size());
+        EXPECT_TRUE(written == old);
+    }
+    // A bitmap whose rows the encoders cannot read as they are is refused, not half written.
+    EXPECT_FALSE(WriteStillPicture(device, U16(g_home / "device.jpg"), true));
+    EXPECT_FALSE(fs::exists(g_home / "device.jpg"));
+    DeleteObject(device);
+    DeleteObject(still);
 }
 
 TEST_F(SnapshotRoadTest, BmpSnapshotsNumberAmongTheBmpFilesAndHoldTheFrameExactly) {
