@@ -12,6 +12,7 @@
 #include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamJpeg.h"
 
+#include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/win/gdi/Gdi.h"
@@ -368,7 +369,7 @@ TEST_F(LiveStreamTest, StoppingDoesNotWaitForASilentCamera) {
 
 namespace {
 
-// A window that paints the stream's frame and notes which frame it painted.
+// A window that paints the stream's frames and notes each frame it painted for the first time.
 wifi::LiveStream* g_paintedStream = nullptr;
 std::vector<unsigned long long> g_paintedFrames;
 
@@ -378,7 +379,8 @@ LRESULT PaintingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         HDC dc = BeginPaint(hwnd, &ps);
         RECT client;
         GetClientRect(hwnd, &client);
-        if (g_paintedStream && g_paintedStream->PaintFrame(dc, client))
+        if (g_paintedStream && g_paintedStream->PaintFrame(dc, client) &&
+            (g_paintedFrames.empty() || g_paintedFrames.back() != g_paintedStream->PaintedFrame()))
             g_paintedFrames.push_back(g_paintedStream->PaintedFrame());
         EndPaint(hwnd, &ps);
         return 0;
@@ -386,45 +388,90 @@ LRESULT PaintingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
+// The stream of a test camera shown in such a window, whose UI thread the test holds up.
+class PaintedStreamTest : public LiveStreamTest {
+protected:
+    void SetUp() override {
+        ms::EnsureApplication();
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = PaintingProc;
+            wc.lpszClassName = u"LiveStreamPaintHost";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        window_ = CreateWindowEx(0, u"LiveStreamPaintHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 160,
+                                 120, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(window_);
+        ASSERT_TRUE(camera_.Ready());
+        stream_ = std::make_unique<wifi::LiveStream>(StreamUrl(ReadCameraLink()));
+        g_paintedStream = stream_.get();
+        g_paintedFrames.clear();
+        stream_->SetOutputWindow(window_);
+        stream_->SetShownSize(160, 120);
+        stream_->Start();
+    }
+    void TearDown() override {
+        if (stream_)
+            stream_->Stop();
+        g_paintedStream = nullptr;
+        if (window_)
+            DestroyWindow(window_);
+    }
+    // Holds the UI thread until `ahead` frames after the last one painted were decoded (the
+    // frame waiting for its paint and those that came during the hold), then lets it run until
+    // it painted every frame handed over by then. Returns the frames decoded at the hold's end.
+    unsigned long long HoldThenPaint(unsigned long long ahead) {
+        const unsigned long long until = stream_->PaintedFrame() + ahead;
+        const auto end = Clock::now() + 60s;
+        while (stream_->FramesDecoded() < until && stream_->Running() && Clock::now() < end)
+            std::this_thread::yield();
+        const unsigned long long decoded = stream_->FramesDecoded();
+        EXPECT_GE(decoded, until);
+        const unsigned long long handed = stream_->FrameCount();
+        EXPECT_TRUE(ms::test::PumpUntil([&] { return stream_->PaintedFrame() >= handed; }));
+        return decoded;
+    }
+
+    ms::test::TestCameraProcess camera_{ms::test::TestCameraOptions{.width = 320, .height = 240}};
+    HWND window_ = nullptr;
+    std::unique_ptr<wifi::LiveStream> stream_;
+};
+
 } // namespace
 
-// A UI thread that comes to paint only when the next frame is already there (a busy machine)
-// still paints every frame: the next one waits for the paint of the one before it.
-TEST_F(LiveStreamTest, AWindowThatPaintsLateStillPaintsEveryFrame) {
-    ms::EnsureApplication();
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PaintingProc;
-        wc.lpszClassName = u"LiveStreamPaintHost";
-        return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    HWND window = CreateWindowEx(0, u"LiveStreamPaintHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 160,
-                                 120, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(window);
-    ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.width = 320, .height = 240});
-    ASSERT_TRUE(camera.Ready());
-    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
-    g_paintedStream = &stream;
-    g_paintedFrames.clear();
-    stream.SetOutputWindow(window);
-    stream.SetShownSize(160, 120);
-    stream.Start();
-    while (g_paintedFrames.size() < 12 && stream.Running()) {
-        // The frame after the one waiting to be painted has come: only now the paint.
-        const unsigned long long next = stream.PaintedFrame() + 2;
-        const auto end = Clock::now() + 60s;
-        while (stream.FramesDecoded() < next && stream.Running() && Clock::now() < end)
-            std::this_thread::yield();
-        ASSERT_GE(stream.FramesDecoded(), next);
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&m);
+// A UI thread that comes to paint only once the next frame is there, or two frames after the
+// one waiting for its paint (a busy machine), still paints every frame, in order.
+TEST_F(PaintedStreamTest, AWindowThatPaintsLateStillPaintsEveryFrameInOrder) {
+    for (const unsigned long long ahead : {2ull, 3ull}) {
+        SCOPED_TRACE(ahead);
+        const unsigned long long first = stream_->PaintedFrame() + 1;
+        const size_t before = g_paintedFrames.size();
+        for (int round = 0; round < 6; ++round)
+            HoldThenPaint(ahead);
+        ASSERT_GE(g_paintedFrames.size(), before + 6);
+        for (size_t i = before; i < g_paintedFrames.size(); ++i)
+            EXPECT_EQ(g_paintedFrames[i], first + (i - before)) << "paint " << i;
     }
-    stream.Stop();
-    g_paintedStream = nullptr;
-    DestroyWindow(window);
-    ASSERT_GE(g_paintedFrames.size(), 12u);
-    for (size_t i = 0; i < g_paintedFrames.size(); ++i)
-        EXPECT_EQ(g_paintedFrames[i], i + 1) << "paint " << i;
+}
+
+// A window held up for many frames is not shown them all afterwards: the oldest were dropped,
+// so the delay stays within the queue's length, and what is painted comes in order.
+TEST_F(PaintedStreamTest, AWindowHeldUpLongShowsOnlyTheNewestFrames) {
+    HoldThenPaint(1);
+    const size_t before = g_paintedFrames.size();
+    const unsigned long long decoded = HoldThenPaint(12);
+    ASSERT_GT(g_paintedFrames.size(), before);
+    EXPECT_GE(g_paintedFrames[before] + wifi::LiveStream::kQueuedFrames, decoded);
+    EXPECT_LE(g_paintedFrames.size() - before, wifi::LiveStream::kQueuedFrames + 1);
+    for (size_t i = before + 1; i < g_paintedFrames.size(); ++i)
+        EXPECT_EQ(g_paintedFrames[i], g_paintedFrames[i - 1] + 1) << "paint " << i;
+    // Afterwards the window paints every frame again.
+    const size_t after = g_paintedFrames.size();
+    const unsigned long long next = stream_->PaintedFrame() + 1;
+    HoldThenPaint(2);
+    HoldThenPaint(3);
+    ASSERT_GE(g_paintedFrames.size(), after + 2);
+    for (size_t i = after; i < g_paintedFrames.size(); ++i)
+        EXPECT_EQ(g_paintedFrames[i], next + (i - after)) << "paint " << i;
 }
