@@ -261,7 +261,7 @@ bool LiveStream::PaintFrame(HDC dc, const RECT& client) {
             return false;
         const Frame& frame = m_queue.front();
         // The decoded size is the shown one or the next scale above it: one put, unscaled or
-        // shrunk by less than a scale step.
+        // shrunk.
         painted = PaintFittedFrame(dc, client, frame.pixels.data(), frame.width, frame.height,
                                    frame.width, frame.height);
         if (painted) {

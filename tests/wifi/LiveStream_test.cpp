@@ -103,11 +103,13 @@ TEST(StreamJpegTest, DecodesAtTheSmallestScaleThatCoversTheShownSize) {
         {640, 480, 0, 0, 8},       // area unknown: whole
         {640, 480, 1000, 800, 8},  // a larger area: never above the picture
         {640, 480, 320, 240, 4},   // exactly half
-        {640, 480, 322, 242, 5},   // a little more than half: fitted 322 x 241
+        {640, 480, 322, 242, 8},   // a little more than half: fitted 322 x 241, whole
         {1280, 1024, 640, 480, 4}, // fitted 600 x 480: 640 x 512 covers it
         {1280, 1024, 160, 120, 1}, // fitted 150 x 120: 160 x 128
         {1600, 1200, 640, 480, 4}, // 800 x 600 for 640 x 480
-        {1280, 1024, 835, 610, 5}, // fitted 762 x 610: 800 x 640 covers it
+        {1280, 1024, 835, 610, 8}, // fitted 762 x 610: whole (5/8 would cost more)
+        {1280, 1024, 300, 240, 2}, // fitted 300 x 240: 320 x 256
+        {1280, 1024, 400, 300, 4}, // fitted 375 x 300: 3/8 would do, 640 x 512 is cheaper
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
