@@ -137,7 +137,15 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::tim
         if (m_keptArrival != Clock::time_point{})
             m_shortestShow = std::clamp<Clock::duration>((arrival - m_keptArrival) / 2,
                                                          kShortestShowMin, kShortestShowMax);
+        // The window was up to date: the frame on the screen had its time (WaitForTheWindow)
+        // and is done with, and this one is the next to paint.
+        const bool upToDate = m_frontPainted && m_queue.size() == 1 && now >= m_nextDue;
         m_queue.push_back(Frame{std::move(m_decoding), width, height, m_frames.load() + 1});
+        if (upToDate) {
+            Recycle(std::move(m_queue.front().pixels), freed);
+            m_queue.pop_front();
+            m_frontPainted = false;
+        }
         // Beyond the queue's length the oldest frame not painted yet goes (without a window
         // the newest only is kept).
         while (Unpainted() > (window ? kQueuedFrames : 1)) {
@@ -145,15 +153,11 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::tim
             Recycle(std::move(oldest->pixels), freed);
             m_queue.erase(oldest);
         }
-        // The frame on the screen had its time: it is done with once a newer one is there.
-        if (m_frontPainted && m_queue.size() > 1 && now >= m_nextDue) {
-            Recycle(std::move(m_queue.front().pixels), freed);
-            m_queue.pop_front();
-            m_frontPainted = false;
-        }
-        // The next frame to paint is due: a repaint (a paint that is late for it queues none
-        // of its own).
-        repaint = window && (!m_frontPainted || now >= m_nextDue);
+        // A repaint when the next frame to paint is the first: otherwise the paint of the
+        // frame on the screen set the timer for the next one, and a second request would only
+        // paint that frame again. Should the timer not come (a window's timers held up), the
+        // request is made once the next paint is long overdue.
+        repaint = window && (!m_frontPainted || now >= m_nextDue + kPaintWait);
         m_decoding.swap(m_spare);
         m_kept.swap(m_jpeg);
         m_keptArrival = arrival;

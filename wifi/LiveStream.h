@@ -18,13 +18,13 @@
 //      at twice the camera's rate and its delay shrinks again. A repaint is queued for a
 //      frame when it is the next to paint (InvalidateRect, safe from any thread; one at a
 //      time), and for the following queued one by the paint itself (a one-shot timer of the
-//      window, kRepaintTimer). At most kQueuedFrames wait to be painted: when the queue is
-//      full the next frame waits for a paint, up to kPaintWait, only while the stream keeps
-//      up with the camera (its read waited for the camera's bytes) and the window painted
-//      within kPaintWait the last time it was waited for; otherwise the oldest unpainted
-//      frame is dropped, so a window that paints too slowly or not at all (hidden, a modal
-//      loop) shows the newest frames with a delay of at most the queue's length and never
-//      holds up the stream or the recording;
+//      window, kRepaintTimer; should that not come, the stream asks once it is long overdue). At
+//      most kQueuedFrames wait to be painted: when the queue is full the next frame waits for a
+//      paint, up to kPaintWait, only while the stream keeps up with the camera (its read waited for
+//      the camera's bytes) and the window painted within kPaintWait the last time it was waited
+//      for; otherwise the oldest unpainted frame is dropped, so a window that paints too slowly or
+//      not at all (hidden, a modal loop) shows the newest frames with a delay of at most the
+//      queue's length and never holds up the stream or the recording;
 //   3. goes, as it came, to the recording when one is set (under m_recordLock).
 //
 // A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept packet is

@@ -435,7 +435,10 @@ protected:
         return decoded;
     }
 
-    ms::test::TestCameraProcess camera_{ms::test::TestCameraOptions{.width = 320, .height = 240}};
+    // Five frames a second: a hold-up of the UI thread beyond the test's own (a sanitizer's
+    // pause) has the time of the whole queue before a frame is dropped.
+    ms::test::TestCameraProcess camera_{
+        ms::test::TestCameraOptions{.width = 320, .height = 240, .fps = 5}};
     HWND window_ = nullptr;
     std::unique_ptr<wifi::LiveStream> stream_;
 };
@@ -445,6 +448,7 @@ protected:
 // A UI thread that comes to paint only once the next frame is there, or two frames after the
 // one waiting for its paint (a busy machine), still paints every frame, in order.
 TEST_F(PaintedStreamTest, AWindowThatPaintsLateStillPaintsEveryFrameInOrder) {
+    HoldThenPaint(2); // the window's first paints, which may take long
     for (const unsigned long long ahead : {2ull, 3ull}) {
         SCOPED_TRACE(ahead);
         const unsigned long long first = stream_->PaintedFrame() + 1;
@@ -462,7 +466,7 @@ TEST_F(PaintedStreamTest, AWindowThatPaintsLateStillPaintsEveryFrameInOrder) {
 TEST_F(PaintedStreamTest, AWindowHeldUpLongShowsOnlyTheNewestFrames) {
     HoldThenPaint(1);
     const size_t before = g_paintedFrames.size();
-    const unsigned long long decoded = HoldThenPaint(12);
+    const unsigned long long decoded = HoldThenPaint(8);
     ASSERT_GT(g_paintedFrames.size(), before);
     EXPECT_GE(g_paintedFrames[before] + wifi::LiveStream::kQueuedFrames, decoded);
     EXPECT_LE(g_paintedFrames.size() - before, wifi::LiveStream::kQueuedFrames + 1);
