@@ -1,8 +1,9 @@
 // Wavenor's stream engine: the decoding at the size shown, the fragmented MP4 writer judged by
 // ffprobe (time stamps, duration, a file cut at a fragment, a writer killed, a full disk), and
 // the stream's thread against the test camera (hand-over, recording from the same frames, a
-// stop that never hangs, the whole frame only while it is fresh, every frame painted by a
-// window that paints late).
+// stop that never hangs, the whole frame only while it is fresh) and against a camera stepped
+// frame by frame (every frame painted, in order, by a window that paints late; only the newest
+// by one held up long).
 #include "tests/support/MjpegFrame.h"
 #include "tests/wifi/Ffprobe.h"
 #include "tests/wifi/TestCameraProcess.h"
@@ -23,14 +24,18 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -390,7 +395,63 @@ LRESULT PaintingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-// The stream of a test camera shown in such a window, whose UI thread the test holds up.
+// A camera the test steps: a motion-JPEG stream over HTTP, as the camera sends it, that sends
+// its next frame when told. Frames then come whenever the test holds the UI thread, however
+// slowly a sanitizer runs it.
+class SteppedCamera {
+public:
+    SteppedCamera() {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listen_ >= 0 && bind(listen_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            listen(listen_, 1) == 0 &&
+            getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SteppedCamera() {
+        if (client_ >= 0)
+            close(client_);
+        if (listen_ >= 0)
+            close(listen_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // Takes the stream's connection and request, and answers with the stream's head.
+    bool Accept() {
+        client_ = accept(listen_, nullptr, nullptr);
+        std::string request;
+        char chunk[512];
+        while (client_ >= 0 && request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = read(client_, chunk, sizeof chunk);
+            if (got <= 0)
+                return false;
+            request.append(chunk, static_cast<size_t>(got));
+        }
+        return Write("HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame"
+                     "\r\n\r\n");
+    }
+    bool Send(const std::vector<unsigned char>& jpeg) {
+        return Write("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                     std::to_string(jpeg.size()) + "\r\n\r\n") &&
+               Write(std::string(jpeg.begin(), jpeg.end()) + "\r\n");
+    }
+
+private:
+    bool Write(const std::string& bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t put = write(client_, bytes.data() + done, bytes.size() - done);
+            if (put <= 0)
+                return false;
+            done += static_cast<size_t>(put);
+        }
+        return true;
+    }
+    int listen_ = -1, client_ = -1, port_ = 0;
+};
+
+// The stream of a stepped camera shown in such a window, whose UI thread the test holds up.
 class PaintedStreamTest : public LiveStreamTest {
 protected:
     void SetUp() override {
@@ -405,13 +466,13 @@ protected:
         window_ = CreateWindowEx(0, u"LiveStreamPaintHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 160,
                                  120, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(window_);
-        ASSERT_TRUE(camera_.Ready());
-        stream_ = std::make_unique<wifi::LiveStream>(StreamUrl(ReadCameraLink()));
+        stream_ = std::make_unique<wifi::LiveStream>(camera_.Url());
         g_paintedStream = stream_.get();
         g_paintedFrames.clear();
         stream_->SetOutputWindow(window_);
         stream_->SetShownSize(160, 120);
         stream_->Start();
+        ASSERT_TRUE(camera_.Accept());
     }
     void TearDown() override {
         if (stream_)
@@ -420,64 +481,42 @@ protected:
         if (window_)
             DestroyWindow(window_);
     }
-    // Holds the UI thread until `ahead` frames after the last one painted were decoded (the
-    // frame waiting for its paint and those that came during the hold), then lets it run until
-    // it painted every frame handed over by then. Returns the frames decoded at the hold's end.
-    unsigned long long HoldThenPaint(unsigned long long ahead) {
-        const unsigned long long until = stream_->PaintedFrame() + ahead;
-        const auto end = Clock::now() + 60s;
-        while (stream_->FramesDecoded() < until && stream_->Running() && Clock::now() < end)
-            std::this_thread::yield();
-        const unsigned long long decoded = stream_->FramesDecoded();
-        EXPECT_GE(decoded, until);
-        const unsigned long long handed = stream_->FrameCount();
-        EXPECT_TRUE(ms::test::PumpUntil([&] { return stream_->PaintedFrame() >= handed; }));
-        return decoded;
+    // Holds the UI thread while the camera sends `frames` frames, each handed over before the
+    // next is sent, then lets it run until it painted the last of them.
+    void HoldThenPaint(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(camera_.Send(jpeg_));
+            ASSERT_TRUE(FramesReach(*stream_, ++sent_));
+        }
+        EXPECT_TRUE(ms::test::PumpUntil([&] { return stream_->PaintedFrame() >= sent_; }));
     }
 
-    // Five frames a second: a hold-up of the UI thread beyond the test's own (a sanitizer's
-    // pause) has the time of the whole queue before a frame is dropped.
-    ms::test::TestCameraProcess camera_{
-        ms::test::TestCameraOptions{.width = 320, .height = 240, .fps = 5}};
+    SteppedCamera camera_;
+    const std::vector<unsigned char> jpeg_ = TestJpeg(160, 120);
+    unsigned long long sent_ = 0;
     HWND window_ = nullptr;
     std::unique_ptr<wifi::LiveStream> stream_;
 };
 
 } // namespace
 
-// A UI thread that comes to paint only once the next frame is there, or two frames after the
-// one waiting for its paint (a busy machine), still paints every frame, in order.
+// A UI thread that comes to paint only after the next frame, or two frames after the one
+// waiting for its paint (a busy machine), still paints every frame, in order.
 TEST_F(PaintedStreamTest, AWindowThatPaintsLateStillPaintsEveryFrameInOrder) {
-    HoldThenPaint(2); // the window's first paints, which may take long
-    for (const unsigned long long ahead : {2ull, 3ull}) {
-        SCOPED_TRACE(ahead);
-        const unsigned long long first = stream_->PaintedFrame() + 1;
-        const size_t before = g_paintedFrames.size();
-        for (int round = 0; round < 6; ++round)
-            HoldThenPaint(ahead);
-        ASSERT_GE(g_paintedFrames.size(), before + 6);
-        for (size_t i = before; i < g_paintedFrames.size(); ++i)
-            EXPECT_EQ(g_paintedFrames[i], first + (i - before)) << "paint " << i;
-    }
+    for (int round = 0; round < 6; ++round)
+        HoldThenPaint(round < 3 ? 2 : 3);
+    std::vector<unsigned long long> all(sent_);
+    std::iota(all.begin(), all.end(), 1ull);
+    EXPECT_EQ(g_paintedFrames, all);
 }
 
 // A window held up for many frames is not shown them all afterwards: the oldest were dropped,
-// so the delay stays within the queue's length, and what is painted comes in order.
+// so the delay stays within the queue's length, and the newest come in order. Afterwards it
+// paints every frame again.
 TEST_F(PaintedStreamTest, AWindowHeldUpLongShowsOnlyTheNewestFrames) {
+    static_assert(wifi::LiveStream::kQueuedFrames == 3);
     HoldThenPaint(1);
-    const size_t before = g_paintedFrames.size();
-    const unsigned long long decoded = HoldThenPaint(8);
-    ASSERT_GT(g_paintedFrames.size(), before);
-    EXPECT_GE(g_paintedFrames[before] + wifi::LiveStream::kQueuedFrames, decoded);
-    EXPECT_LE(g_paintedFrames.size() - before, wifi::LiveStream::kQueuedFrames + 1);
-    for (size_t i = before + 1; i < g_paintedFrames.size(); ++i)
-        EXPECT_EQ(g_paintedFrames[i], g_paintedFrames[i - 1] + 1) << "paint " << i;
-    // Afterwards the window paints every frame again.
-    const size_t after = g_paintedFrames.size();
-    const unsigned long long next = stream_->PaintedFrame() + 1;
-    HoldThenPaint(2);
+    HoldThenPaint(8); // frames 2 to 9: the last three are shown
     HoldThenPaint(3);
-    ASSERT_GE(g_paintedFrames.size(), after + 2);
-    for (size_t i = after; i < g_paintedFrames.size(); ++i)
-        EXPECT_EQ(g_paintedFrames[i], next + (i - after)) << "paint " << i;
+    EXPECT_EQ(g_paintedFrames, (std::vector<unsigned long long>{1, 7, 8, 9, 10, 11, 12}));
 }
