@@ -264,8 +264,8 @@ bool LiveStream::PaintFrame(HDC dc, const RECT& client) {
         if (m_queue.empty())
             return false;
         const Frame& frame = m_queue.front();
-        // The decoded size is the shown one or the next scale above it: one put, unscaled or
-        // shrunk.
+        // The decoded size is the shown one or larger (the next reduced scale above it, or the
+        // whole frame): one put, unscaled or shrunk.
         painted = PaintFittedFrame(dc, client, frame.pixels.data(), frame.width, frame.height,
                                    frame.width, frame.height);
         if (painted) {

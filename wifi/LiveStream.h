@@ -90,8 +90,8 @@ public:
     bool Running() const { return m_running.load(); }
     // Frames handed over since Start.
     unsigned long long FrameCount() const { return m_frames.load(); }
-    // Frames decoded since Start: those handed over and one that may wait for room in the
-    // queue.
+    // Frames decoded since Start: those handed over and one that may wait for the window (room
+    // in the queue, or the time on the screen of the frame before).
     unsigned long long FramesDecoded() const { return m_decoded.load(); }
     // The number (counted from 1 since Start) of the frame PaintFrame drew last; 0 before.
     unsigned long long PaintedFrame() const { return m_painted.load(); }
