@@ -9,6 +9,7 @@
 
 #include "wifi/LibAv.h"
 
+#include <algorithm>
 #include <pthread.h>
 #include <utility>
 
@@ -16,10 +17,24 @@ namespace wifi {
 
 namespace {
 
-// How long the next frame waits at most for the paint of the one before it.
+// How long a frame waits at most for room in a full queue.
 constexpr auto kPaintWait = std::chrono::milliseconds(100);
 // A read that took this long waited for the camera's bytes; a shorter one found them queued.
 constexpr auto kReadWaited = std::chrono::milliseconds(1);
+// The time a frame stays on the screen before a queued one replaces it, half the camera's
+// frame interval within these bounds: the shortest timer the window layer runs, and a frame of
+// a 60 Hz screen, as a shorter stay could be missed by the screen altogether.
+constexpr auto kShortestShowMin = std::chrono::milliseconds(10);
+constexpr auto kShortestShowMax = std::chrono::milliseconds(17);
+// A timer may fire this much early; a paint within it counts as on time.
+constexpr auto kTimerSlack = std::chrono::milliseconds(2);
+
+// The paced repaint: once, then the timer is gone. It touches nothing but the window, so it
+// is harmless when the stream went meanwhile.
+void RepaintWhenDue(HWND window, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(window, id);
+    ::InvalidateRect(window, nullptr, FALSE);
+}
 
 long long Microseconds(LiveStream::Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
@@ -111,29 +126,74 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::tim
     // the library's reference counts, which no other thread of ours should hold).
     m_jpeg.assign(packet->data, packet->data + packet->size);
     m_decoded.fetch_add(1);
-    HWND window = m_window.load();
+    const HWND window = m_window.load();
+    bool repaint = false;
+    std::vector<std::vector<BYTE>> freed;
     {
         std::unique_lock lock(m_lock);
-        // The frame before this one is painted first (see the contract in LiveStream.h).
-        if (window && keptUp && m_unpainted && m_windowPaints &&
-            !m_paint.wait_for(lock, kPaintWait, [&] { return !m_unpainted || m_stop.load(); }))
-            m_windowPaints = false;
-        m_shown.swap(m_decoding);
-        m_shownWidth = width;
-        m_shownHeight = height;
-        m_shownNumber = m_frames.load() + 1;
-        m_unpainted = window != nullptr;
+        if (window)
+            WaitForTheWindow(lock, keptUp);
+        const Clock::time_point now = Clock::now();
+        if (m_keptArrival != Clock::time_point{})
+            m_shortestShow = std::clamp<Clock::duration>((arrival - m_keptArrival) / 2,
+                                                         kShortestShowMin, kShortestShowMax);
+        // The window was up to date: the frame on the screen had its time (WaitForTheWindow)
+        // and is done with, and this one is the next to paint.
+        const bool upToDate = m_frontPainted && m_queue.size() == 1 && now >= m_nextDue;
+        m_queue.push_back(Frame{std::move(m_decoding), width, height, m_frames.load() + 1});
+        if (upToDate) {
+            Recycle(std::move(m_queue.front().pixels), freed);
+            m_queue.pop_front();
+            m_frontPainted = false;
+        }
+        // Beyond the queue's length the oldest frame not painted yet goes (without a window
+        // the newest only is kept).
+        while (Unpainted() > (window ? kQueuedFrames : 1)) {
+            const auto oldest = m_queue.begin() + (m_frontPainted ? 1 : 0);
+            Recycle(std::move(oldest->pixels), freed);
+            m_queue.erase(oldest);
+        }
+        // A repaint when the next frame to paint is the first: otherwise the paint of the
+        // frame on the screen set the timer for the next one, and a second request would only
+        // paint that frame again. Should the timer not come (a window's timers held up), the
+        // request is made once the next paint is long overdue.
+        repaint = window && (!m_frontPainted || now >= m_nextDue + kPaintWait);
+        m_decoding.swap(m_spare);
         m_kept.swap(m_jpeg);
         m_keptArrival = arrival;
     }
+    freed.clear();
     m_lastArrivalUs.store(Microseconds(arrival));
     m_frames.fetch_add(1);
-    if (HWND window = m_window.load(); window && !m_repaintQueued.exchange(true))
+    if (repaint && !m_repaintQueued.exchange(true))
         ::InvalidateRect(window, nullptr, FALSE);
 
     std::lock_guard lock(m_recordLock);
     if (m_recorder)
         m_recorder->Write(*packet, fullWidth, fullHeight, arrival);
+}
+
+void LiveStream::WaitForTheWindow(std::unique_lock<std::mutex>& lock, bool keptUp) {
+    if (Unpainted() >= kQueuedFrames) {
+        // A full queue: the oldest frame's paint makes room, unless the stream is behind the
+        // camera (waiting would let its delay grow) or the window did not paint the last time.
+        if (keptUp && m_windowPaints && !m_paint.wait_for(lock, kPaintWait, [&] {
+                return Unpainted() < kQueuedFrames || m_stop.load();
+            }))
+            m_windowPaints = false;
+    } else if (m_frontPainted && m_queue.size() == 1) {
+        // The window painted its last frame a moment ago and has nothing else queued, so no
+        // paint of its own follows: this frame waits for that frame's time on the screen and
+        // then asks for its paint.
+        m_paint.wait_until(lock, m_nextDue, [&] { return m_stop.load(); });
+    }
+}
+
+void LiveStream::Recycle(std::vector<BYTE>&& pixels, std::vector<std::vector<BYTE>>& freed) {
+    if (m_spare.empty())
+        m_spare = std::move(pixels);
+    else
+        freed.push_back(std::move(pixels));
 }
 
 // ---- Any thread ----
@@ -186,23 +246,48 @@ bool LiveStream::RecorderFailed(std::string* reason) const {
 
 // ---- The UI thread ----
 
-bool LiveStream::PaintFrame(HDC dc, const RECT& client) const {
+bool LiveStream::PaintFrame(HDC dc, const RECT& client) {
     // Frames handed over from now on queue a paint of their own.
     m_repaintQueued.store(false);
-    std::lock_guard lock(m_lock);
-    // The decoded size is the shown one or the next scale above it: one put, unscaled or
-    // shrunk by less than a scale step.
-    const bool painted =
-        !m_shown.empty() && PaintFittedFrame(dc, client, m_shown.data(), m_shownWidth,
-                                             m_shownHeight, m_shownWidth, m_shownHeight);
-    if (painted) {
-        m_painted.store(m_shownNumber);
-        m_unpainted = false;
-        m_windowPaints = true;
-        // Under the lock, so that the stream's thread, between its look and its wait, cannot
-        // miss it; it runs on once the lock is let go.
-        m_paint.notify_all();
+    std::vector<std::vector<BYTE>> freed;
+    Clock::duration untilNext{};
+    bool painted = false;
+    {
+        std::lock_guard lock(m_lock);
+        const Clock::time_point now = Clock::now();
+        // The frame on the screen had its time: the next one takes its place.
+        if (m_frontPainted && m_queue.size() > 1 && now + kTimerSlack >= m_nextDue) {
+            Recycle(std::move(m_queue.front().pixels), freed);
+            m_queue.pop_front();
+            m_frontPainted = false;
+        }
+        if (m_queue.empty())
+            return false;
+        const Frame& frame = m_queue.front();
+        // The decoded size is the shown one or larger (the next reduced scale above it, or the
+        // whole frame): one put, unscaled or shrunk.
+        painted = PaintFittedFrame(dc, client, frame.pixels.data(), frame.width, frame.height,
+                                   frame.width, frame.height);
+        if (painted) {
+            m_windowPaints = true;
+            if (!m_frontPainted) {
+                m_painted.store(frame.number);
+                m_frontPainted = true;
+                m_nextDue = now + m_shortestShow;
+                // Under the lock, so that the stream's thread, between its look and its wait,
+                // cannot miss it; it runs on once the lock is let go.
+                m_paint.notify_all();
+            }
+            if (m_queue.size() > 1)
+                untilNext = m_nextDue - now;
+        }
     }
+    // The next queued frame's paint, once this one had its time.
+    if (const HWND window = m_window.load(); window && untilNext > Clock::duration::zero())
+        ::SetTimer(
+            window, kRepaintTimer,
+            static_cast<UINT>(std::chrono::ceil<std::chrono::milliseconds>(untilNext).count()),
+            &RepaintWhenDue);
     return painted;
 }
 

@@ -7,18 +7,24 @@
 // Each frame, on the stream's thread:
 //   1. is decoded once, at the size it is shown (StreamJpeg's scaled decoding for the area
 //      SetShownSize last gave), into the stream's own buffer;
-//   2. is handed over whole under m_lock: the decoded buffer and the shown one change places,
-//      no pixel is copied, and the frame's JPEG bytes are kept for whoever needs the whole
-//      picture; one repaint of the output window is queued unless one is pending
-//      (InvalidateRect, safe from any thread); the UI thread paints the shown buffer in the
-//      window's paint handler under the same lock, with one put (PaintFrame). A frame handed
-//      to a window is not replaced before it was painted: the next one waits for that paint,
-//      up to kPaintWait, so that a UI thread held up for a moment (a busy machine) still shows
-//      every frame. It waits only while the stream keeps up with the camera (its read waited
-//      for the camera's bytes): once frames are queued in the connection they are handed on
-//      at once and a slow window loses some, so its delay never grows; and a window that did
-//      not paint within kPaintWait (hidden, a modal loop) is not waited for again until it
-//      paints;
+//   2. is handed over whole under m_lock into a short queue of frames for the output window:
+//      the decoded buffer moves into the queue and a buffer the window is done with comes
+//      back, no pixel is copied; the frame's JPEG bytes are kept for whoever needs the whole
+//      picture. The UI thread paints in the window's paint handler under the same lock, one
+//      frame per paint with one put (PaintFrame), oldest first, so a UI thread held up for a
+//      moment (a busy machine) paints the frames that came meanwhile afterwards, in order.
+//      Each frame stays on the screen for a short time (half the camera's frame interval,
+//      10-17 ms) before the next queued one replaces it, so that it is seen: the queue drains
+//      at twice the camera's rate and its delay shrinks again. A repaint is queued for a
+//      frame when it is the next to paint (InvalidateRect, safe from any thread; one at a
+//      time), and for the following queued one by the paint itself (a one-shot timer of the
+//      window, kRepaintTimer; should that not come, the stream asks once it is long overdue). At
+//      most kQueuedFrames wait to be painted: when the queue is full the next frame waits for a
+//      paint, up to kPaintWait, only while the stream keeps up with the camera (its read waited for
+//      the camera's bytes) and the window painted within kPaintWait the last time it was waited
+//      for; otherwise the oldest unpainted frame is dropped, so a window that paints too slowly or
+//      not at all (hidden, a modal loop) shows the newest frames with a delay of at most the
+//      queue's length and never holds up the stream or the recording;
 //   3. goes, as it came, to the recording when one is set (under m_recordLock).
 //
 // A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept packet is
@@ -41,6 +47,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +74,12 @@ public:
     // Interrupts the connection and waits for the thread. Any thread but the stream's.
     void Stop();
 
+    // The one-shot timer the stream sets on its output window for the paint of the next queued
+    // frame; the window must not use this id for a timer of its own.
+    static constexpr UINT_PTR kRepaintTimer = 0x4C53;
+    // Frames handed over at most to the output window that it has not painted yet.
+    static constexpr size_t kQueuedFrames = 3;
+
     // The window whose client area shows the frames (null: none). Any thread.
     void SetOutputWindow(HWND window) { m_window.store(window); }
     // The size the picture is shown in, for the next frames' decoding. Any thread.
@@ -77,8 +90,8 @@ public:
     bool Running() const { return m_running.load(); }
     // Frames handed over since Start.
     unsigned long long FrameCount() const { return m_frames.load(); }
-    // Frames decoded since Start: those handed over and one that may wait for the last one's
-    // paint.
+    // Frames decoded since Start: those handed over and one that may wait for the window (room
+    // in the queue, or the time on the screen of the frame before).
     unsigned long long FramesDecoded() const { return m_decoded.load(); }
     // The number (counted from 1 since Start) of the frame PaintFrame drew last; 0 before.
     unsigned long long PaintedFrame() const { return m_painted.load(); }
@@ -87,9 +100,11 @@ public:
     // The picture's own size (the camera's frame), known from the first frame on.
     bool VideoSize(int& width, int& height) const;
 
-    // Draws the last frame into `client` of `dc`: fitted with its aspect kept, centred, the
-    // rest black. False (nothing drawn) while there is no frame. UI thread (the paint handler).
-    bool PaintFrame(HDC dc, const RECT& client) const;
+    // Draws the oldest frame not painted yet (once its predecessor had its time on the
+    // screen), else the last one painted, into `client` of `dc`: fitted with its aspect kept,
+    // centred, the rest black. False (nothing drawn) while there is no frame. UI thread (the
+    // paint handler of the output window).
+    bool PaintFrame(HDC dc, const RECT& client);
     // The last frame decoded whole (top-down 24-bit rows, blue, green, red) when it arrived
     // within `maxAgeMs`; false otherwise. Any thread but the stream's.
     bool CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height, long long maxAgeMs) const;
@@ -106,6 +121,14 @@ private:
     // `keptUp`: reading the frame waited for the camera (nothing was queued in the connection).
     void OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival,
                  bool keptUp);
+    // Under m_lock, on the stream's thread: waits for room in a full queue or for the frame
+    // on the screen to have had its time.
+    void WaitForTheWindow(std::unique_lock<std::mutex>& lock, bool keptUp);
+    // Under m_lock: the frames in the queue not painted yet.
+    size_t Unpainted() const { return m_queue.size() - (m_frontPainted ? 1 : 0); }
+    // Under m_lock: a frame's buffer taken out of the queue becomes the spare one, or goes to
+    // `freed`, to be freed once the lock is let go.
+    void Recycle(std::vector<BYTE>&& pixels, std::vector<std::vector<BYTE>>& freed);
     static int Interrupted(void* self);
 
     const std::string m_url;
@@ -114,25 +137,35 @@ private:
     std::atomic<HWND> m_window{nullptr};
     std::atomic<int> m_areaWidth{0}, m_areaHeight{0};
     std::atomic<int> m_fullWidth{0}, m_fullHeight{0};
-    std::atomic<unsigned long long> m_frames{0}, m_decoded{0};
-    mutable std::atomic<unsigned long long> m_painted{0};
+    std::atomic<unsigned long long> m_frames{0}, m_decoded{0}, m_painted{0};
     std::atomic<long long> m_lastArrivalUs{-1}; // steady clock, microseconds
     // One repaint at a time: set when one is queued, cleared by the paint that serves it.
-    mutable std::atomic<bool> m_repaintQueued{false};
+    std::atomic<bool> m_repaintQueued{false};
 
     // The stream thread's own: the buffer being decoded into, the JPEG bytes about to be kept.
     std::vector<BYTE> m_decoding, m_jpeg;
 
-    // The last frame, read by the UI thread.
+    struct Frame {
+        std::vector<BYTE> pixels;
+        int width = 0, height = 0;
+        unsigned long long number = 0;
+    };
+    // Under m_lock: the frames for the window, oldest first. The first one is on the screen
+    // (m_frontPainted) or the next to paint; the others wait to be painted. Only the newest
+    // is kept when no window is set.
     mutable std::mutex m_lock;
-    std::vector<BYTE> m_shown;
-    int m_shownWidth = 0, m_shownHeight = 0;
-    unsigned long long m_shownNumber = 0;
-    // The shown frame went to a window that has not painted it yet; that window painted within
-    // kPaintWait the last time it was waited for. A paint clears the one, sets the other and
-    // wakes the stream's thread (m_paint).
-    mutable bool m_unpainted = false, m_windowPaints = true;
-    mutable std::condition_variable m_paint;
+    std::deque<Frame> m_queue;
+    bool m_frontPainted = false;
+    // The frame after the one on the screen may replace it from then on.
+    Clock::time_point m_nextDue{};
+    // How long a frame stays on the screen at least before a queued one replaces it.
+    Clock::duration m_shortestShow{};
+    // The window painted within kPaintWait the last time a full queue waited for it.
+    bool m_windowPaints = true;
+    // Woken by each frame painted for the first time, and by Stop.
+    std::condition_variable m_paint;
+    // A pixel buffer the window is done with, for the next frame's decoding.
+    std::vector<BYTE> m_spare;
     std::vector<BYTE> m_kept; // the last frame's JPEG data
     Clock::time_point m_keptArrival{};
 

@@ -3,8 +3,9 @@
 // please wait.") in red on black, as the main window's colours give it. When no frame has come for
 // two seconds the same text shows over the last frame, so a camera that went away is seen (a timer
 // of the area looks four times a second). The frames are painted on the UI thread from the stream's
-// last handed-over frame; the stream queues the repaint after each one and learns the area's size
-// for its decoding from each paint.
+// queue of handed-over frames, one per paint; the stream queues the repaints (and sets its own
+// timer, LiveStream::kRepaintTimer, on the area) and learns the area's size for its decoding
+// from each paint.
 #pragma once
 
 #include "platform/mfc/AfxWin.h"

@@ -1,6 +1,7 @@
 #include "wifi/StreamJpeg.h"
 
 #include "platform/capture/JpegErrorTrap.h"
+#include "platform/capture/JpegScale.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -24,14 +25,8 @@ int ScaleNumerator(int width, int height, int areaWidth, int areaHeight) {
         fitHeight = static_cast<long long>(height) * areaWidth / width;
     else
         fitWidth = static_cast<long long>(width) * areaHeight / height;
-    for (int m = 1; m < 8; ++m) {
-        // libjpeg rounds a scaled side up.
-        const long long w = (static_cast<long long>(width) * m + 7) / 8;
-        const long long h = (static_cast<long long>(height) * m + 7) / 8;
-        if (w >= fitWidth && h >= fitHeight)
-            return m;
-    }
-    return 8;
+    return ms::capture::JpegScaleToShow(
+        width, height, SIZE{static_cast<LONG>(fitWidth), static_cast<LONG>(fitHeight)});
 }
 
 struct JpegFrameDecoder::State : ms::capture::JpegDecompressor {};

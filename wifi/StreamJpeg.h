@@ -1,6 +1,7 @@
 // The camera's motion-JPEG frames decoded by libjpeg-turbo: for the live view at the size they
-// are shown (the decoder's own scaling, M/8 of the picture, the smallest such size that still
-// covers the area the picture is fitted into), and whole for a snapshot, a frozen frame or a
+// are shown (the decoder's own scaling, 1/8, 1/4 or 1/2 of the picture, the smallest such size
+// that still covers the area the picture is fitted into, as the USB camera's frames are:
+// platform/capture/JpegScale.h), and whole for a snapshot, a frozen frame or a
 // reader that asks for the full picture. One decoder is used by one thread at a time; it keeps
 // its tables and buffers from frame to frame. A frame that is no whole JPEG picture is refused
 // (a corrupt or cut-off frame, which libjpeg would finish with grey).
@@ -14,10 +15,10 @@
 
 namespace wifi {
 
-// The numerator M (1..8) of the scale M/8 at which a picture of `width` x `height` decodes to
-// the smallest size that still covers its fitted size in an area of `areaWidth` x
-// `areaHeight` (the aspect kept, as the video area shows it). 8 when the area is as large as
-// the picture or larger, or unknown (0).
+// The numerator M (1, 2, 4 or 8) of the scale M/8 at which a picture of `width` x `height`
+// decodes to the smallest size that still covers its fitted size in an area of `areaWidth` x
+// `areaHeight` (the aspect kept, as the video area shows it). 8 when no reduced scale covers
+// it (the area is more than half the picture's size), or the area is unknown (0).
 int ScaleNumerator(int width, int height, int areaWidth, int areaHeight);
 
 class JpegFrameDecoder {

@@ -15,23 +15,6 @@ MjpegDecoder::MjpegDecoder() : m_state(std::make_unique<State>()) {}
 
 MjpegDecoder::~MjpegDecoder() = default;
 
-SIZE MjpegDecoder::ScaledSize(LONG width, LONG height, int eighths) {
-    // libjpeg's output size: jdiv_round_up(side * scale_num, scale_denom).
-    return SIZE{(width * eighths + kWholeScale - 1) / kWholeScale,
-                (height * eighths + kWholeScale - 1) / kWholeScale};
-}
-
-int MjpegDecoder::ScaleToShow(LONG width, LONG height, SIZE shown) {
-    if (width <= 0 || height <= 0 || shown.cx <= 0 || shown.cy <= 0)
-        return kWholeScale;
-    for (int eighths = 1; eighths < kWholeScale; eighths *= 2) {
-        const SIZE scaled = ScaledSize(width, height, eighths);
-        if (scaled.cx >= shown.cx && scaled.cy >= shown.cy)
-            return eighths;
-    }
-    return kWholeScale;
-}
-
 bool MjpegDecoder::DecodeBottomUp(const BYTE* data, size_t size, LONG width, LONG height, BYTE* dst,
                                   long dstStride, int eighths) {
     State& s = *m_state;

@@ -12,6 +12,7 @@
 // (half the whole decode or more for a detailed frame), so a reduced frame saves only the rest.
 #pragma once
 
+#include "platform/capture/JpegScale.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstddef>
@@ -26,15 +27,15 @@ public:
     MjpegDecoder(const MjpegDecoder&) = delete;
     MjpegDecoder& operator=(const MjpegDecoder&) = delete;
 
-    static constexpr int kWholeScale = 8;
+    static constexpr int kWholeScale = kJpegWholeScale;
 
-    // The picture of a width x height frame decoded at eighths/8: each side rounded up.
-    static SIZE ScaledSize(LONG width, LONG height, int eighths);
-    // The smallest of the scales 1/8, 2/8 and 4/8 at which a width x height frame still
-    // covers `shown` on both sides; 8 (the whole frame) when none does, or `shown` is empty.
-    // libjpeg-turbo has fast inverse DCTs only for those: at 3/8 a frame costs more than at
-    // 4/8, and at 5/8 to 7/8 more than whole (1.2 to 1.9 times).
-    static int ScaleToShow(LONG width, LONG height, SIZE shown);
+    // The scales' sizes and choice (JpegScale.h).
+    static SIZE ScaledSize(LONG width, LONG height, int eighths) {
+        return JpegScaledSize(width, height, eighths);
+    }
+    static int ScaleToShow(LONG width, LONG height, SIZE shown) {
+        return JpegScaleToShow(width, height, shown);
+    }
 
     // Decodes data[0, size), a picture of width x height, at eighths/8 into the rows of dst
     // (ScaledSize's, dstStride bytes apart, bottom-up). False when the frame is refused; dst

@@ -1,8 +1,9 @@
 // Wavenor's stream engine: the decoding at the size shown, the fragmented MP4 writer judged by
 // ffprobe (time stamps, duration, a file cut at a fragment, a writer killed, a full disk), and
 // the stream's thread against the test camera (hand-over, recording from the same frames, a
-// stop that never hangs, the whole frame only while it is fresh, every frame painted by a
-// window that paints late).
+// stop that never hangs, the whole frame only while it is fresh) and against a camera stepped
+// frame by frame (every frame painted, in order, by a window that paints late; only the newest
+// by one held up long).
 #include "tests/support/MjpegFrame.h"
 #include "tests/wifi/Ffprobe.h"
 #include "tests/wifi/TestCameraProcess.h"
@@ -12,6 +13,7 @@
 #include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamJpeg.h"
 
+#include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/win/gdi/Gdi.h"
@@ -22,14 +24,18 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -102,11 +108,13 @@ TEST(StreamJpegTest, DecodesAtTheSmallestScaleThatCoversTheShownSize) {
         {640, 480, 0, 0, 8},       // area unknown: whole
         {640, 480, 1000, 800, 8},  // a larger area: never above the picture
         {640, 480, 320, 240, 4},   // exactly half
-        {640, 480, 322, 242, 5},   // a little more than half: fitted 322 x 241
+        {640, 480, 322, 242, 8},   // a little more than half: fitted 322 x 241, whole
         {1280, 1024, 640, 480, 4}, // fitted 600 x 480: 640 x 512 covers it
         {1280, 1024, 160, 120, 1}, // fitted 150 x 120: 160 x 128
         {1600, 1200, 640, 480, 4}, // 800 x 600 for 640 x 480
-        {1280, 1024, 835, 610, 5}, // fitted 762 x 610: 800 x 640 covers it
+        {1280, 1024, 835, 610, 8}, // fitted 762 x 610: whole (5/8 would cost more)
+        {1280, 1024, 300, 240, 2}, // fitted 300 x 240: 320 x 256
+        {1280, 1024, 400, 300, 4}, // fitted 375 x 300: 3/8 would do, 640 x 512 is cheaper
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -368,7 +376,7 @@ TEST_F(LiveStreamTest, StoppingDoesNotWaitForASilentCamera) {
 
 namespace {
 
-// A window that paints the stream's frame and notes which frame it painted.
+// A window that paints the stream's frames and notes each frame it painted for the first time.
 wifi::LiveStream* g_paintedStream = nullptr;
 std::vector<unsigned long long> g_paintedFrames;
 
@@ -378,7 +386,8 @@ LRESULT PaintingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         HDC dc = BeginPaint(hwnd, &ps);
         RECT client;
         GetClientRect(hwnd, &client);
-        if (g_paintedStream && g_paintedStream->PaintFrame(dc, client))
+        if (g_paintedStream && g_paintedStream->PaintFrame(dc, client) &&
+            (g_paintedFrames.empty() || g_paintedFrames.back() != g_paintedStream->PaintedFrame()))
             g_paintedFrames.push_back(g_paintedStream->PaintedFrame());
         EndPaint(hwnd, &ps);
         return 0;
@@ -386,45 +395,128 @@ LRESULT PaintingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
+// A camera the test steps: a motion-JPEG stream over HTTP, as the camera sends it, that sends
+// its next frame when told. Frames then come whenever the test holds the UI thread, however
+// slowly a sanitizer runs it.
+class SteppedCamera {
+public:
+    SteppedCamera() {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listen_ >= 0 && bind(listen_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            listen(listen_, 1) == 0 &&
+            getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SteppedCamera() {
+        if (client_ >= 0)
+            close(client_);
+        if (listen_ >= 0)
+            close(listen_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // Takes the stream's connection and request, and answers with the stream's head.
+    bool Accept() {
+        client_ = accept(listen_, nullptr, nullptr);
+        std::string request;
+        char chunk[512];
+        while (client_ >= 0 && request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = read(client_, chunk, sizeof chunk);
+            if (got <= 0)
+                return false;
+            request.append(chunk, static_cast<size_t>(got));
+        }
+        return Write("HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame"
+                     "\r\n\r\n");
+    }
+    bool Send(const std::vector<unsigned char>& jpeg) {
+        return Write("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                     std::to_string(jpeg.size()) + "\r\n\r\n") &&
+               Write(std::string(jpeg.begin(), jpeg.end()) + "\r\n");
+    }
+
+private:
+    bool Write(const std::string& bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t put = write(client_, bytes.data() + done, bytes.size() - done);
+            if (put <= 0)
+                return false;
+            done += static_cast<size_t>(put);
+        }
+        return true;
+    }
+    int listen_ = -1, client_ = -1, port_ = 0;
+};
+
+// The stream of a stepped camera shown in such a window, whose UI thread the test holds up.
+class PaintedStreamTest : public LiveStreamTest {
+protected:
+    void SetUp() override {
+        ms::EnsureApplication();
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = PaintingProc;
+            wc.lpszClassName = u"LiveStreamPaintHost";
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        window_ = CreateWindowEx(0, u"LiveStreamPaintHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 160,
+                                 120, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(window_);
+        stream_ = std::make_unique<wifi::LiveStream>(camera_.Url());
+        g_paintedStream = stream_.get();
+        g_paintedFrames.clear();
+        stream_->SetOutputWindow(window_);
+        stream_->SetShownSize(160, 120);
+        stream_->Start();
+        ASSERT_TRUE(camera_.Accept());
+    }
+    void TearDown() override {
+        if (stream_)
+            stream_->Stop();
+        g_paintedStream = nullptr;
+        if (window_)
+            DestroyWindow(window_);
+    }
+    // Holds the UI thread while the camera sends `frames` frames, each handed over before the
+    // next is sent, then lets it run until it painted the last of them.
+    void HoldThenPaint(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(camera_.Send(jpeg_));
+            ASSERT_TRUE(FramesReach(*stream_, ++sent_));
+        }
+        EXPECT_TRUE(ms::test::PumpUntil([&] { return stream_->PaintedFrame() >= sent_; }));
+    }
+
+    SteppedCamera camera_;
+    const std::vector<unsigned char> jpeg_ = TestJpeg(160, 120);
+    unsigned long long sent_ = 0;
+    HWND window_ = nullptr;
+    std::unique_ptr<wifi::LiveStream> stream_;
+};
+
 } // namespace
 
-// A UI thread that comes to paint only when the next frame is already there (a busy machine)
-// still paints every frame: the next one waits for the paint of the one before it.
-TEST_F(LiveStreamTest, AWindowThatPaintsLateStillPaintsEveryFrame) {
-    ms::EnsureApplication();
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = PaintingProc;
-        wc.lpszClassName = u"LiveStreamPaintHost";
-        return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    HWND window = CreateWindowEx(0, u"LiveStreamPaintHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 160,
-                                 120, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(window);
-    ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.width = 320, .height = 240});
-    ASSERT_TRUE(camera.Ready());
-    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
-    g_paintedStream = &stream;
-    g_paintedFrames.clear();
-    stream.SetOutputWindow(window);
-    stream.SetShownSize(160, 120);
-    stream.Start();
-    while (g_paintedFrames.size() < 12 && stream.Running()) {
-        // The frame after the one waiting to be painted has come: only now the paint.
-        const unsigned long long next = stream.PaintedFrame() + 2;
-        const auto end = Clock::now() + 60s;
-        while (stream.FramesDecoded() < next && stream.Running() && Clock::now() < end)
-            std::this_thread::yield();
-        ASSERT_GE(stream.FramesDecoded(), next);
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&m);
-    }
-    stream.Stop();
-    g_paintedStream = nullptr;
-    DestroyWindow(window);
-    ASSERT_GE(g_paintedFrames.size(), 12u);
-    for (size_t i = 0; i < g_paintedFrames.size(); ++i)
-        EXPECT_EQ(g_paintedFrames[i], i + 1) << "paint " << i;
+// A UI thread that comes to paint only after the next frame, or two frames after the one
+// waiting for its paint (a busy machine), still paints every frame, in order.
+TEST_F(PaintedStreamTest, AWindowThatPaintsLateStillPaintsEveryFrameInOrder) {
+    for (int round = 0; round < 6; ++round)
+        HoldThenPaint(round < 3 ? 2 : 3);
+    std::vector<unsigned long long> all(sent_);
+    std::iota(all.begin(), all.end(), 1ull);
+    EXPECT_EQ(g_paintedFrames, all);
+}
+
+// A window held up for many frames is not shown them all afterwards: the oldest were dropped,
+// so the delay stays within the queue's length, and the newest come in order. Afterwards it
+// paints every frame again.
+TEST_F(PaintedStreamTest, AWindowHeldUpLongShowsOnlyTheNewestFrames) {
+    static_assert(wifi::LiveStream::kQueuedFrames == 3);
+    HoldThenPaint(1);
+    HoldThenPaint(8); // frames 2 to 9: the last three are shown
+    HoldThenPaint(3);
+    EXPECT_EQ(g_paintedFrames, (std::vector<unsigned long long>{1, 7, 8, 9, 10, 11, 12}));
 }
