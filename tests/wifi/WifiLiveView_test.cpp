@@ -308,6 +308,22 @@ TEST_F(WifiLiveViewTest, ARecordingWithALimitEndsByItselfAndLeavesAReadableMp4) 
     EXPECT_NEAR(frames, expected, expected * 0.2) << lastMs;
 }
 
+// Whether the program keeps the camera's time: ThreadSanitizer slows it several times over and
+// holds its threads up in bursts, after which the stream reads a backlog of frames at once, so
+// there a recording's length and frame count are left to the other builds and only its threads
+// are looked at.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kKeepsTheCamerasTime = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kKeepsTheCamerasTime = false;
+#else
+constexpr bool kKeepsTheCamerasTime = true;
+#endif
+#else
+constexpr bool kKeepsTheCamerasTime = true;
+#endif
+
 // A recording of N seconds lasts N seconds in a player, at the camera's rate, from the stream
 // that was already running (no second connection), its time stamps strictly increasing.
 TEST_F(WifiLiveViewTest, ARecordingOfNSecondsLastsNSecondsAtTheCamerasRate) {
@@ -325,9 +341,11 @@ TEST_F(WifiLiveViewTest, ARecordingOfNSecondsLastsNSecondsAtTheCamerasRate) {
         ASSERT_TRUE(PumpUntil([&] { return !dlg_->videos.empty(); }, 90s));
         const unsigned long long recorded = dlg_->Stream()->FrameCount() - before;
         const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(dlg_->m_videoPath));
-        EXPECT_NEAR(p.duration, 3.0, 0.3) << p.text;
+        if (kKeepsTheCamerasTime) {
+            EXPECT_NEAR(p.duration, 3.0, 0.3) << p.text;
+            EXPECT_NEAR(p.frames, 3.0 * fps, 0.3 * fps) << p.text;
+        }
         EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times)) << p.text;
-        EXPECT_NEAR(p.frames, 3.0 * fps, 0.3 * fps) << p.text;
         // No frame but the stream's (that every frame handed over while the writer was set is
         // in the file, LiveStreamTest shows without the dialogs' time around it).
         EXPECT_LE(p.frames, static_cast<double>(recorded));
