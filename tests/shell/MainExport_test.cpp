@@ -87,6 +87,14 @@ protected:
         ms::test::PressInDialog(IDD_CALIBRATE_PROMPT, IDCANCEL);
         dlg_ = std::make_unique<CMicroscopeDlg>();
         ASSERT_TRUE(dlg_->Create(IDD_MAIN));
+        // The start's prompt comes on a timer: answered before the case goes on, it cannot
+        // come between a command and the message the case looks for.
+        ASSERT_TRUE(ms::test::PumpUntil([] {
+            for (const auto& s : ms::test::ShownLog())
+                if (s.kind == ms::test::Shown::Dialog && s.templateId == IDD_CALIBRATE_PROMPT)
+                    return true;
+            return false;
+        }));
         ms::test::Pump(6);
         // The capture format and unit of the drawing's coordinates.
         g_has1600x1200 = 0;
