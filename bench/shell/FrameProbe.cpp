@@ -270,6 +270,12 @@ int main(int argc, char** argv) {
         }
     }
     XSync(d, False);
+    // A damage object reports the whole window as damaged when it is made. That report is no
+    // frame; counted, it would swallow a frame painted within the next few milliseconds (see
+    // the merging of events below), so one start in ten at 30 frames a second read as missing
+    // a frame. After XSync it is in the queue: dropped here, before the counting starts.
+    for (XEvent e; XCheckTypedEvent(d, damageEvent, &e);) {
+    }
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
