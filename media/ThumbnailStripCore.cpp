@@ -225,6 +225,8 @@ int StripGeometry::HitTest(POINT p, int n) const {
 }
 
 int ScrollTarget(int code, int first, int thumb, int rangeMax, int page) {
+    // The last position that still shows a full page, where a bar with a page stops its thumb.
+    const int last = std::max(rangeMax - std::max(page - 1, 0), 0);
     int v = first;
     switch (code) {
     case SB_LINELEFT:
@@ -247,14 +249,14 @@ int ScrollTarget(int code, int first, int thumb, int rangeMax, int page) {
         v = 0;
         break;
     case SB_RIGHT:
-        v = rangeMax;
+        v = last;
         break;
     case SB_ENDSCROLL:
         return -1;
     default:
         break;
     }
-    return std::clamp(v, 0, std::max(rangeMax, 0));
+    return std::clamp(v, 0, last);
 }
 
 // ---- Thumbnails
