@@ -166,6 +166,12 @@ TEST(ThumbnailScroll, CodesClampToTheLastFullPage) {
         {SB_BOTTOM, 0, 0, 3, 3, 1},
         // No page: every position of the range.
         {SB_LINERIGHT, 2, 0, 3, 0, 3},
+        // A view left beyond the last full page (a new picture shown with a free slot after
+        // it): a move right keeps it, a move left goes left.
+        {SB_LINERIGHT, 2, 0, 6, 6, 2},
+        {SB_PAGERIGHT, 2, 0, 6, 6, 2},
+        {SB_RIGHT, 2, 0, 6, 6, 2},
+        {SB_LINELEFT, 2, 0, 6, 6, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScrollTarget(c.code, c.first, c.thumb, c.max, c.page), c.want)
@@ -583,6 +589,13 @@ TEST_F(StripTest, NewSnapshotsAndRecordingsAreAppendedVisibleAndCurrent) {
     EXPECT_EQ(SlotColour(4), ColourOf(6));
     // Framed as current, not selected.
     EXPECT_EQ(list.items[6]->flags, kThumbListed);
+    // The new picture stands one slot left of the end: the right arrow leaves it there (it
+    // never moves the view left), the left arrow goes back one item.
+    SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(list.firstVisible, 2);
+    EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{2, 3, 4, 5, 6}));
+    SendMessage(Strip(), WM_HSCROLL, SB_LINELEFT, 0);
+    EXPECT_EQ(list.firstVisible, 1);
 
     // A recording goes to the video list, selected and current, while the pictures show.
     Video("rec.avi", ColourOf(3));
