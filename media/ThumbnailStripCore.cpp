@@ -225,6 +225,10 @@ int StripGeometry::HitTest(POINT p, int n) const {
 }
 
 int ScrollTarget(int code, int first, int thumb, int rangeMax, int page) {
+    // The last position that still shows a full page, where a bar with a page stops its thumb;
+    // a view already beyond it is not moved left by a move to the right.
+    const int last = std::max(rangeMax - std::max(page - 1, 0), 0);
+    const int top = std::max(last, std::min(first, std::max(rangeMax, 0)));
     int v = first;
     switch (code) {
     case SB_LINELEFT:
@@ -247,14 +251,14 @@ int ScrollTarget(int code, int first, int thumb, int rangeMax, int page) {
         v = 0;
         break;
     case SB_RIGHT:
-        v = rangeMax;
+        v = top;
         break;
     case SB_ENDSCROLL:
         return -1;
     default:
         break;
     }
-    return std::clamp(v, 0, std::max(rangeMax, 0));
+    return std::clamp(v, 0, top);
 }
 
 // ---- Thumbnails

@@ -89,8 +89,11 @@ inline int ScrollMax(int count) {
     return ScrollRangeMax(count, kThumbSlots);
 }
 // The first visible index after a scroll code (SB_*, the same numbers for either bar),
-// clamped to 0..rangeMax; a page moves by `page`; SB_THUMBPOSITION and SB_THUMBTRACK take
-// `thumb`. Returns -1 for SB_ENDSCROLL, which changes nothing.
+// clamped to 0..rangeMax - page + 1, the last position that still shows a full page (where the
+// bar stops its thumb), so that scrolling on at the end never empties slots; a view already
+// beyond it (a new picture shown with a free slot after it) stays where it is on a move to the
+// right. A page moves by `page`; SB_THUMBPOSITION and SB_THUMBTRACK take `thumb`; SB_RIGHT goes
+// to the last position. Returns -1 for SB_ENDSCROLL, which changes nothing.
 int ScrollTarget(int code, int first, int thumb, int rangeMax, int page = kThumbSlots);
 
 // A thumbnail: a 24-bit bottom-up picture (rows padded to four bytes), small enough to draw

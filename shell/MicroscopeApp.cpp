@@ -2,6 +2,8 @@
 
 #include "shell/MicroscopeDlg.h"
 
+#include "kit/DamagedSettings.h"
+
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Sync.h"
@@ -17,6 +19,8 @@ BOOL CMicroscopeApp::InitInstance() {
     ms::SetProgramName(u"Tessary");
     INITCOMMONCONTROLSEX icc{8, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
+    // Before the main window reads its settings: they are the defaults then, and why is said.
+    ms::ui::SayDamagedSettings(nullptr, u"Tessary");
 
     CMicroscopeDlg dlg;
     m_pMainWnd = &dlg;

@@ -14,6 +14,7 @@
 #include "platform/services/Sound.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Format.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
@@ -146,6 +147,7 @@ SnapshotOverlays StillOverlays(int width, int height) {
 struct StillRoad::Composed {
     bool composed = false; // a picture was made (or, handed over, is to be made)
     std::u16string path;   // the snapshot's name, for a failure's message
+    std::u16string reason; // why the system refused its file, when it did
     StillTarget target;
     bool named = false; // a snapshot name that fits was built
     SYSTEMTIME now{};   // the time in the name
@@ -267,6 +269,8 @@ void StillRoad::Place(int mode, Composed& out) {
     if (mode == 0 && out.named) {
         out.target.reserved = ReserveSnapshotName(out.now, out.target.number, out.named);
         out.path = m_state.lastSnapshotPath;
+        if (!out.target.reserved && out.named)
+            out.reason = ms::LastErrorReason();
     }
     out.target.path = mode == 0 && !out.target.reserved
                           ? std::u16string()
@@ -288,9 +292,12 @@ int StillRoad::Finished(const Composed& still, bool written, int mode) {
     if (mode < 0 || mode > 2)
         return still.composed ? 1 : 0;
     if (!written && mode == 0) {
-        // The operator would otherwise believe the picture was taken.
-        AfxMessageBox(ms::Format(u"%s\n%s", u"Picture Error", still.path.c_str()).c_str(),
-                      MB_OK | MB_ICONEXCLAMATION);
+        // The operator would otherwise believe the picture was taken; the system's reason
+        // follows the path, as a failed recording says it.
+        std::u16string message = u"Picture Error\n" + still.path;
+        if (!still.reason.empty())
+            message += u"\n" + still.reason;
+        AfxMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
     return written ? 1 : 0;
 }
@@ -306,6 +313,8 @@ int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode) {
         return Finished(still, false, mode);
     Place(mode, still);
     const bool written = WriteStillPicture(bitmap, still.target.path, still.target.jpeg);
+    if (!written && still.reason.empty())
+        still.reason = ms::LastErrorReason();
     DeleteObject(bitmap);
     return Finished(still, written, mode);
 }
@@ -341,6 +350,7 @@ void StillRoad::TakeWritten(bool shutDown) {
         Composed still;
         still.path = job.target.path;
         still.target = job.target;
+        still.reason = job.reason;
         still.composed = true;
         if (!Finished(still, job.written, 0))
             continue;

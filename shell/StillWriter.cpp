@@ -4,13 +4,16 @@
 #include "imaging/DibImageBMP.h"
 #include "imaging/DibImageJPG.h"
 #include "platform/win/core/Files.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/Memory.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/WinUser.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -52,14 +55,25 @@ bool EncodeStill(const CanvasRows& rows, bool jpeg, CDibFile* file) {
 bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
                        ms::StaleTemps stale) {
     CanvasRows rows;
-    if (path.empty() || !RowsOf(bitmap, rows))
+    if (path.empty() || !RowsOf(bitmap, rows)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return false;
+    }
     ms::ReplacingFile file(path, stale);
     if (!file.Stream())
         return false;
     CDibIOFile out(file.Stream());
-    // A failed encode leaves the temporary file to the ReplacingFile, which removes it.
-    return EncodeStill(rows, jpeg, &out) && file.Commit();
+    errno = 0;
+    if (!EncodeStill(rows, jpeg, &out)) {
+        // A write the disk refused says why; an encoder's own failure has no such reason. The
+        // ReplacingFile removes the temporary file.
+        if (std::ferror(file.Stream()))
+            ms::SetLastErrorFromErrno(errno ? errno : EIO);
+        else
+            SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    return file.Commit();
 }
 
 namespace {
@@ -242,6 +256,8 @@ void StillWriter::Run() {
         still.scene.reset();
         still.written =
             WriteStillPicture(bitmap, still.target.path, still.target.jpeg, ms::StaleTemps::Leave);
+        if (!still.written)
+            still.reason = ms::LastErrorReason();
         lock.lock();
         done_.push_back(std::move(still));
         busy_ = false;

@@ -36,7 +36,8 @@
 // Writes `bitmap`, a picture ComposeStill made, to `path` as a JPEG of quality 90 when `jpeg` is
 // true, else as a 24-bit BMP; its 32-bit rows are encoded as they are, into the bytes the
 // picture read into a 24-bit CDibImage and saved would give. False for another kind of bitmap
-// or when the file cannot be written. `stale` as for ms::ReplacingFile. Any thread.
+// or when the file cannot be written; ms::LastErrorReason then says why the system refused the
+// file ("No space left on device"), if it did. `stale` as for ms::ReplacingFile. Any thread.
 bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
                        ms::StaleTemps stale = ms::StaleTemps::RemoveOnCommit);
 
@@ -56,10 +57,11 @@ public:
         // What to compose; once composed its frame's rows go back to the frame grabber for the
         // next still's copy, and the rest is let go.
         std::unique_ptr<StillScene> scene;
-        StillTarget target;   // reserved beforehand
-        WPARAM source = 0;    // as the hand-over's wParam
-        bool shutter = false; // a written still plays the shutter sound
-        bool written = false; // the result, once written
+        StillTarget target;    // reserved beforehand
+        WPARAM source = 0;     // as the hand-over's wParam
+        bool shutter = false;  // a written still plays the shutter sound
+        bool written = false;  // the result, once written
+        std::u16string reason; // why it could not be written, in the system's words, if known
     };
 
     // `window` receives `message` (no parameters) whenever a result waits to be taken.

@@ -31,7 +31,10 @@ BOOL CMailDlg::OnInitDialog() {
 BOOL CMailDlg::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_TIMER && msg->hwnd == m_hWnd && msg->wParam == TIMER_MAIL_START) {
         KillTimer(TIMER_MAIL_START);
-        SendFile(m_hWnd, m_itemPath, u"");
+        // A failure was said in its own message; the waiting text would claim the mail
+        // program is still starting.
+        if (!SendFile(m_hWnd, m_itemPath, u""))
+            EndDialog(IDCANCEL);
     }
     return CDialog::PreTranslateMessage(msg);
 }

@@ -4,6 +4,8 @@
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
 
+#include "kit/DamagedSettings.h"
+
 #include "platform/services/PrinterService.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
@@ -19,6 +21,8 @@ BOOL CWifiMicroscopeApp::InitInstance() {
     InitCommonControlsEx(&icc);
     // The photo-measure dialog prints its picture on the system's default printer.
     ms::InstallPrinterService();
+    // Before the main window reads its settings: they are the defaults then, and why is said.
+    ms::ui::SayDamagedSettings(nullptr, u"Wavenor");
     ResetWifiSettings();
     ResetWifiGlobals();
 

@@ -3,20 +3,27 @@
 #include "shell/MicroscopeApp.h"
 #include "shell/MicroscopeDlg.h"
 
+#include "kit/DamagedSettings.h"
+#include "platform/win/core/Files.h"
+#include "platform/win/core/Registry.h"
 #include "platform/win/core/Sync.h"
+#include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
+#include "tests/support/Pump.h"
 
 #include <QCoreApplication>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -85,6 +92,48 @@ TEST(MicroscopeAppTest, SecondInstanceInTheSameProcessEndsWithoutAWindow) {
     }
     EXPECT_TRUE(ran);
     EXPECT_FALSE(MutexTaken());
+    ms::test::ResetSeams();
+}
+
+// A settings file found damaged is said before the main window shows, once: which file, where
+// its copy is kept, that the defaults are used. The next start says nothing.
+TEST(MicroscopeAppTest, ADamagedSettingsFileIsSaidOnceAtTheStart) {
+    ms::EnsureApplication();
+    ms::test::Pump();         // what an earlier start left in the queue
+    ms::TakeRegistryDamage(); // what an earlier case left untold
+    const std::filesystem::path file = ms::ToUtf8(ms::RegistryFile());
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(ms::WriteFileAtomic(ms::RegistryFile(), "[SOFTWARE]\n\"LanID\"=dword:zz\n"));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ms::test::ResetSeams();
+        ms::test::PressInDialog(IDD_CALIBRATE_PROMPT, IDCANCEL);
+        std::vector<std::u16string> before;
+        ms::test::AnswerDialog(IDD_MAIN, [&](HWND dialog) {
+            for (const ms::test::Shown& s : ms::test::ShownLog())
+                if (s.kind == ms::test::Shown::MessageBox)
+                    before.push_back(s.text);
+            SendMessage(dialog, WM_COMMAND, 1177, 0);
+        });
+        {
+            CMicroscopeApp app;
+            EXPECT_FALSE(app.InitInstance());
+            app.ExitInstance();
+        }
+        if (start == 1) {
+            EXPECT_TRUE(before.empty());
+            continue;
+        }
+        std::u16string copy;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().rfind("registry.txt.damaged-", 0) == 0)
+                copy = ms::FromUtf8(entry.path().string());
+        ASSERT_FALSE(copy.empty());
+        ASSERT_EQ(before.size(), 1u);
+        EXPECT_EQ(before, std::vector<std::u16string>{
+                              ms::ui::DamagedSettingsText(ms::RegistryFile(), copy)});
+        EXPECT_NE(before[0].find(u"default settings"), std::u16string::npos);
+    }
     ms::test::ResetSeams();
 }
 

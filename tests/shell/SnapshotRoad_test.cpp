@@ -18,6 +18,7 @@
 #include "imaging/DibImage.h"
 #include "platform/capture/Poster.h"
 #include "platform/services/ServiceSeams.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
@@ -42,6 +43,7 @@
 #include <set>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -421,6 +423,23 @@ TEST(StillPictureTest, AStillIsWrittenInTheBytesOfItsPictureReadInto24Bits) {
     // A bitmap whose rows the encoders cannot read as they are is refused, not half written.
     EXPECT_FALSE(WriteStillPicture(device, U16(g_home / "device.jpg"), true));
     EXPECT_FALSE(fs::exists(g_home / "device.jpg"));
+    // A write the system refuses midway (the process's file size limit here, as a full disk
+    // would) fails with the system's reason and leaves no file.
+    {
+        struct rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = WriteStillPicture(still, U16(g_home / "limited.bmp"), false);
+        const std::u16string reason = ms::LastErrorReason();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ms::ToUtf8(reason), std::strerror(EFBIG));
+        EXPECT_FALSE(fs::exists(g_home / "limited.bmp"));
+    }
     DeleteObject(device);
     DeleteObject(still);
 }
@@ -780,10 +799,16 @@ TEST_F(SnapshotRoadTest, ASnapshotThatCannotBeWrittenIsNeitherListedNorHeard) {
     if (fs::is_directory(folder)) {
         EXPECT_TRUE(Names(folder).empty());
     }
+    // The message names the picture and why the system refused it.
     const auto& log = ms::test::ShownLog();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().text.rfind(u"Picture Error\n", 0), 0u);
+    const std::u16string reason =
+        ms::FromUtf8(std::strerror(fs::is_directory(folder) ? EACCES : ENOTDIR));
+    EXPECT_EQ(log.back().text, u"Picture Error\n" +
+                                   std::u16string(dlg_->Stills().State().lastSnapshotPath) + u"\n" +
+                                   reason);
     EXPECT_EQ(dlg_->SaveSnapshot(0), 0);
+    EXPECT_EQ(log.back().text.substr(log.back().text.rfind(u'\n') + 1), reason);
 }
 
 TEST_F(SnapshotRoadTest, ExportRecordingThumbnailFreezeAndComposeOnlyModes) {

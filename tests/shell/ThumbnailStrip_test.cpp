@@ -139,18 +139,43 @@ TEST(ThumbnailGeometry, SlotsAndHitTest) {
         EXPECT_EQ(g.HitTest(c.p, c.n), c.slot) << c.p.x << "," << c.p.y << " n " << c.n;
 }
 
-TEST(ThumbnailScroll, CodesClampToTheRange) {
+// The first visible item stays within 0 .. max - page + 1, as the bar's own position does: at
+// the end of the list a page is still full.
+TEST(ThumbnailScroll, CodesClampToTheLastFullPage) {
     struct Case {
-        int code, first, thumb, max, want;
+        int code, first, thumb, max, page, want;
     };
     const Case cases[] = {
-        {SB_LINERIGHT, 3, 0, 9, 4},  {SB_LINERIGHT, 9, 0, 9, 9},      {SB_LINELEFT, 0, 0, 9, 0},
-        {SB_PAGERIGHT, 2, 0, 9, 8},  {SB_PAGERIGHT, 5, 0, 9, 9},      {SB_PAGELEFT, 4, 0, 9, 0},
-        {SB_THUMBTRACK, 0, 7, 9, 7}, {SB_THUMBPOSITION, 0, 12, 9, 9}, {SB_LEFT, 5, 0, 9, 0},
-        {SB_RIGHT, 0, 0, 9, 9},      {SB_ENDSCROLL, 3, 0, 9, -1},     {99, 3, 0, 9, 3},
+        // Ten items, a page of six: the last full page starts at 4.
+        {SB_LINERIGHT, 3, 0, 9, 6, 4},
+        {SB_LINERIGHT, 4, 0, 9, 6, 4},
+        {SB_LINELEFT, 0, 0, 9, 6, 0},
+        {SB_PAGERIGHT, 2, 0, 9, 6, 4},
+        {SB_PAGELEFT, 4, 0, 9, 6, 0},
+        {SB_THUMBTRACK, 0, 3, 9, 6, 3},
+        {SB_THUMBPOSITION, 0, 12, 9, 6, 4},
+        {SB_LEFT, 4, 0, 9, 6, 0},
+        {SB_RIGHT, 0, 0, 9, 6, 4},
+        {SB_ENDSCROLL, 3, 0, 9, 6, -1},
+        {99, 3, 0, 9, 6, 3},
+        // A list that fits in its page does not move.
+        {SB_LINERIGHT, 0, 0, 5, 6, 0},
+        {SB_RIGHT, 0, 0, 5, 6, 0},
+        // Rows of the file list: four rows, three to a page.
+        {SB_LINEDOWN, 1, 0, 3, 3, 1},
+        {SB_BOTTOM, 0, 0, 3, 3, 1},
+        // No page: every position of the range.
+        {SB_LINERIGHT, 2, 0, 3, 0, 3},
+        // A view left beyond the last full page (a new picture shown with a free slot after
+        // it): a move right keeps it, a move left goes left.
+        {SB_LINERIGHT, 2, 0, 6, 6, 2},
+        {SB_PAGERIGHT, 2, 0, 6, 6, 2},
+        {SB_RIGHT, 2, 0, 6, 6, 2},
+        {SB_LINELEFT, 2, 0, 6, 6, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScrollTarget(c.code, c.first, c.thumb, c.max), c.want) << "code " << c.code;
+        EXPECT_EQ(ScrollTarget(c.code, c.first, c.thumb, c.max, c.page), c.want)
+            << "code " << c.code << " first " << c.first << " max " << c.max;
     EXPECT_EQ(ScrollMax(0), 5);
     EXPECT_EQ(ScrollMax(6), 5);
     EXPECT_EQ(ScrollMax(7), 6);
@@ -449,12 +474,15 @@ TEST_F(StripTest, SevenPicturesShowTheLastSixAndAClickSelectsTheSlotShown) {
     EXPECT_EQ(strip.GetSelectedPath(path), 7u);
     EXPECT_EQ(std::u16string(path), U(Picture(1)));
 
-    // The wheel never scrolls; the bar's right arrow does, to the end, one item at a time.
-    for (int i = 0; i < 8; ++i)
+    // The wheel never scrolls; the bar's right arrow does, one item at a time, up to the last
+    // full page, where the bar's own position stops too.
+    SendMessage(Strip(), WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(list.firstVisible, 0);
+    for (int i = 0; i < 9; ++i)
         SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
-    EXPECT_EQ(list.firstVisible, 6);
-    EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{6}));
-    EXPECT_EQ(Scroll().nPos, 1) << "the bar's own position stops at max - page + 1";
+    EXPECT_EQ(list.firstVisible, 1);
+    EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Scroll().nPos, 1);
 }
 
 // Where the thumb is drawn across the bar's middle row, between the arrow buttons: the first
@@ -523,6 +551,21 @@ TEST_F(StripTest, TheScrollBarsThumbShowsThePageOfTheListOnScreen) {
         SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
         EXPECT_EQ(bar->value(), std::min(1, c.maximum));
 
+        // Clicked on past the end: the last full page stays on screen, the thumb at the right.
+        for (int i = 0; i < c.count + 5; ++i)
+            SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
+        EXPECT_EQ(g_thumbnailView->List(1).firstVisible, c.maximum);
+        EXPECT_EQ(g_thumbnailView->DrawnItems().size(), static_cast<size_t>(std::min(c.count, 6)));
+        EXPECT_EQ(bar->value(), c.maximum);
+        for (int code : {SB_PAGERIGHT, SB_RIGHT}) {
+            SendMessage(Strip(), WM_HSCROLL, code, 0);
+            EXPECT_EQ(g_thumbnailView->List(1).firstVisible, c.maximum) << "code " << code;
+        }
+        if (c.thumb >= 0) {
+            std::tie(from, to) = ThumbSpan(*bar);
+            EXPECT_NEAR(to, 1.0, 0.02);
+        }
+
         dlg_->DestroyWindow();
         dlg_.reset();
         ms::test::Pump(6);
@@ -546,6 +589,13 @@ TEST_F(StripTest, NewSnapshotsAndRecordingsAreAppendedVisibleAndCurrent) {
     EXPECT_EQ(SlotColour(4), ColourOf(6));
     // Framed as current, not selected.
     EXPECT_EQ(list.items[6]->flags, kThumbListed);
+    // The new picture stands one slot left of the end: the right arrow leaves it there (it
+    // never moves the view left), the left arrow goes back one item.
+    SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(list.firstVisible, 2);
+    EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{2, 3, 4, 5, 6}));
+    SendMessage(Strip(), WM_HSCROLL, SB_LINELEFT, 0);
+    EXPECT_EQ(list.firstVisible, 1);
 
     // A recording goes to the video list, selected and current, while the pictures show.
     Video("rec.avi", ColourOf(3));

@@ -258,15 +258,19 @@ TEST_F(FileListTest, SeventhSnapshotScrollsOneRow) {
     EXPECT_EQ(si.nPage, 3u);
     EXPECT_EQ(si.nPos, 1);
 
-    // Scrolling by rows, clamped to the range; the end of a scroll changes nothing.
+    // Scrolling by rows, up to the last full page (row 1 of four rows, three to a page); the
+    // end of a scroll changes nothing.
     const struct {
         int code, row;
-    } steps[] = {{SB_LINEDOWN, 2}, {SB_PAGEDOWN, 3}, {SB_ENDSCROLL, 3}, {SB_TOP, 0},
-                 {SB_LINEUP, 0},   {SB_BOTTOM, 3},   {SB_PAGEUP, 0}};
+    } steps[] = {{SB_TOP, 0},       {SB_LINEDOWN, 1}, {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 1},
+                 {SB_ENDSCROLL, 1}, {SB_TOP, 0},      {SB_LINEUP, 0},   {SB_BOTTOM, 1},
+                 {SB_PAGEUP, 0},    {SB_PAGEDOWN, 1}};
     for (const auto& s : steps) {
         SendMessage(List().m_hWnd, WM_VSCROLL, MAKEWPARAM(s.code, 0), 0);
         EXPECT_EQ(List().CurrentList().firstVisible, s.row) << s.code;
+        EXPECT_EQ(Scroll().nPos, s.row) << s.code;
     }
+    EXPECT_EQ(DrawnNames().size(), 5u) << "rows 1 to 3 of the seven items stay on screen";
 }
 
 TEST_F(FileListTest, ClicksSelectAndOpenByTheListNotByTheName) {

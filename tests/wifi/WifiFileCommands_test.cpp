@@ -476,6 +476,45 @@ TEST_F(WifiFileCommandsTest, MailAttachesAJpegCopyOfAPictureAndTheRecordingOfAVi
     EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Please select an image or video"});
 }
 
+// A mail that cannot be sent (no mail program starts, or it finds none) is said, and the
+// waiting strip goes with the message; so does a picture that cannot be copied for the mail.
+TEST_F(WifiFileCommandsTest, AFailedMailClosesTheWaitingStrip) {
+    Open();
+    const fs::path folder = program_ / "Favorite" / "Picture";
+    cv::Mat red(30, 40, CV_8UC3, cv::Scalar(10, 40, 200));
+    ASSERT_TRUE(cv::imwrite((folder / "shot.png").string(), red));
+    std::ofstream(folder / "broken.png") << "no picture";
+    struct Case {
+        const char* name;
+        const char* item;
+        void (*failure)();
+    };
+    const Case cases[] = {
+        {"the mail program cannot start", "shot.png", [] { ms::test::FailNextLaunch(); }},
+        {"it finds no mail program", "shot.png", [] { ms::test::ExitNextLaunch(3); }},
+        {"the picture cannot be copied", "broken.png", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ms::test::ResetSeams();
+        c.failure();
+        dlg_->selected = (folder / c.item).string();
+        dlg_->listedAs = CWifiMicroscopeDlg::kPictureItem;
+        ms::test::AnswerDialog(IDD_MAIL, [](HWND h) {
+            PumpUntil([&] { return !IsWindow(h) || !MessageBoxes().empty(); });
+        });
+        Command(IDC_EMAIL);
+        EXPECT_EQ(MessageBoxes().size(), 1u);
+        bool ran = false;
+        for (const ms::test::Shown& s : ms::test::ShownLog())
+            if (s.kind == ms::test::Shown::Dialog && s.templateId == IDD_MAIL) {
+                ran = true;
+                EXPECT_FALSE(s.leftOpen) << "the strip stayed after its failure";
+            }
+        EXPECT_TRUE(ran);
+    }
+}
+
 // ---- About box and outside links ----
 
 TEST_F(WifiFileCommandsTest, AboutBoxFavoriteFolderAndSupportPage) {

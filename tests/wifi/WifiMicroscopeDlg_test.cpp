@@ -15,6 +15,7 @@
 #include "measure/Units.h"
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/core/Files.h"
 #include "platform/win/core/Registry.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
@@ -621,6 +622,34 @@ TEST_F(WifiMainWindowTest, TheApplicationRunsTheWindowUntilItIsClosed) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_EQ(g_mainWnd, nullptr);
+}
+
+// A settings file found damaged is said before the main window shows, once; the next start
+// says nothing.
+TEST_F(WifiMainWindowTest, ADamagedSettingsFileIsSaidOnceAtTheStart) {
+    ms::TakeRegistryDamage(); // what an earlier case left untold
+    const std::filesystem::path file = ms::ToUtf8(ms::RegistryFile());
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(ms::WriteFileAtomic(ms::RegistryFile(), "[SOFTWARE]\n\"x\"=dword:zz\n"));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ms::test::ResetSeams();
+        std::vector<std::u16string> before;
+        ms::test::AnswerDialog(IDD_WAVENOR_MAIN, [&](HWND dialog) {
+            for (const ms::test::Shown& s : ms::test::ShownLog())
+                if (s.kind == ms::test::Shown::MessageBox)
+                    before.push_back(s.text);
+            SendMessage(dialog, WM_CLOSE, 0, 0);
+        });
+        CWifiMicroscopeApp app;
+        app.m_hInstance = GetModuleHandle(nullptr);
+        EXPECT_FALSE(app.InitInstance());
+        ASSERT_EQ(before.size(), start == 0 ? 1u : 0u);
+        if (start == 0) {
+            EXPECT_NE(before[0].find(ms::RegistryFile() + u"\n"), std::u16string::npos);
+            EXPECT_NE(before[0].find(ms::RegistryFile() + u".damaged-"), std::u16string::npos);
+        }
+    }
 }
 
 // A tool button reads the magnification first: without one it says so and chooses nothing.

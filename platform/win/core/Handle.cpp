@@ -1,12 +1,39 @@
 #include "platform/win/core/Handle.h"
 
+#include "platform/win/core/WString.h"
+
 #include <cerrno>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 
 namespace {
 
 thread_local DWORD t_lastError = 0;
+// The system's error behind t_lastError, 0 when there is none.
+thread_local int t_lastErrno = 0;
+
+// The system's error nearest to a code set without one.
+int ErrnoOfCode(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    default:
+        return 0;
+    }
+}
 
 struct HandleTable {
     std::mutex mutex;
@@ -103,6 +130,13 @@ void ms::SetLastErrorFromErrno(int err) {
         e = ERROR_WRITE_FAULT;
     }
     t_lastError = e;
+    t_lastErrno = err;
+}
+
+std::u16string ms::LastErrorReason() {
+    if (!t_lastErrno)
+        return {};
+    return FromUtf8(std::error_code(t_lastErrno, std::generic_category()).message());
 }
 
 DWORD GetLastError() {
@@ -110,6 +144,7 @@ DWORD GetLastError() {
 }
 void SetLastError(DWORD error) {
     t_lastError = error;
+    t_lastErrno = ErrnoOfCode(error);
 }
 
 BOOL CloseHandle(HANDLE h) {

@@ -8,6 +8,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <memory>
+#include <string>
 
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_ABANDONED 0x00000080u
@@ -35,6 +36,11 @@ bool ReleaseHandle(HANDLE h);
 
 // The calling thread's last error, as GetLastError reports it.
 void SetLastErrorFromErrno(int err);
+// Why the calling thread's last failed call failed, in the system's words, as a message to the
+// operator gives it after the path ("No space left on device", "Permission denied"): the
+// system's own error where the failure came from one, else the nearest to the last error code;
+// empty when the code names no such reason.
+std::u16string LastErrorReason();
 
 } // namespace ms
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -418,6 +419,8 @@ std::string StorePath() {
     return ms::NativePath(ms::RegistryFile());
 }
 
+std::optional<ms::RegistryDamage> g_damage; // under g_registryMutex: not yet taken
+
 void SetAside(const std::string& path, int line) {
     char stamp[32];
     std::time_t now = std::time(nullptr);
@@ -435,6 +438,7 @@ void SetAside(const std::string& path, int line) {
                      path.c_str(), line, kept ? "kept as " : "could not be moved aside",
                      kept ? backup.c_str() : "");
     reported = true;
+    g_damage = ms::RegistryDamage{ms::FromUtf8(path), kept ? ms::FromUtf8(backup) : u"", line};
 }
 
 // Which file a store was read from: a writer replaces the file (a new inode), and any change
@@ -808,6 +812,12 @@ size_t ms::RegistryParses() {
 
 std::u16string ms::RegistryFile() {
     return ConfigDir() + u"/microscope/registry.txt";
+}
+
+std::optional<ms::RegistryDamage> ms::TakeRegistryDamage() {
+    std::lock_guard lock(g_registryMutex);
+    ReadForQuery();
+    return std::exchange(g_damage, std::nullopt);
 }
 
 LSTATUS RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {

@@ -7,15 +7,17 @@
 // takes a lock on the file, re-reads it (unless unchanged since this process read it), applies
 // the one change and replaces the file atomically, so two programs running at once lose
 // nothing. A key's section or a value that comes twice in the file merges, the last winning. A
-// damaged file is reported once on stderr, kept aside as registry.txt.damaged-<time>, and reading
-// continues with an empty store. As the store of Windows lives in memory, a file removed while the
-// program runs (its folder deleted) is read as this process last saw it, and its next change writes
-// folder and file again. Differs: HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE are empty and cannot be
-// written; access rights are checked per handle, security descriptors and classes are ignored.
+// damaged file is reported once on stderr (and to the program, TakeRegistryDamage), kept aside
+// as registry.txt.damaged-<time>, and reading continues with an empty store. As the store of
+// Windows lives in memory, a file removed while the program runs (its folder deleted) is read as
+// this process last saw it, and its next change writes folder and file again. Differs:
+// HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE are empty and cannot be written; access rights are
+// checked per handle, security descriptors and classes are ignored.
 #pragma once
 
 #include "platform/win/WinTypes.h"
 
+#include <optional>
 #include <string>
 
 using REGSAM = DWORD;
@@ -63,6 +65,17 @@ LSTATUS RegDeleteKey(HKEY key, LPCWSTR subKey);
 namespace ms {
 
 std::u16string RegistryFile(); // where HKEY_CURRENT_USER is kept now
+
+// A settings file found damaged and set aside: the file, the copy it is kept as (empty when it
+// could not be moved aside) and the line where reading stopped (0: the file was too large).
+struct RegistryDamage {
+    std::u16string file, copy;
+    int line = 0;
+};
+// Reads the settings file now, unless this process has read it already, and hands over the
+// damage found since the last call, so that a program can tell the operator once; nothing when
+// none was found.
+std::optional<RegistryDamage> TakeRegistryDamage();
 
 // How many times this process parsed the file (for tests and the benchmark). The file is
 // parsed once and its store kept while the file on disk is the one it was read from (its

@@ -2,6 +2,7 @@
 // system's dialogs make (file must exist, replace an existing file?) and the results written
 // back into the callers' structures, always within the sizes they gave.
 #include "platform/win/core/Files.h"
+#include "platform/win/core/Registry.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/dialogs/DialogSeams.h"
 #include "platform/win/dialogs/ShlObj.h"
@@ -45,12 +46,54 @@ std::vector<test::CommonDialog>& Log() {
     static std::vector<test::CommonDialog> log;
     return log;
 }
-// The folder of the file the last confirmed file dialog of this process returned; empty
-// until one was confirmed.
-std::u16string& LastConfirmedFolder() {
-    static std::u16string folder;
-    return folder;
+// The folder of the file the program's last confirmed file dialog returned, kept under the
+// program's own key of the registry, so that a dialog after the next start opens there too, as
+// the desktop's file dialogs remember theirs. Read at every dialog: another copy of the program
+// may have confirmed one since.
+std::u16string LastFolderKey() {
+    return u"SOFTWARE\\" + ProgramName() + u"\\File Dialogs";
 }
+constexpr const WCHAR* kLastFolderValue = u"Last Folder";
+
+std::u16string LastConfirmedFolder() {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, LastFolderKey().c_str(), 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return {};
+    WCHAR folder[MAX_PATH] = {};
+    DWORD type = 0, size = sizeof folder - sizeof(WCHAR); // one terminator left over
+    std::u16string out;
+    if (RegQueryValueEx(key, kLastFolderValue, nullptr, &type, reinterpret_cast<BYTE*>(folder),
+                        &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+        out = folder; // the buffer holds a terminator after what was read
+    RegCloseKey(key);
+    return out;
+}
+
+void StoreLastConfirmedFolder(const std::u16string& folder) {
+    if (folder.empty() || folder.size() >= MAX_PATH || folder == LastConfirmedFolder())
+        return;
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, LastFolderKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                       nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return; // the dialog's answer stands; only the next start's folder is lost
+    RegSetValueEx(key, kLastFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                  static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+}
+
+// Tests start as a program that never confirmed a dialog.
+void ForgetLastConfirmedFolder() {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, LastFolderKey().c_str(), 0, KEY_ALL_ACCESS, &key) !=
+        ERROR_SUCCESS)
+        return;
+    if (RegQueryValueEx(key, kLastFolderValue, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        RegDeleteValue(key, kLastFolderValue);
+    RegCloseKey(key);
+}
+
 void RegisterReset() {
     static bool once = false;
     if (once)
@@ -59,7 +102,7 @@ void RegisterReset() {
     test::AddSeamReset([] {
         Answers().clear();
         Log().clear();
-        LastConfirmedFolder().clear();
+        ForgetLastConfirmedFolder();
     });
 }
 
@@ -140,8 +183,9 @@ bool DirExists(const std::u16string& p) {
 std::u16string OpeningFolder(const std::u16string& initialDir) {
     if (!initialDir.empty())
         return initialDir;
-    if (!LastConfirmedFolder().empty() && DirExists(LastConfirmedFolder()))
-        return LastConfirmedFolder();
+    const std::u16string last = LastConfirmedFolder();
+    if (!last.empty() && DirExists(last))
+        return last;
     const std::u16string documents = DocumentsDir();
     if (DirExists(documents))
         return documents;
@@ -318,7 +362,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
         if (!(ofn->Flags & OFN_NOCHANGEDIR) && !dir.empty())
             SetCurrentDirectory(dir.c_str());
         if (!dir.empty())
-            LastConfirmedFolder() = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
+            StoreLastConfirmedFolder(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir);
         rec.ok = true;
         rec.path = path;
         Record(std::move(rec));

@@ -332,13 +332,39 @@ TEST_F(RegistryTest, DamagedFileIsReportedOnceKeptAsideAndDefaultsUsed) {
     HANDLE h = FindFirstFile(backups.c_str(), &fd);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FindClose(h);
-    EXPECT_EQ(*ms::ReadFileBytes(ms::FromUtf8(dir_) + u"/microscope/" + fd.cFileName), damaged);
+    const std::u16string copy = ms::FromUtf8(dir_) + u"/microscope/" + fd.cFileName;
+    EXPECT_EQ(*ms::ReadFileBytes(copy), damaged);
+
+    // The program is told once: which file, where its copy is, the line.
+    const std::optional<ms::RegistryDamage> told = ms::TakeRegistryDamage();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->file, ms::RegistryFile());
+    EXPECT_EQ(told->copy, copy);
+    EXPECT_EQ(told->line, 3);
+    EXPECT_FALSE(ms::TakeRegistryDamage());
 
     // The first-run defaults can be written again.
     k = Create(u"SOFTWARE\\varazizuziVe\\LanguageID");
     EXPECT_EQ(SetDword(k, u"LanID", 7), ERROR_SUCCESS);
     RegCloseKey(k);
     EXPECT_NE(FileText().find("\"LanID\"=dword:00000007"), std::string::npos);
+}
+
+// Asked before anything read the settings, the file is read then, and a damaged one is told.
+TEST_F(RegistryTest, DamageIsToldWhenAskedFirst) {
+    ms::TakeRegistryDamage(); // what an earlier case left untold
+    ASSERT_EQ(::system(("mkdir -p " + dir_ + "/microscope").c_str()), 0);
+    ASSERT_TRUE(ms::WriteFileAtomic(ms::RegistryFile(), "[SOFTWARE]\n\"x\"=dword:00000001\n"));
+    EXPECT_FALSE(ms::TakeRegistryDamage()) << "a sound file";
+    ASSERT_TRUE(ms::WriteFileAtomic(ms::RegistryFile(), "[SOFTWARE]\n\"x\"=dword:zz\n"));
+    testing::internal::CaptureStderr();
+    const std::optional<ms::RegistryDamage> told = ms::TakeRegistryDamage();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->file, ms::RegistryFile());
+    EXPECT_EQ(told->copy.rfind(ms::RegistryFile() + u".damaged-", 0), 0u);
+    EXPECT_TRUE(ms::ReadFileBytes(told->copy));
+    EXPECT_FALSE(ms::TakeRegistryDamage());
 }
 
 TEST_F(RegistryTest, HandEditedFileWithByteOrderMarkAndCrLfIsRead) {

@@ -10,8 +10,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -193,6 +201,69 @@ TEST_F(CommonDialogsTest, WithoutAnInitialFolderADialogOpensWhereTheLastOneWasCo
     ASSERT_TRUE(GetSaveFileName(&o));
     EXPECT_EQ(std::u16string(o.lpstrFile), documents + u"/fourth.txt");
     qputenv("XDG_DOCUMENTS_DIR", saved);
+}
+
+// Run by the test below as the program started again (this test binary, in a home of its own):
+// one file dialog without a folder of the caller's, answered by cancelling; where it opened is
+// written to $MS_RESTART_OUT. The settings and the documents folder are the first run's.
+TEST(FileDialogRestart, OneDialogOfTheNextStart) {
+    const char* config = std::getenv("MS_RESTART_CONFIG");
+    const char* out = std::getenv("MS_RESTART_OUT");
+    if (!config || !out || !std::getenv("MS_RESTART_DOCUMENTS"))
+        GTEST_SKIP() << "run by KeepsTheLastFolderAcrossStarts";
+    setenv("XDG_CONFIG_HOME", config, 1);
+    setenv("XDG_DOCUMENTS_DIR", std::getenv("MS_RESTART_DOCUMENTS"), 1);
+    ms::EnsureApplication();
+    WCHAR file[MAX_PATH] = {};
+    OPENFILENAME o{};
+    o.lStructSize = sizeof o;
+    o.lpstrFile = file;
+    o.nMaxFile = MAX_PATH;
+    ms::test::CancelCommonDialog();
+    EXPECT_FALSE(GetSaveFileName(&o));
+    ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
+    std::ofstream(out) << ms::ToUtf8(ms::test::ShownCommonDialogs().back().openedIn);
+}
+
+// The folder of the last confirmed dialog is kept for the program's next start, which opens
+// its first dialog without a folder of the caller's there.
+TEST_F(CommonDialogsTest, KeepsTheLastFolderAcrossStarts) {
+    const std::u16string other = dir_ + u"/other folder";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdU16String(other)));
+    OPENFILENAME o = Ofn(u"", u"txt", OFN_HIDEREADONLY);
+    o.lpstrInitialDir = nullptr;
+    ms::test::AnswerFileDialog(other + u"/kept");
+    ASSERT_TRUE(GetSaveFileName(&o));
+
+    const std::string out = ms::ToUtf8(dir_) + "/opened.txt";
+    const std::string documents = ms::ToUtf8(dir_) + "/Documents";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(documents)));
+    const auto nextStart = [&]() -> std::string {
+        std::remove(out.c_str());
+        setenv("MS_RESTART_CONFIG", ms::ToUtf8(ms::ConfigDir()).c_str(), 1);
+        setenv("MS_RESTART_OUT", out.c_str(), 1);
+        setenv("MS_RESTART_DOCUMENTS", documents.c_str(), 1);
+        char program[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=FileDialogRestart.OneDialogOfTheNextStart";
+        char* argv[] = {program, filter, nullptr};
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, program, nullptr, nullptr, argv, environ);
+        unsetenv("MS_RESTART_CONFIG");
+        unsetenv("MS_RESTART_OUT");
+        unsetenv("MS_RESTART_DOCUMENTS");
+        if (spawned != 0)
+            return "(not started)";
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "(failed)";
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(nextStart(), ms::ToUtf8(other));
+
+    // A program that never confirmed a dialog opens in the documents folder.
+    ms::test::ResetSeams();
+    EXPECT_EQ(nextStart(), documents);
 }
 
 TEST_F(CommonDialogsTest, ExistingFileAsksBeforeReplacing) {
