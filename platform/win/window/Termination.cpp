@@ -1,10 +1,14 @@
 #include "platform/win/window/Termination.h"
 
 #include "platform/win/internal/window/WindowInternal.h"
+#include "platform/win/window/Application.h"
 #include "platform/win/window/Framework.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -33,6 +37,11 @@ extern "C" void OnTerminationSignal(int signo) {
     errno = saved;
 }
 
+bool IsWindowOf(QWidget* widget, HWND hwnd) {
+    QWidget* own = hwnd ? WidgetOf(hwnd) : nullptr;
+    return own && own->window() == widget->window();
+}
+
 struct TerminationCloser {
     std::function<HWND()> mainWindow;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -53,10 +62,30 @@ struct TerminationCloser {
         }
     }
 
-    // One step of the close: the innermost modal window above the main one, else the main one.
+    void Again() {
+        QTimer::singleShot(kCloseStepMs, notifier.get(), [this] { Step(); });
+    }
+
+    // One step of the close: an open popup menu, a box or file dialog of Qt's own (a message
+    // box, the file dialogs: they run loops of their own), the innermost modal window above
+    // the main one; else the main one.
     void Step() {
         const HWND main = mainWindow ? mainWindow() : nullptr;
         const HWND top = CurrentModalWindow();
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            Again();
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && !IsWindowOf(modal, top) && !IsWindowOf(modal, main)) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            Again();
+            return;
+        }
         if (top && top != main && IsWindow(top)) {
             if (top != asked) {
                 asked = top;
@@ -65,7 +94,7 @@ struct TerminationCloser {
             } else if (SignalClock::now() - askedAt >= kModalCloseGrace && InModalLoop(top)) {
                 EndModalLoop(top, IDCANCEL);
             }
-            QTimer::singleShot(kCloseStepMs, notifier.get(), [this] { Step(); });
+            Again();
             return;
         }
         asked = nullptr;

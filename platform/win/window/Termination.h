@@ -4,9 +4,10 @@
 // close finishes (a recording closed and listed, settings written) is finished.
 //
 // The handler itself only writes the signal's number into a pipe; the UI thread reads it
-// (QSocketNotifier) and does the work between two messages. A modal window above the main one
-// (a dialog, a message box) is closed first as its own close box closes it, innermost first; one
-// that is still there a second after it was asked ends its modal loop with IDCANCEL. Then the
+// (QSocketNotifier) and does the work between two messages. What stands above the main window
+// goes first, innermost first: an open popup menu is closed, a message box or file dialog is
+// cancelled, and a modal dialog is closed as its own close box closes it (one that is still there
+// a second after it was asked ends its modal loop with IDCANCEL). Then the
 // main window gets the close box's WM_SYSCOMMAND SC_CLOSE. A signal that arrives while that close
 // runs only closes modal windows the close itself opened: the main window is asked once per
 // close, and a close it refused can be asked for again by the next signal. Without a main window
