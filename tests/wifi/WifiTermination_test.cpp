@@ -199,7 +199,11 @@ TEST_F(WifiTerminationTest, EndedBySignalItClosesItsRecordingAsItsCloseBoxDoes) 
         EXPECT_GE(Count(boxes, "moof"), before + 1);
         const ms::test::Probe probe = ms::test::ProbeFile(mp4);
         EXPECT_EQ(probe.frames, Count(boxes, "moof")) << probe.text;
-        EXPECT_NEAR(probe.duration, probe.frames / 10.0, 0.5) << probe.text;
+        // The file lasts until its last frame has had its time (at most a second), as a stop
+        // leaves it.
+        ASSERT_FALSE(probe.times.empty()) << probe.text;
+        EXPECT_GT(probe.duration, probe.times.back()) << probe.text;
+        EXPECT_LE(probe.duration, probe.times.back() + 1.0) << probe.text;
         EXPECT_TRUE(fs::is_regular_file(mp4.string() + ".png"));
     }
 }
