@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace ms {
@@ -22,9 +23,11 @@ namespace {
 
 using SignalClock = std::chrono::steady_clock;
 
-// How long a modal window asked to close may take before its loop is ended for it, and how
-// often the close looks again meanwhile.
+// How long a modal window asked to close may take before its loop is ended for it, how long
+// the main window's close waits for the handler that runs to return, and how often the close
+// looks again meanwhile.
 constexpr auto kModalCloseGrace = std::chrono::seconds(1);
+constexpr auto kHandlerGrace = std::chrono::seconds(2);
 constexpr int kCloseStepMs = 20;
 
 int g_signalPipe[2] = {-1, -1};
@@ -50,6 +53,8 @@ struct TerminationCloser {
     bool closingMain = false; // the main window's close handler runs
     HWND asked = nullptr;     // the modal window last asked to close
     SignalClock::time_point askedAt{};
+    // When the close found nothing above the main window but a handler still running.
+    std::optional<SignalClock::time_point> waitingSince;
 
     void Take() {
         char buf[64];
@@ -98,9 +103,23 @@ struct TerminationCloser {
             return;
         }
         asked = nullptr;
-        stepping = false;
-        if (closingMain)
+        if (closingMain) {
+            stepping = false;
             return; // the close that runs finishes by itself
+        }
+        // A handler that waits in a loop of its own (for a frame, a worker) finishes first, as
+        // it would before a click on the close box is seen; one that does not return soon is
+        // closed under.
+        if (wnd::WindowProcedureDepth() > 0) {
+            if (!waitingSince)
+                waitingSince = SignalClock::now();
+            if (SignalClock::now() - *waitingSince < kHandlerGrace) {
+                Again();
+                return;
+            }
+        }
+        waitingSince.reset();
+        stepping = false;
         if (!main || !IsWindow(main)) {
             PostQuitMessage(0);
             return;

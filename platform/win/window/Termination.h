@@ -7,8 +7,9 @@
 // (QSocketNotifier) and does the work between two messages. What stands above the main window
 // goes first, innermost first: an open popup menu is closed, a message box or file dialog is
 // cancelled, and a modal dialog is closed as its own close box closes it (one that is still there
-// a second after it was asked ends its modal loop with IDCANCEL). Then the
-// main window gets the close box's WM_SYSCOMMAND SC_CLOSE. A signal that arrives while that close
+// a second after it was asked ends its modal loop with IDCANCEL). Then, once no window
+// procedure runs (a handler waiting in a loop of its own gets two seconds to return), the main
+// window gets the close box's WM_SYSCOMMAND SC_CLOSE. A signal that arrives while that close
 // runs only closes modal windows the close itself opened: the main window is asked once per
 // close, and a close it refused can be asked for again by the next signal. Without a main window
 // (before it exists, after it went) the application's loop is ended with WM_QUIT.

@@ -9,6 +9,8 @@
 #include "tests/support/Pump.h"
 
 #include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
@@ -20,7 +22,7 @@ namespace {
 struct DialogRun {
     HWND main = nullptr;
     std::vector<std::string> log;
-    enum Above { NestedDialog, QtDialog, PromptOnClose } above = NestedDialog;
+    enum Above { NestedDialog, QtDialog, PromptOnClose, HandlerLoop } above = NestedDialog;
 };
 DialogRun* g_run = nullptr;
 
@@ -71,6 +73,21 @@ INT_PTR MainProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
             raise(SIGINT);
             const int r = box.exec();
             g_run->log.push_back("qt dialog returned " + std::to_string(r));
+        } else if (g_run->above == DialogRun::HandlerLoop) {
+            // A handler waiting in a loop of its own (for a frame, say) when the signal comes:
+            // it waits on for a few events after it.
+            const int before = ms::TerminationSignalsTaken();
+            raise(SIGTERM);
+            QEventLoop loop;
+            QTimer tick;
+            int after = 0;
+            QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+                if (ms::TerminationSignalsTaken() > before && ++after == 5)
+                    loop.quit();
+            });
+            tick.start(10);
+            loop.exec();
+            g_run->log.push_back(IsWindow(dialog) ? "handler returned" : "handler lost its window");
         } else {
             raise(SIGHUP);
         }
@@ -140,6 +157,11 @@ TEST_F(TerminationTest, ASecondSignalWhileClosingEndsAStuckPromptButClosesOnlyOn
     EXPECT_EQ(run_.log,
               (std::vector<std::string>{"main close", "nested close", "prompt returned 2"}));
     EXPECT_EQ(Taken(), 2);
+}
+
+TEST_F(TerminationTest, AHandlerThatRunsWhenTheSignalComesReturnsBeforeTheClose) {
+    EXPECT_EQ(RunMain(DialogRun::HandlerLoop), IDCANCEL);
+    EXPECT_EQ(run_.log, (std::vector<std::string>{"handler returned", "main close"}));
 }
 
 TEST_F(TerminationTest, WithoutAMainWindowASignalEndsTheApplicationsLoop) {
