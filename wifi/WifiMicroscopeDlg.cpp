@@ -171,6 +171,8 @@ BOOL CWifiMicroscopeDlg::PreTranslateMessage(MSG* msg) {
             break;
         if (msg->wParam == TIMER_RECORD_TICK) {
             OnRecordTick();
+        } else if (msg->wParam == TIMER_RECORD_COMPANION) {
+            OnRecordCompanionPoll();
         } else if (msg->wParam == TIMER_FIRST_FRAME) {
             // Polled until the stream knows the video's size, which it learns with the first
             // frame.
@@ -369,6 +371,7 @@ void CWifiMicroscopeDlg::ReleaseResources() {
         KillTimer(TIMER_STREAM_RESTART);
         KillTimer(TIMER_FIRST_FRAME);
         KillTimer(TIMER_RECORD_TICK);
+        KillTimer(TIMER_RECORD_COMPANION);
     }
     DestroyStillView();
     StopLiveView();

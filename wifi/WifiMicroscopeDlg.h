@@ -43,6 +43,7 @@ class LiveStream;
 #define TIMER_MAIL_START 369
 #define TIMER_STREAM_RESTART 370
 #define TIMER_FIRST_FRAME 371
+#define TIMER_RECORD_COMPANION 372
 #define TIMER_VLC_POSITION 10000
 
 class CWifiMicroscopeDlg : public CDialog {
@@ -133,6 +134,10 @@ public:
     // Starts (after the Recorder Setting) or ends the recording of the running stream.
     void OnRecord();
     void OnRecordTick();
+    // Polled from the start of a recording's file until the file holds a frame: then the
+    // recording gets its companion picture, so that a recording cut by a kill or a power cut
+    // is listed at the next start all the same.
+    void OnRecordCompanionPoll();
     // The companion picture "<m_videoPath>.png" of the recording whose file just closed,
     // listed among the videos.
     void AddRecordingThumbnail();
@@ -189,6 +194,8 @@ public:
     WCHAR m_videoPath[MAX_PATH]{};
     int m_recordLimit = 0; // seconds, or 0x7FFFFFFF without a limit
     int m_recordTicks = 0; // seconds counted in the running recording
+    // The stream's frame count when the recording's file was handed to it.
+    unsigned long long m_recordFirstFrame = 0;
     CString m_exeFolder;
 
 protected:
@@ -290,6 +297,9 @@ private:
     // g_isRecording, the counter, its timer and the record button back to "not recording".
     void EndRecordingState();
     void TellRecordingFailure(const WCHAR* key, const WCHAR* text, const std::string& reason);
+    // Writes the companion picture of m_videoPath (a copy of "video.png", or a link to it where
+    // no copy fits) into `companion` (MAX_PATH); false when neither could be made.
+    bool WriteRecordingCompanion(WCHAR* companion);
 
     HICON m_hIcon = nullptr;
     CBitmapButton m_bitmapButtons[8];

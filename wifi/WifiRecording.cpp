@@ -1,8 +1,9 @@
 // MP4 recording: the live stream's own frames written into a fragmented MP4 file
 // (wifi::Mp4FragmentWriter, fed by the stream's thread), a tick a second with the time limit,
-// and the companion picture that lists every recording. Starting and ending a recording leave
-// the connection alone: the recording begins with the next frame and holds every frame up to
-// its end.
+// and the companion picture that lists every recording: written as soon as the file holds a
+// frame, so that a recording the program did not live to close is listed too. Starting and ending a
+// recording leave the connection alone: the recording begins with the next frame and holds every
+// frame up to its end.
 #include "wifi/CaptureName.h"
 #include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
@@ -24,6 +25,12 @@ namespace {
 
 constexpr int kRecordSound = 180;
 constexpr int kLimitSound = 182;
+// How often a new recording's file is looked at until it holds a frame.
+constexpr UINT kCompanionPollMs = 100;
+// Frames the stream has handed on since the file was set when the first of them is surely in
+// the file: the writer holds each frame back until the next one comes, and a frame is counted
+// just before it reaches the writer.
+constexpr unsigned long long kFramesUntilOneWritten = 3;
 
 } // namespace
 
@@ -66,8 +73,24 @@ bool CWifiMicroscopeDlg::BeginRecordingFile() {
                              writer->Error());
         return false;
     }
+    m_recordFirstFrame = m_stream->FrameCount();
     m_stream->SetRecorder(std::move(writer));
+    SetTimer(TIMER_RECORD_COMPANION, kCompanionPollMs, nullptr);
     return true;
+}
+
+void CWifiMicroscopeDlg::OnRecordCompanionPoll() {
+    if (g_isRecording != 1 || !m_stream) {
+        KillTimer(TIMER_RECORD_COMPANION);
+        return;
+    }
+    if (m_stream->FrameCount() < m_recordFirstFrame + kFramesUntilOneWritten ||
+        !IsNonEmptyFile(m_videoPath))
+        return;
+    KillTimer(TIMER_RECORD_COMPANION);
+    // Listed when the file closes, as every recording; until then it is only on the disk.
+    WCHAR companion[MAX_PATH];
+    WriteRecordingCompanion(companion);
 }
 
 void CWifiMicroscopeDlg::FinishRecordingFile(bool tell) {
@@ -77,9 +100,16 @@ void CWifiMicroscopeDlg::FinishRecordingFile(bool tell) {
     std::unique_ptr<wifi::Mp4FragmentWriter> writer = m_stream->TakeRecorder();
     if (!writer)
         return;
+    KillTimer(TIMER_RECORD_COMPANION);
     const int frames = writer->Close();
-    if (frames > 0)
+    if (frames > 0) {
         AddRecordingThumbnail();
+    } else {
+        // The file is gone: so is a companion written for it.
+        WCHAR companion[MAX_PATH];
+        swprintf(companion, MAX_PATH, u"%s.png", m_videoPath);
+        DeleteFile(companion);
+    }
     if (!tell)
         return;
     if (writer->Failed())
@@ -146,14 +176,20 @@ void CWifiMicroscopeDlg::AddRecordingThumbnail() {
     // A recording that never got a frame left no file and is not listed.
     if (!IsNonEmptyFile(m_videoPath))
         return;
+    WCHAR companion[MAX_PATH];
+    if (WriteRecordingCompanion(companion))
+        ListVideo(companion);
+}
+
+bool CWifiMicroscopeDlg::WriteRecordingCompanion(WCHAR* companion) {
     WCHAR picture[MAX_PATH];
     ProgramFilePath(picture, u"video.png");
-    WCHAR companion[MAX_PATH];
     swprintf(companion, MAX_PATH, u"%s.png", m_videoPath);
+    // One written earlier goes first: a copy through a link would write onto the picture
+    // itself.
+    DeleteFile(companion);
     // On a full disk the copy may not fit: a link to the picture needs no room for its
     // bytes, and the recording is listed all the same.
-    if (!CopyFile(picture, companion, FALSE) &&
-        symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) != 0)
-        return;
-    ListVideo(companion);
+    return CopyFile(picture, companion, FALSE) ||
+           symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) == 0;
 }

@@ -2,6 +2,7 @@
 #include "platform/mfc/AfxWin.h"
 #include "platform/mfc/TempObjects.h"
 
+#include "platform/win/window/Termination.h"
 #include "window/WindowObject.h"
 
 #include <array>
@@ -75,6 +76,9 @@ int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
+    // A logout, a shutdown or Ctrl+C closes the main window as its close box does.
+    ms::CloseOnTerminationSignals(
+        [app]() -> HWND { return app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr; });
     static CString exeName;
     if (argc > 0 && argv && argv[0]) {
         std::string a = argv[0];

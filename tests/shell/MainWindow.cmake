@@ -52,3 +52,14 @@ ms_resources(ProgramFiles_test ${CMAKE_SOURCE_DIR}/res/Tessary.rc)
 ms_start_and_close(Tessary LIBS shellmain RC ${CMAKE_SOURCE_DIR}/res/Tessary.rc
   APP shell/MicroscopeApp.h CMicroscopeApp RESOURCES res/TessaryResource.h TEMPLATE IDD_MAIN
   ENVIRONMENT MS_SYNTHETIC_CAMERA=1)
+
+# Tessary ended from outside while it records: the program's own start in a child process
+# (tessary_recording_child), killed or signalled by the test.
+add_executable(tessary_recording_child ${CMAKE_CURRENT_LIST_DIR}/RecordingChild.cpp)
+target_link_libraries(tessary_recording_child PRIVATE shellmain platform_mfc_main)
+ms_resources(tessary_recording_child ${CMAKE_SOURCE_DIR}/res/Tessary.rc)
+ms_warnings(tessary_recording_child)
+ms_test(TessaryTermination_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Termination_test.cpp LIBS shellmain)
+add_dependencies(TessaryTermination_test tessary_recording_child)
+target_compile_definitions(TessaryTermination_test PRIVATE
+  MS_RECORDING_CHILD="$<TARGET_FILE:tessary_recording_child>")

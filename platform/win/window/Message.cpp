@@ -126,6 +126,10 @@ void InstallIdleHook() {
     });
 }
 
+int WindowProcedureDepth() {
+    return t_procDepth;
+}
+
 void RunIdleHandlers() {
     std::vector<std::function<void()>> handlers;
     {

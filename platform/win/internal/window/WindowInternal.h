@@ -28,6 +28,9 @@ std::vector<HWND> ChildrenOf(HWND hwnd); // child windows in z-order, top first
 std::vector<HWND> OwnedBy(HWND hwnd);
 std::vector<HWND> ChildrenOfAll(HWND hwnd); // including those being destroyed
 bool OnUiThread();
+// Window procedures running on this thread now (0: the thread is in its event loop, outside
+// every handler).
+int WindowProcedureDepth();
 // Debug builds: stops the program (or tells the test's handler) when `call` runs off the UI
 // thread while a UI thread exists. Release builds: nothing.
 // `caller` is the calling function's name, filled in where the call is written (clang 14 has

@@ -1,0 +1,164 @@
+#include "platform/win/window/Termination.h"
+
+#include "platform/win/internal/window/WindowInternal.h"
+#include "platform/win/window/Application.h"
+#include "platform/win/window/Framework.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace ms {
+
+namespace {
+
+using SignalClock = std::chrono::steady_clock;
+
+// How long a modal window asked to close may take before its loop is ended for it, how long
+// the main window's close waits for the handler that runs to return, and how often the close
+// looks again meanwhile.
+constexpr auto kModalCloseGrace = std::chrono::seconds(1);
+constexpr auto kHandlerGrace = std::chrono::seconds(2);
+constexpr int kCloseStepMs = 20;
+
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int signo) {
+    const int saved = errno;
+    const char byte = static_cast<char>(signo);
+    // A full pipe already holds a request: nothing is lost by dropping this one.
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool IsWindowOf(QWidget* widget, HWND hwnd) {
+    QWidget* own = hwnd ? WidgetOf(hwnd) : nullptr;
+    return own && own->window() == widget->window();
+}
+
+struct TerminationCloser {
+    std::function<HWND()> mainWindow;
+    std::unique_ptr<QSocketNotifier> notifier;
+    int taken = 0;
+    bool stepping = false;    // a close is under way (its steps run)
+    bool closingMain = false; // the main window's close handler runs
+    HWND asked = nullptr;     // the modal window last asked to close
+    SignalClock::time_point askedAt{};
+    // When the close found nothing above the main window but a handler still running.
+    std::optional<SignalClock::time_point> waitingSince;
+
+    void Take() {
+        char buf[64];
+        ssize_t n = 0;
+        while ((n = ::read(g_signalPipe[0], buf, sizeof buf)) > 0)
+            taken += static_cast<int>(n);
+        if (!stepping) {
+            stepping = true;
+            Step();
+        }
+    }
+
+    void Again() {
+        QTimer::singleShot(kCloseStepMs, notifier.get(), [this] { Step(); });
+    }
+
+    // One step of the close: an open popup menu, a box or file dialog of Qt's own (a message
+    // box, the file dialogs: they run loops of their own), the innermost modal window above
+    // the main one; else the main one.
+    void Step() {
+        const HWND main = mainWindow ? mainWindow() : nullptr;
+        const HWND top = CurrentModalWindow();
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            Again();
+            return;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && !IsWindowOf(modal, top) && !IsWindowOf(modal, main)) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            Again();
+            return;
+        }
+        if (top && top != main && IsWindow(top)) {
+            if (top != asked) {
+                asked = top;
+                askedAt = SignalClock::now();
+                SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+            } else if (SignalClock::now() - askedAt >= kModalCloseGrace && InModalLoop(top)) {
+                EndModalLoop(top, IDCANCEL);
+            }
+            Again();
+            return;
+        }
+        asked = nullptr;
+        if (closingMain) {
+            stepping = false;
+            return; // the close that runs finishes by itself
+        }
+        // A handler that waits in a loop of its own (for a frame, a worker) finishes first, as
+        // it would before a click on the close box is seen; one that does not return soon is
+        // closed under.
+        if (wnd::WindowProcedureDepth() > 0) {
+            if (!waitingSince)
+                waitingSince = SignalClock::now();
+            if (SignalClock::now() - *waitingSince < kHandlerGrace) {
+                Again();
+                return;
+            }
+        }
+        waitingSince.reset();
+        stepping = false;
+        if (!main || !IsWindow(main)) {
+            PostQuitMessage(0);
+            return;
+        }
+        closingMain = true;
+        SendMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        closingMain = false;
+    }
+};
+
+TerminationCloser* g_terminationCloser = nullptr;
+
+} // namespace
+
+void CloseOnTerminationSignals(std::function<HWND()> mainWindow) {
+    wnd::AssertUiThread();
+    if (g_terminationCloser) {
+        g_terminationCloser->mainWindow = std::move(mainWindow);
+        return;
+    }
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    // Kept for the program's life: a signal may come at any time until it ends.
+    g_terminationCloser = new TerminationCloser;
+    g_terminationCloser->mainWindow = std::move(mainWindow);
+    g_terminationCloser->notifier =
+        std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(g_terminationCloser->notifier.get(), &QSocketNotifier::activated,
+                     g_terminationCloser->notifier.get(), [] { g_terminationCloser->Take(); });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signo : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signo, &action, nullptr);
+}
+
+int TerminationSignalsTaken() {
+    return g_terminationCloser ? g_terminationCloser->taken : 0;
+}
+
+} // namespace ms

@@ -1,0 +1,32 @@
+// Ending the program from outside as the operator ends it. SIGTERM (a logout, a shutdown,
+// `kill`), SIGINT (Ctrl+C in the terminal that started it) and SIGHUP (that terminal gone)
+// close the program's main window the way its close box does, on the UI thread, so whatever a
+// close finishes (a recording closed and listed, settings written) is finished.
+//
+// The handler itself only writes the signal's number into a pipe; the UI thread reads it
+// (QSocketNotifier) and does the work between two messages. What stands above the main window
+// goes first, innermost first: an open popup menu is closed, a message box or file dialog is
+// cancelled, and a modal dialog is closed as its own close box closes it (one that is still there
+// a second after it was asked ends its modal loop with IDCANCEL). Then, once no window
+// procedure runs (a handler waiting in a loop of its own gets two seconds to return), the main
+// window gets the close box's WM_SYSCOMMAND SC_CLOSE. A signal that arrives while that close
+// runs only closes modal windows the close itself opened: the main window is asked once per
+// close, and a close it refused can be asked for again by the next signal. Without a main window
+// (before it exists, after it went) the application's loop is ended with WM_QUIT.
+#pragma once
+
+#include "platform/win/window/WinUser.h"
+
+#include <functional>
+
+namespace ms {
+
+// Installs the handlers of SIGTERM, SIGINT and SIGHUP; `mainWindow` names the window they
+// close (null: none yet, or no more). Once per process; a later call only changes the window.
+// UI thread, after EnsureApplication.
+void CloseOnTerminationSignals(std::function<HWND()> mainWindow);
+
+// Termination signals the UI thread has taken so far (a test waits for its own).
+int TerminationSignalsTaken();
+
+} // namespace ms
