@@ -294,6 +294,11 @@ std::unique_ptr<Mp4FragmentWriter> LiveStream::TakeEndedRecorder(Clock::time_poi
     return std::move(m_endedRecorder);
 }
 
+bool LiveStream::RecorderSetAside() const {
+    std::lock_guard lock(m_recordLock);
+    return m_endedRecorder != nullptr;
+}
+
 std::string LiveStream::HttpStatus(int code) {
     switch (code) {
     case AVERROR_HTTP_BAD_REQUEST:

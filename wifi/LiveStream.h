@@ -150,6 +150,8 @@ public:
     // of the connection, and when its last frame ended (the time for its Close); null when
     // there is none. The owner closes it.
     std::unique_ptr<Mp4FragmentWriter> TakeEndedRecorder(Clock::time_point* endedAt = nullptr);
+    // Whether there is such a writer.
+    bool RecorderSetAside() const;
     // Whether the writer in use failed (a full disk), with its reason.
     bool RecorderFailed(std::string* reason = nullptr) const;
 

@@ -464,6 +464,37 @@ TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
     camera.Resume();
 }
 
+// A camera whose stream carries bytes that belong to no part, parts that are no picture and
+// pictures cut short: the pictures between them are handed over, from the one connection.
+TEST_F(LiveStreamTest, BrokenPartsAreReadPastOnTheSameConnection) {
+    ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.mode = "broken", .fps = 30});
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.Start();
+    ASSERT_TRUE(FramesReach(stream, 40));
+    EXPECT_TRUE(stream.Running());
+    EXPECT_EQ(camera.StreamRequests(), 1);
+}
+
+// A connection on which nothing comes any more (a camera out of reach keeps it open) counts as
+// lost after a while, so that it can be made again.
+TEST_F(LiveStreamTest, AConnectionThatFallsSilentCountsAsLost) {
+    ms::test::TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.Start();
+    ASSERT_TRUE(FramesReach(stream, 3));
+    camera.Pause();
+    const auto end = Clock::now() + 60s;
+    while (stream.Running() && Clock::now() < end)
+        std::this_thread::yield();
+    camera.Resume();
+    EXPECT_FALSE(stream.Running());
+    EXPECT_EQ(stream.Ending(), wifi::LiveStream::End::Lost);
+    EXPECT_GE(stream.MillisecondsSinceFrame(),
+              std::chrono::milliseconds(wifi::LiveStream::kSilence).count());
+}
+
 // Stopping never waits for the network: a camera that takes the connection and never answers.
 TEST_F(LiveStreamTest, StoppingDoesNotWaitForASilentCamera) {
     ms::test::TestCameraProcess camera("silent");
