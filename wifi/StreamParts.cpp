@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kReadSize = 64 * 1024;
 // A header or boundary line longer than this is no line of a part's head.
 constexpr size_t kLongestLine = 1024;
+// A part without a stated length grows by doubling up to this.
+constexpr size_t kDoublingEnd = size_t{1} << 20;
 // A part's buffer that grew above this for one large picture is let go before the next part.
 constexpr size_t kKeptCapacity = size_t{8} << 20;
 // What ends a part that states no length: a line break and the next boundary's "--".
@@ -107,8 +109,15 @@ StreamParts::Line StreamParts::ReadLine() {
 
 void StreamParts::Append(std::vector<BYTE>& part, size_t n) {
     const size_t needed = part.size() + n;
-    if (needed > part.capacity())
-        part.reserve(std::min(std::max(needed, part.capacity() * 2), m_largest + kReadSize));
+    if (needed > part.capacity()) {
+        // Doubling up to a megabyte; a part that runs on beyond it gets the room up to the
+        // bound at once. A block that large is mapped for itself and given back whole when it
+        // goes, and only the pages its bytes fill take memory, where doubling on would copy
+        // the part again and again and leave the halves in the heap.
+        const size_t room =
+            needed > kDoublingEnd ? m_largest + kReadSize : std::max(needed, part.capacity() * 2);
+        part.reserve(std::min(room, m_largest + kReadSize));
+    }
     part.insert(part.end(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_first),
                 m_buffer.begin() + static_cast<std::ptrdiff_t>(m_first + n));
     m_first += n;

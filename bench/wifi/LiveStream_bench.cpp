@@ -12,6 +12,7 @@
 //   live_stream_bench [--benchmark_min_time=20]
 #include "tests/wifi/TestCameraProcess.h"
 #include "wifi/CameraLink.h"
+#include "wifi/LibAv.h"
 #include "wifi/LiveStream.h"
 #include "wifi/LiveVideoWnd.h"
 
@@ -139,6 +140,8 @@ void EndlessPart(benchmark::State& state, const char* mode) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "live_stream_bench_endless";
     ms::test::TestCameraProcess camera({.mode = mode, .lifetime = 600, .folder = folder});
+    // FFmpeg's libraries are loaded before: their pages are not the stream's.
+    wifi::LoadLibAv();
     double growth = 0, stopMs = 0, longestStopMs = 0;
     bool endedBySize = true;
     for (auto _ : state) {
