@@ -32,7 +32,7 @@
 //      aside for its owner (TakeEndedRecorder), who ends the file there and may go on in a new
 //      one.
 //
-// A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept packet is
+// A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept JPEG bytes are
 // decoded at full size on the caller's thread, outside the lock.
 //
 // Recording follows capture/AviRecorder's pattern: the writer is opened by the UI thread
@@ -113,7 +113,7 @@ public:
     // FFmpeg's code of the failure that ended it (0 when none).
     int EndCode() const { return m_endCode.load(); }
     // The HTTP status an error code of FFmpeg's HTTP client stands for ("401 Unauthorized",
-    // "5xx server error"); empty for other codes.
+    // "5xx Server Error"); empty for other codes.
     static std::string HttpStatus(int code);
     // The size the picture is shown in, for the next frames' decoding. Any thread.
     void SetShownSize(int width, int height);
