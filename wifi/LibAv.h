@@ -30,6 +30,7 @@ namespace wifi {
     X(avformat, avio_closep)                                                                       \
     X(avformat, avio_flush)                                                                        \
     X(avformat, avio_open2)                                                                        \
+    X(avformat, avio_read_partial)                                                                 \
     X(avformat, avio_seek)                                                                         \
     X(avcodec, av_new_packet)                                                                      \
     X(avcodec, av_packet_alloc)                                                                    \

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <pthread.h>
+#include <string>
 #include <utility>
 
 namespace wifi {
@@ -80,51 +81,88 @@ int LiveStream::Interrupted(void* self) {
 
 void LiveStream::Run() {
     pthread_setname_np(pthread_self(), "wifi-stream");
-    // FFmpeg's libraries come with the first stream; without them it fails as a camera that
-    // does not answer.
-    const LibAv* av = LoadLibAv();
-    AVFormatContext* context = av ? av->avformat_alloc_context() : nullptr;
-    if (context) {
-        context->interrupt_callback = {&LiveStream::Interrupted, this};
-        // Each packet as it comes: nothing buffered, nothing probed (the format is known).
-        context->flags |= AVFMT_FLAG_NOBUFFER;
-        AVDictionary* options = nullptr;
-        av->av_dict_set(&options, "fflags", "nobuffer", 0);
-        av->av_dict_set(&options, "seekable", "0", 0);
-        const AVInputFormat* mjpeg = av->av_find_input_format("mpjpeg");
-        if (av->avformat_open_input(&context, m_url.c_str(), mjpeg, &options) < 0)
-            context = nullptr; // freed by the failed open
-        av->av_dict_free(&options);
-    }
-    if (context) {
-        JpegFrameDecoder decoder;
-        AVPacket* packet = av->av_packet_alloc();
-        while (packet && !m_stop.load()) {
-            const Clock::time_point asked = Clock::now();
-            if (av->av_read_frame(context, packet) < 0)
-                break;
-            const Clock::time_point arrival = Clock::now();
-            OnFrame(decoder, packet, arrival, arrival - asked >= kReadWaited);
-            av->av_packet_unref(packet);
+    const End end = m_stop.load() ? End::Stopped : Read();
+    {
+        // A recording still fed ends with the connection; its owner closes it.
+        std::lock_guard lock(m_recordLock);
+        if (end != End::Stopped && m_recorder && !m_endedRecorder) {
+            m_endedRecorder = std::move(m_recorder);
+            m_endedRecorderAt = Clock::now();
         }
-        av->av_packet_free(&packet);
-        av->avformat_close_input(&context);
     }
+    m_end = end;
     m_running = false;
+    if (end != End::Stopped)
+        PostEvent();
 }
 
-void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival,
-                         bool keptUp) {
+LiveStream::End LiveStream::Read() {
+    // FFmpeg's libraries come with the first stream; without them it fails as a camera that
+    // cannot be reached.
+    const LibAv* av = LoadLibAv();
+    if (!av)
+        return End::Unreachable;
+    AVIOContext* connection = nullptr;
+    AVDictionary* options = nullptr;
+    av->av_dict_set(&options, "seekable", "0", 0);
+    av->av_dict_set(&options, "rw_timeout",
+                    std::to_string(std::chrono::microseconds(kSilence).count()).c_str(), 0);
+    const AVIOInterruptCB interrupt{&LiveStream::Interrupted, this};
+    const int opened =
+        av->avio_open2(&connection, m_url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+    av->av_dict_free(&options);
+    if (opened < 0) {
+        m_endCode = opened;
+        if (m_stop.load())
+            return End::Stopped;
+        return HttpStatus(opened).empty() ? End::Unreachable : End::Refused;
+    }
+    // Each read hands on what has come, however little, so that a picture is passed on as soon
+    // as its last byte is in.
+    StreamParts parts([&](BYTE* data, int size) {
+        if (m_stop.load())
+            return AVERROR_EXIT;
+        const int n = av->avio_read_partial(connection, data, size);
+        return n == AVERROR_EOF ? 0 : n;
+    });
+    JpegFrameDecoder decoder;
+    End end = End::Lost;
+    for (;;) {
+        const Clock::time_point asked = Clock::now();
+        const StreamParts::Result result = parts.Next(m_jpeg);
+        if (m_stop.load()) {
+            end = End::Stopped;
+            break;
+        }
+        if (result != StreamParts::Result::Part) {
+            if (result == StreamParts::Result::TooLarge)
+                end = End::TooLarge;
+            else if (result == StreamParts::Result::Failed)
+                m_endCode = parts.Error();
+            break;
+        }
+        const Clock::time_point arrival = Clock::now();
+        OnFrame(decoder, arrival, arrival - asked >= kReadWaited);
+    }
+    // A part that ended the connection by its size is not kept.
+    std::vector<BYTE>().swap(m_jpeg);
+    av->avio_closep(&connection);
+    return end;
+}
+
+void LiveStream::PostEvent() const {
+    if (m_eventWindow)
+        ::PostMessage(m_eventWindow, m_eventMessage, 0, 0);
+}
+
+void LiveStream::OnFrame(JpegFrameDecoder& decoder, Clock::time_point arrival, bool keptUp) {
     int width = 0, height = 0, fullWidth = 0, fullHeight = 0;
-    if (!decoder.DecodeScaled(packet->data, static_cast<size_t>(packet->size), m_areaWidth.load(),
-                              m_areaHeight.load(), m_decoding, width, height, fullWidth,
-                              fullHeight))
+    if (!decoder.DecodeScaled(m_jpeg.data(), m_jpeg.size(), m_areaWidth.load(), m_areaHeight.load(),
+                              m_decoding, width, height, fullWidth, fullHeight))
         return; // not a whole picture: neither shown nor recorded
-    m_fullWidth.store(fullWidth);
-    m_fullHeight.store(fullHeight);
-    // The JPEG bytes are kept in a buffer of our own (the demuxer's buffers are shared through
-    // the library's reference counts, which no other thread of ours should hold).
-    m_jpeg.assign(packet->data, packet->data + packet->size);
+    const unsigned long long size =
+        (static_cast<unsigned long long>(fullWidth) << 32) | static_cast<unsigned>(fullHeight);
+    bool event = m_fullSize.exchange(size) != size;
     m_decoded.fetch_add(1);
     const HWND window = m_window.load();
     bool repaint = false;
@@ -159,6 +197,8 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::tim
         // request is made once the next paint is long overdue.
         repaint = window && (!m_frontPainted || now >= m_nextDue + kPaintWait);
         m_decoding.swap(m_spare);
+        // The JPEG bytes are kept as they were read, in a buffer of this thread's; the one
+        // kept before comes back for the next read.
         m_kept.swap(m_jpeg);
         m_keptArrival = arrival;
     }
@@ -168,9 +208,20 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::tim
     if (repaint && !m_repaintQueued.exchange(true))
         ::InvalidateRect(window, nullptr, FALSE);
 
-    std::lock_guard lock(m_recordLock);
-    if (m_recorder)
-        m_recorder->Write(*packet, fullWidth, fullHeight, arrival);
+    {
+        // m_kept is changed by this thread only, so it is read here without m_lock.
+        std::lock_guard lock(m_recordLock);
+        if (m_recorder && !m_recorder->Takes(fullWidth, fullHeight) && !m_endedRecorder) {
+            // The file's track has one size: it ends with the frame before this one.
+            m_endedRecorder = std::move(m_recorder);
+            m_endedRecorderAt = arrival;
+            event = true;
+        }
+        if (m_recorder)
+            m_recorder->Write(m_kept.data(), m_kept.size(), fullWidth, fullHeight, arrival);
+    }
+    if (event)
+        PostEvent();
 }
 
 void LiveStream::WaitForTheWindow(std::unique_lock<std::mutex>& lock, bool keptUp) {
@@ -206,7 +257,8 @@ long long LiveStream::MillisecondsSinceFrame() const {
 }
 
 bool LiveStream::VideoSize(int& width, int& height) const {
-    const int w = m_fullWidth.load(), h = m_fullHeight.load();
+    const unsigned long long size = m_fullSize.load();
+    const int w = static_cast<int>(size >> 32), h = static_cast<int>(size & 0xFFFFFFFFu);
     if (w <= 0 || h <= 0)
         return false;
     width = w;
@@ -233,6 +285,42 @@ LiveStream::SetRecorder(std::unique_ptr<Mp4FragmentWriter> writer) {
     std::lock_guard lock(m_recordLock);
     std::swap(writer, m_recorder);
     return writer;
+}
+
+std::unique_ptr<Mp4FragmentWriter> LiveStream::TakeEndedRecorder(Clock::time_point* endedAt) {
+    std::lock_guard lock(m_recordLock);
+    if (endedAt)
+        *endedAt = m_endedRecorderAt;
+    return std::move(m_endedRecorder);
+}
+
+bool LiveStream::RecorderSetAside() const {
+    std::lock_guard lock(m_recordLock);
+    return m_endedRecorder != nullptr;
+}
+
+std::string LiveStream::HttpStatus(int code) {
+    switch (code) {
+    case AVERROR_HTTP_BAD_REQUEST:
+        return "400 Bad Request";
+    case AVERROR_HTTP_UNAUTHORIZED:
+        return "401 Unauthorized";
+    case AVERROR_HTTP_FORBIDDEN:
+        return "403 Forbidden";
+    case AVERROR_HTTP_NOT_FOUND:
+        return "404 Not Found";
+#ifdef AVERROR_HTTP_TOO_MANY_REQUESTS
+    case AVERROR_HTTP_TOO_MANY_REQUESTS:
+        return "429 Too Many Requests";
+#endif
+    // FFmpeg's client names the other statuses by their class only.
+    case AVERROR_HTTP_OTHER_4XX:
+        return "4xx Client Error";
+    case AVERROR_HTTP_SERVER_ERROR:
+        return "5xx Server Error";
+    default:
+        return {};
+    }
 }
 
 bool LiveStream::RecorderFailed(std::string* reason) const {

@@ -1,8 +1,10 @@
 // The camera's live stream as the live view shows and records it: one connection, read on a
-// thread of its own ("wifi-stream") with libavformat's HTTP client and motion-JPEG demuxer,
-// opened for low delay (no probing, no buffering: each frame is handed on as soon as its bytes
-// are in). The UI thread never waits for the network: Stop interrupts a connect or a read at
-// once (the demuxer's interrupt callback) and joins the thread.
+// thread of its own ("wifi-stream") with libavformat's HTTP client and split into its pictures
+// by StreamParts (each frame is handed on as soon as its bytes are in; a part larger than any
+// picture, StreamParts::kLargestPart, ends the connection, so a broken or hostile camera cannot
+// grow the program's memory). The UI thread never waits for the network: Stop interrupts a
+// connect or a read at once (the connection's interrupt callback) and joins the thread. A
+// connection on which nothing comes for kSilence counts as lost.
 //
 // Each frame, on the stream's thread:
 //   1. is decoded once, at the size it is shown (StreamJpeg's scaled decoding for the area
@@ -25,9 +27,12 @@
 //      for; otherwise the oldest unpainted frame is dropped, so a window that paints too slowly or
 //      not at all (hidden, a modal loop) shows the newest frames with a delay of at most the
 //      queue's length and never holds up the stream or the recording;
-//   3. goes, as it came, to the recording when one is set (under m_recordLock).
+//   3. goes, as it came, to the recording when one is set (under m_recordLock). A frame of
+//      another size than the recording's file holds is not written into it: the writer is set
+//      aside for its owner (TakeEndedRecorder), who ends the file there and may go on in a new
+//      one.
 //
-// A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept packet is
+// A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept JPEG bytes are
 // decoded at full size on the caller's thread, outside the lock.
 //
 // Recording follows capture/AviRecorder's pattern: the writer is opened by the UI thread
@@ -36,11 +41,14 @@
 // frame being written when the recording ends finishes first.
 //
 // The stream ends when the camera closes the connection or fails; it does not connect again
-// by itself (Preview does, with a new stream). The destructor stops it; when it returns no
-// callback of the thread runs any more.
+// by itself (its owner does, with a new stream), and a recording's writer still set then is set
+// aside as at a change of size. The owner learns of these events from a message posted to a
+// window of its choice (SetEventWindow). The destructor stops it; when it returns no callback
+// of the thread runs any more.
 #pragma once
 
 #include "wifi/Mp4FragmentWriter.h"
+#include "wifi/StreamParts.h"
 
 #include "platform/win/WinTypes.h"
 
@@ -53,8 +61,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct AVPacket;
 
 namespace wifi {
 
@@ -82,6 +88,33 @@ public:
 
     // The window whose client area shows the frames (null: none). Any thread.
     void SetOutputWindow(HWND window) { m_window.store(window); }
+    // The window told of the stream's events by `message` posted to it (null: none): the
+    // picture's size became known or changed (VideoSize), a recording's writer was set aside
+    // (TakeEndedRecorder), the connection ended by itself (Ending). Several events may come as
+    // one message; the handler looks at the stream's state. Before Start.
+    void SetEventWindow(HWND window, UINT message) {
+        m_eventWindow = window;
+        m_eventMessage = message;
+    }
+
+    // How long a connection may bring nothing before it counts as lost.
+    static constexpr std::chrono::seconds kSilence{10};
+
+    // Why the connection ended.
+    enum class End {
+        None,        // it runs, or has not started
+        Stopped,     // Stop
+        Lost,        // the camera closed it, it broke, or nothing came for kSilence
+        Unreachable, // no connection to the camera
+        Refused,     // the camera answered with an HTTP error (HttpStatus of EndCode)
+        TooLarge,    // a part larger than any picture (StreamParts::kLargestPart)
+    };
+    End Ending() const { return m_end.load(); }
+    // FFmpeg's code of the failure that ended it (0 when none).
+    int EndCode() const { return m_endCode.load(); }
+    // The HTTP status an error code of FFmpeg's HTTP client stands for ("401 Unauthorized",
+    // "5xx Server Error"); empty for other codes.
+    static std::string HttpStatus(int code);
     // The size the picture is shown in, for the next frames' decoding. Any thread.
     void SetShownSize(int width, int height);
 
@@ -113,14 +146,23 @@ public:
     // hand-over. A writer set while one is there replaces it (the old one is returned).
     std::unique_ptr<Mp4FragmentWriter> SetRecorder(std::unique_ptr<Mp4FragmentWriter> writer);
     std::unique_ptr<Mp4FragmentWriter> TakeRecorder() { return SetRecorder(nullptr); }
+    // The writer the stream stopped feeding by itself, at a frame of another size or at the end
+    // of the connection, and when its last frame ended (the time for its Close); null when
+    // there is none. The owner closes it.
+    std::unique_ptr<Mp4FragmentWriter> TakeEndedRecorder(Clock::time_point* endedAt = nullptr);
+    // Whether there is such a writer.
+    bool RecorderSetAside() const;
     // Whether the writer in use failed (a full disk), with its reason.
     bool RecorderFailed(std::string* reason = nullptr) const;
 
 private:
     void Run();
-    // `keptUp`: reading the frame waited for the camera (nothing was queued in the connection).
-    void OnFrame(JpegFrameDecoder& decoder, AVPacket* packet, Clock::time_point arrival,
-                 bool keptUp);
+    // Connects and reads until the connection ends: why.
+    End Read();
+    // The part just read into m_jpeg. `keptUp`: reading it waited for the camera (nothing was
+    // queued in the connection).
+    void OnFrame(JpegFrameDecoder& decoder, Clock::time_point arrival, bool keptUp);
+    void PostEvent() const;
     // Under m_lock, on the stream's thread: waits for room in a full queue or for the frame
     // on the screen to have had its time.
     void WaitForTheWindow(std::unique_lock<std::mutex>& lock, bool keptUp);
@@ -135,14 +177,20 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false}, m_running{false};
     std::atomic<HWND> m_window{nullptr};
+    HWND m_eventWindow = nullptr;
+    UINT m_eventMessage = 0;
     std::atomic<int> m_areaWidth{0}, m_areaHeight{0};
-    std::atomic<int> m_fullWidth{0}, m_fullHeight{0};
+    // The picture's size, width in the upper half: both change together.
+    std::atomic<unsigned long long> m_fullSize{0};
+    std::atomic<End> m_end{End::None};
+    std::atomic<int> m_endCode{0};
     std::atomic<unsigned long long> m_frames{0}, m_decoded{0}, m_painted{0};
     std::atomic<long long> m_lastArrivalUs{-1}; // steady clock, microseconds
     // One repaint at a time: set when one is queued, cleared by the paint that serves it.
     std::atomic<bool> m_repaintQueued{false};
 
-    // The stream thread's own: the buffer being decoded into, the JPEG bytes about to be kept.
+    // The stream thread's own: the buffer being decoded into, the JPEG bytes read (about to be
+    // kept).
     std::vector<BYTE> m_decoding, m_jpeg;
 
     struct Frame {
@@ -171,6 +219,8 @@ private:
 
     mutable std::mutex m_recordLock;
     std::unique_ptr<Mp4FragmentWriter> m_recorder;
+    std::unique_ptr<Mp4FragmentWriter> m_endedRecorder;
+    Clock::time_point m_endedRecorderAt{};
 };
 
 } // namespace wifi

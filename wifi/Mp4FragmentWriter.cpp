@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 using namespace std::chrono_literals;
@@ -119,15 +120,20 @@ bool Mp4FragmentWriter::WriteHeld(long long duration) {
 
 bool Mp4FragmentWriter::Write(const AVPacket& frame, int width, int height,
                               Clock::time_point arrival) {
-    if (!m_context || Failed() || frame.size <= 0 || width <= 0 || height <= 0)
+    return frame.size > 0 &&
+           Write(frame.data, static_cast<size_t>(frame.size), width, height, arrival);
+}
+
+bool Mp4FragmentWriter::Write(const BYTE* data, size_t size, int width, int height,
+                              Clock::time_point arrival) {
+    if (!m_context || Failed() || !data || size == 0 || size > INT_MAX || width <= 0 ||
+        height <= 0 || !Takes(width, height))
         return false;
     if (!m_header) {
         if (!WriteHeader(width, height))
             return false;
         m_first = arrival;
     }
-    if (width != m_width || height != m_height)
-        return true;
     long long pts = Ticks(arrival);
     if (m_heldPts >= 0) {
         // Frames that reached the program in a burst (held up on the way, or read late behind
@@ -144,13 +150,12 @@ bool Mp4FragmentWriter::Write(const AVPacket& frame, int width, int height,
     } else {
         m_lastArrival = pts;
     }
-    // A copy of the bytes: the demuxer's buffer is shared through reference counts that the
-    // thread closing the writer should not touch.
-    if (m_av->av_new_packet(m_held, frame.size) < 0) {
+    // A copy of the bytes, held until the next frame gives this one's duration.
+    if (m_av->av_new_packet(m_held, static_cast<int>(size)) < 0) {
         Fail(AVERROR(ENOMEM));
         return false;
     }
-    std::copy(frame.data, frame.data + frame.size, m_held->data);
+    std::copy(data, data + size, m_held->data);
     m_heldPts = std::max(pts, 0LL);
     return true;
 }

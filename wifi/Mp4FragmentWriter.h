@@ -10,16 +10,18 @@
 // time up to the stop; a kill therefore loses at most the frame that came last.
 //
 // Open creates the file (so that a folder that cannot take it is known at once); the header
-// follows with the first frame, whose size the track takes; frames of another size are left
-// out. A write that fails (a full disk) ends the writer: what was written whole stays (Close
-// cuts off a fragment written in part), further frames are refused, and Error says why. One thread
-// at a time; the owner decides which (capture/AviRecorder's pattern: opened before it is handed to
-// the streaming thread, closed after it was taken back).
+// follows with the first frame, whose size the track takes; a frame of another size is refused
+// (the owner ends the file there and goes on in a new one). A write that fails (a full disk) ends
+// the writer: what was written whole stays (Close cuts off a fragment written in part), further
+// frames are refused, and Error says why. One thread at a time; the owner decides which
+// (capture/AviRecorder's pattern: opened before it is handed to the streaming thread, closed after
+// it was taken back).
 #pragma once
 
 #include "platform/win/WinTypes.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 struct AVFormatContext;
@@ -42,10 +44,15 @@ public:
     // Creates `path` (UTF-8; an existing file is replaced). False, with Error set, when it
     // cannot be created.
     bool Open(const std::string& path);
-    // One JPEG frame of width x height that arrived at `arrival`, as the demuxer gave it. False
-    // when the writer has failed (now or before) or is not open; a frame of another size than the
-    // first is left out (true).
+    // One JPEG frame of width x height that arrived at `arrival`, its bytes as the camera sent
+    // them. False when the writer has failed (now or before) or is not open, and for a frame of
+    // another size than the first, which is left out without failing the writer (Takes).
+    bool Write(const BYTE* data, size_t size, int width, int height, Clock::time_point arrival);
     bool Write(const AVPacket& frame, int width, int height, Clock::time_point arrival);
+    // Whether a frame of width x height fits the file: its first, or one of the first's size.
+    bool Takes(int width, int height) const {
+        return !m_header || (width == m_width && height == m_height);
+    }
     // Writes the frame held back (lasting up to `stop`, at most a second) and finishes the
     // file. Returns the frames the file holds; with none, the file is removed.
     int Close(Clock::time_point stop = Clock::now());

@@ -25,6 +25,7 @@ void CWifiMicroscopeDlg::OnDeviceSetting() {
 void CWifiMicroscopeDlg::OnResolution640x480() {
     SendCameraRequest(ResolutionUrl(ReadCameraLink(), 3));
     SetTimer(TIMER_STREAM_RESTART, 5000, nullptr);
+    g_streamRestartDue = true;
     g_captureWidth = 640;
     g_captureHeight = 480;
     UpdateStatusTexts();
@@ -33,6 +34,7 @@ void CWifiMicroscopeDlg::OnResolution640x480() {
 void CWifiMicroscopeDlg::OnResolution1280x1024() {
     SendCameraRequest(ResolutionUrl(ReadCameraLink(), 4));
     SetTimer(TIMER_STREAM_RESTART, 5000, nullptr);
+    g_streamRestartDue = true;
     g_captureWidth = 1280;
     g_captureHeight = 1024;
     UpdateStatusTexts();

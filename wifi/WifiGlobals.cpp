@@ -14,6 +14,7 @@ int g_isRecording = 0;
 
 HWND g_mainWnd = nullptr;
 int g_previewState = 1;
+bool g_streamRestartDue = false;
 int g_stillViewMode = 1;
 int g_listShowsPictures = 1;
 int g_listSlotCount = 6;
@@ -28,6 +29,7 @@ void ResetWifiGlobals() {
     g_captureHeight = 0;
     g_previewState = 1;
     g_isRecording = 0;
+    g_streamRestartDue = false;
     g_stillViewMode = 1;
     g_channelFlags = 0;
     g_zoomScale = 1.0;

@@ -1,6 +1,8 @@
 // The live stream in the video area and the snapshots taken of it. The stream is read, decoded
 // and handed over by wifi::LiveStream on its own thread; its frames are painted by the video
-// area (CLiveVideoWnd). What is here runs on the UI thread.
+// area (CLiveVideoWnd); its events (a new size, a recording's file set aside, its end) come as
+// posted messages. A stream that ends by itself is connected again while the live view is on.
+// What is here runs on the UI thread.
 #include "wifi/CameraLink.h"
 #include "wifi/CaptureName.h"
 #include "wifi/LiveStream.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr int kShutterSound = 181;
 // A snapshot shows the camera's present: a frame older than this is not written.
 constexpr long long kFreshFrameMs = 1000;
+// A lost stream is connected again after this, and again as long as it fails.
+constexpr UINT kReconnectMs = 2000;
 
 } // namespace
 
@@ -41,11 +45,9 @@ void CWifiMicroscopeDlg::StartLiveView() {
     // The old stream goes first: a recording it fed is finished and listed before the next
     // begins.
     ReleasePlayer();
-
-    m_stream = std::make_unique<wifi::LiveStream>(StreamUrl(ReadCameraLink()));
-    m_stream->SetOutputWindow(m_videoWnd.m_hWnd);
-    m_videoWnd.SetStream(m_stream.get());
-    m_stream->Start();
+    // A resolution change's restart is this one.
+    g_streamRestartDue = false;
+    OpenStream();
 
     m_playing = 1;
     g_previewState = 2;
@@ -59,9 +61,85 @@ void CWifiMicroscopeDlg::StartLiveView() {
         EndRecordingState();
 }
 
+void CWifiMicroscopeDlg::OpenStream() {
+    KillTimer(TIMER_STREAM_RECONNECT);
+    m_streamEndSeen = false;
+    m_stream = std::make_unique<wifi::LiveStream>(StreamUrl(ReadCameraLink()));
+    m_stream->SetOutputWindow(m_videoWnd.m_hWnd);
+    m_stream->SetEventWindow(m_hWnd, WM_APP_STREAM_EVENT);
+    m_videoWnd.SetStream(m_stream.get());
+    m_stream->Start();
+}
+
 void CWifiMicroscopeDlg::StopLiveView() {
     m_playing = 0;
     ReleasePlayer();
+}
+
+LRESULT CWifiMicroscopeDlg::OnStreamEvent(WPARAM, LPARAM) {
+    FollowStream();
+    return 0;
+}
+
+void CWifiMicroscopeDlg::FollowStream() {
+    if (!m_stream)
+        return;
+    int width = 0, height = 0;
+    if (m_stream->VideoSize(width, height)) {
+        if (width != g_captureWidth || height != g_captureHeight) {
+            ReadVideoSize();
+            UpdateStatusTexts();
+        }
+        // Frames came again: a stall from now on is said with the connecting text.
+        if (m_streamEndSaid) {
+            m_streamEndSaid = false;
+            SetDlgItemText(IDC_VIDEO, g_statusText);
+        }
+    }
+    const bool ended = !m_stream->Running();
+    if (!ended && g_isRecording == 1 && m_stream->RecorderSetAside()) {
+        // Frames of another size: the file ends with those of the size before, and the
+        // recording goes on in a new one, as after a change of resolution.
+        FinishRecordingFile(false);
+        if (!BeginRecordingFile())
+            EndRecordingState();
+    }
+    // A resolution change's restart follows the end the camera made.
+    if (!ended || m_streamEndSeen || g_streamRestartDue)
+        return;
+    m_streamEndSeen = true;
+    if (m_playing == 1)
+        SetTimer(TIMER_STREAM_RECONNECT, kReconnectMs, nullptr);
+    // The camera's refusal and a part no picture has are said in the video area until frames
+    // come; a lost connection keeps the connecting text.
+    const std::u16string why = StreamEndWords();
+    const wifi::LiveStream::End end = m_stream->Ending();
+    if (end == wifi::LiveStream::End::Refused || end == wifi::LiveStream::End::TooLarge) {
+        SetDlgItemText(IDC_VIDEO, why.c_str());
+        m_streamEndSaid = true;
+    }
+    if (g_isRecording == 1) {
+        // The file holds the frames up to the end; the counter stops with it.
+        EndRecordingState();
+        FinishRecordingFile(true, why);
+    }
+}
+
+std::u16string CWifiMicroscopeDlg::StreamEndWords() const {
+    WCHAR text[256];
+    switch (m_stream ? m_stream->Ending() : wifi::LiveStream::End::None) {
+    case wifi::LiveStream::End::Refused:
+        GetLangText(u"StreamRefused", text, 256, u"The camera refused the stream:");
+        return std::u16string(text) + u" HTTP " +
+               ms::FromUtf8(wifi::LiveStream::HttpStatus(m_stream->EndCode()));
+    case wifi::LiveStream::End::TooLarge:
+        GetLangText(u"StreamPartTooLarge", text, 256,
+                    u"The camera sent a picture larger than 32 MB; the connection was closed.");
+        return text;
+    default:
+        GetLangText(u"StreamLost", text, 256, u"The connection to the camera was lost.");
+        return text;
+    }
 }
 
 void CWifiMicroscopeDlg::ReleasePlayer() {

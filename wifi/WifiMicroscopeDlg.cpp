@@ -52,6 +52,7 @@ ON_COMMAND(ID_FILE_DELETE, OnFileDelete)
 ON_COMMAND(ID_FILE_DELETE_ALL, OnFileDeleteAll)
 ON_MESSAGE(WM_APP_SHOW_PICTURE, OnShowPicture)
 ON_MESSAGE(WM_APP_SHOW_VIDEO, OnShowVideo)
+ON_MESSAGE(WM_APP_STREAM_EVENT, OnStreamEvent)
 ON_COMMAND(ID_MEASURE_SETTING, OnMeasureSetting)
 ON_BN_CLICKED(IDC_TOOL_LINE, OnToolLine)
 ON_BN_CLICKED(IDC_TOOL_CONTINUOUS, OnToolFoldLine)
@@ -186,6 +187,13 @@ BOOL CWifiMicroscopeDlg::PreTranslateMessage(MSG* msg) {
                 ReadVideoSize();
                 KillTimer(TIMER_STREAM_RESTART);
                 StartLiveView();
+            }
+        } else if (msg->wParam == TIMER_STREAM_RECONNECT) {
+            // A stream that ended by itself, connected again while the live view is on.
+            KillTimer(TIMER_STREAM_RECONNECT);
+            if (m_playing == 1 && m_stream && !m_stream->Running()) {
+                ReleasePlayer();
+                OpenStream();
             }
         }
         break;
@@ -369,6 +377,7 @@ void CWifiMicroscopeDlg::ReleaseResources() {
     if (m_hWnd) {
         ms::WithdrawWindow(m_hWnd);
         KillTimer(TIMER_STREAM_RESTART);
+        KillTimer(TIMER_STREAM_RECONNECT);
         KillTimer(TIMER_FIRST_FRAME);
         KillTimer(TIMER_RECORD_TICK);
         KillTimer(TIMER_RECORD_COMPANION);

@@ -34,6 +34,8 @@ class LiveStream;
 #define WM_APP_SHOW_VIDEO (WM_APP + 4)
 // WM_APP + 5 and WM_APP + 6 are the still view's (wifi_measure/StillMessages.h).
 #define WM_APP_CANVAS_CALIBRATED (WM_APP + 7)
+// The live stream's events (wifi::LiveStream::SetEventWindow).
+#define WM_APP_STREAM_EVENT (WM_APP + 8)
 // Messages of the sibling snapshot program.
 #define WM_SNAPSHOT_TAKE_PICTURE 4004
 #define WM_SNAPSHOT_CLOSE 4005
@@ -44,6 +46,7 @@ class LiveStream;
 #define TIMER_STREAM_RESTART 370
 #define TIMER_FIRST_FRAME 371
 #define TIMER_RECORD_COMPANION 372
+#define TIMER_STREAM_RECONNECT 373
 #define TIMER_VLC_POSITION 10000
 
 class CWifiMicroscopeDlg : public CDialog {
@@ -215,6 +218,7 @@ protected:
     afx_msg void OnAbout();
     afx_msg LRESULT OnShowPicture(WPARAM, LPARAM);
     afx_msg LRESULT OnShowVideo(WPARAM, LPARAM);
+    afx_msg LRESULT OnStreamEvent(WPARAM, LPARAM);
     // The measurement Setting dialog (WifiMeasureCommands.cpp).
     afx_msg void OnMeasureSetting();
     // ---- Measuring on the frozen frame (WifiMeasureCommands.cpp) ----
@@ -284,6 +288,16 @@ private:
     // Stops and releases the stream; a recording it fed is finished first and gets its
     // companion picture.
     void ReleasePlayer();
+    // A new stream of the camera in m_stream, shown in the video area and started.
+    void OpenStream();
+    // What the stream's events ask for: the size line follows the frames; a recording whose
+    // frames changed size goes on in a new file; a stream that ended by itself ends a
+    // recording (closed, listed and said), is said when the camera refused it, and is
+    // connected again after kReconnectMs while the live view is on. Any number of times.
+    void FollowStream();
+    // The words for why the stream ended (the HTTP status the camera answered, a part larger
+    // than any picture, a lost connection).
+    std::u16string StreamEndWords() const;
     // The stream's video size into g_captureWidth and g_captureHeight; false (nothing
     // changed) while it is not known.
     bool ReadVideoSize();
@@ -291,9 +305,9 @@ private:
     // failure said with the path, when it cannot be created.
     bool BeginRecordingFile();
     // The recording's file taken back from the stream and finished: listed when it holds a
-    // frame, else removed. With `tell`, a failed write (a full disk) or a recording without
-    // a frame is said with the path.
-    void FinishRecordingFile(bool tell);
+    // frame, else removed. With `tell`, a failed write (a full disk), a recording without a
+    // frame, or one whose stream ended (`streamEnd`, the words for why) is said with the path.
+    void FinishRecordingFile(bool tell, const std::u16string& streamEnd = {});
     // g_isRecording, the counter, its timer and the record button back to "not recording".
     void EndRecordingState();
     void TellRecordingFailure(const WCHAR* key, const WCHAR* text, const std::string& reason);
@@ -318,6 +332,8 @@ private:
     std::unique_ptr<wifi::LiveStream> m_stream;
     CLiveVideoWnd m_videoWnd; // static 1000
     BYTE m_playing = 0;
+    // The end of m_stream was seen to (FollowStream); the video area says why it ended.
+    bool m_streamEndSeen = false, m_streamEndSaid = false;
     int m_sizeFrom = 1, m_sizeTo = 1;
     HBRUSH m_videoBrush = nullptr;
     HBRUSH m_dialogBrush = nullptr;

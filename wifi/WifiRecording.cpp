@@ -93,15 +93,19 @@ void CWifiMicroscopeDlg::OnRecordCompanionPoll() {
     WriteRecordingCompanion(companion);
 }
 
-void CWifiMicroscopeDlg::FinishRecordingFile(bool tell) {
+void CWifiMicroscopeDlg::FinishRecordingFile(bool tell, const std::u16string& streamEnd) {
     if (!m_stream)
         return;
-    // Taken back under the stream's lock; finished outside it.
+    // Taken back under the stream's lock; finished outside it. A writer the stream set aside
+    // (its frames changed size, or the stream ended) ends where the stream left it.
+    wifi::LiveStream::Clock::time_point stop = wifi::LiveStream::Clock::now();
     std::unique_ptr<wifi::Mp4FragmentWriter> writer = m_stream->TakeRecorder();
+    if (!writer)
+        writer = m_stream->TakeEndedRecorder(&stop);
     if (!writer)
         return;
     KillTimer(TIMER_RECORD_COMPANION);
-    const int frames = writer->Close();
+    const int frames = writer->Close(stop);
     if (frames > 0) {
         AddRecordingThumbnail();
     } else {
@@ -115,9 +119,11 @@ void CWifiMicroscopeDlg::FinishRecordingFile(bool tell) {
     if (writer->Failed())
         TellRecordingFailure(u"RecordWriteFail", u"The video file could not be written.",
                              writer->Error());
-    else if (frames == 0)
-        // No frame came from the camera: the empty file is gone and nothing is listed.
-        TellRecordingFailure(u"RecordWriteFail", u"The video file could not be written.", "");
+    else if (frames == 0 || !streamEnd.empty())
+        // No frame came from the camera (the empty file is gone and nothing is listed), or the
+        // stream ended before the recording did.
+        TellRecordingFailure(u"RecordWriteFail", u"The video file could not be written.",
+                             ms::ToUtf8(streamEnd));
 }
 
 void CWifiMicroscopeDlg::TellRecordingFailure(const WCHAR* key, const WCHAR* text,
@@ -143,6 +149,10 @@ void CWifiMicroscopeDlg::EndRecordingState() {
 }
 
 void CWifiMicroscopeDlg::OnRecordTick() {
+    // The stream's end stops the counter, should its message not have come yet.
+    FollowStream();
+    if (g_isRecording != 1)
+        return;
     // A writer that failed (a full disk) has what it wrote whole in its file: the recording
     // ends, and ending it says why.
     if (m_stream && m_stream->RecorderFailed()) {

@@ -167,8 +167,10 @@ void CWifiVideoSettingDlg::OnResolutionChange() {
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), FALSE);
     SendCameraRequest(ResolutionUrl(ReadCameraLink(), kResolutions[item].videoIndex));
-    if (g_mainWnd)
+    if (g_mainWnd) {
         ::SetTimer(g_mainWnd, TIMER_STREAM_RESTART, 5000, nullptr);
+        g_streamRestartDue = true;
+    }
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), TRUE);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), TRUE);
 }

@@ -6,9 +6,13 @@
 // falls behind paints fewer), the time from a frame's arrival to the end of its paint (whole
 // milliseconds), and the same with a recording running (the frames written
 // into the fragmented MP4 as they came).
+// Against a hostile camera whose one part never ends (with no length, or claiming 2 GB): how
+// much the process's memory grows while the stream reads such a part until it ends the
+// connection by itself, and how long Stop takes in the middle of one.
 //   live_stream_bench [--benchmark_min_time=20]
 #include "tests/wifi/TestCameraProcess.h"
 #include "wifi/CameraLink.h"
+#include "wifi/LibAv.h"
 #include "wifi/LiveStream.h"
 #include "wifi/LiveVideoWnd.h"
 
@@ -18,9 +22,13 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -118,7 +126,69 @@ void BM_LiveFrame1280x1024(benchmark::State& state) {
 void BM_LiveFrame1280x1024Recording(benchmark::State& state) {
     LiveFrames(state, true);
 }
+// The process's resident memory in MB.
+double ResidentMb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void EndlessPart(benchmark::State& state, const char* mode) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "live_stream_bench_endless";
+    ms::test::TestCameraProcess camera({.mode = mode, .lifetime = 600, .folder = folder});
+    // FFmpeg's libraries are loaded before: their pages are not the stream's.
+    wifi::LoadLibAv();
+    double growth = 0, stopMs = 0, longestStopMs = 0;
+    bool endedBySize = true;
+    for (auto _ : state) {
+        // Read until the stream ends the connection by itself; the memory sampled meanwhile.
+        const double before = ResidentMb();
+        {
+            wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+            stream.Start();
+            double peak = before;
+            while (stream.Running()) {
+                peak = std::max(peak, ResidentMb());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            growth = std::max(growth, peak - before);
+            endedBySize = endedBySize && stream.Ending() == wifi::LiveStream::End::TooLarge;
+        }
+        // Stop while such a part is coming.
+        wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+        stream.Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto t0 = std::chrono::steady_clock::now();
+        stream.Stop();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        stopMs += ms;
+        longestStopMs = std::max(longestStopMs, ms);
+    }
+    if (!endedBySize)
+        state.SkipWithError("the stream did not end the part at its bound");
+    state.counters["rss_growth_mb"] = growth;
+    state.counters["stop_ms"] =
+        state.iterations() ? stopMs / static_cast<double>(state.iterations()) : 0;
+    state.counters["longest_stop_ms"] = longestStopMs;
+    camera.Stop();
+}
+
+void BM_PartWithoutLength(benchmark::State& state) {
+    EndlessPart(state, "endless");
+}
+void BM_PartClaiming2GB(benchmark::State& state) {
+    EndlessPart(state, "huge");
+}
+
 BENCHMARK(BM_LiveFrame1280x1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartWithoutLength)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartClaiming2GB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveFrame1280x1024Recording)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "wifi/LiveStream.h"
 #include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamJpeg.h"
+#include "wifi/StreamParts.h"
 
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
@@ -24,7 +25,20 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MS_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if MS_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +51,7 @@ extern "C" {
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -143,6 +158,96 @@ TEST(StreamJpegTest, DecodesAtTheSmallestScaleThatCoversTheShownSize) {
     EXPECT_TRUE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 640, 480, pixels, w, h, fw, fh));
 }
 
+// The parts of a stream as a camera, a broken network or a hostile server may send them, read
+// in reads of one byte, a few bytes and everything at once: the pictures come out whole, what
+// belongs to no picture is read past, and nothing larger than the bound is ever kept.
+TEST(StreamPartsTest, PicturesComeOutWholeAndNothingBeyondTheBoundIsKept) {
+    using R = wifi::StreamParts::Result;
+    constexpr size_t kBound = 4096;
+    const std::string a = "\xFF\xD8 first \r\n- picture \xFF\xD9";
+    const std::string b = "\xFF\xD8 second\xFF\xD9";
+    auto part = [](const std::string& head, const std::string& body) {
+        return "--frame\r\n" + head + "\r\n" + body + "\r\n";
+    };
+    auto sized = [&](const std::string& body) {
+        return part("Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\n",
+                    body);
+    };
+    const std::string noise(kBound / 2, 'x');
+    const std::string cut =
+        part("Content-Type: image/jpeg\r\nContent-Length: 40\r\n", "\xFF\xD8 cut") + sized(b) +
+        sized(b);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> parts;
+        R last;
+    };
+    const Case cases[] = {
+        {"stated lengths", sized(a) + sized(b), {a, b}, R::Ended},
+        {"no lengths: up to the next boundary",
+         part("Content-Type: image/jpeg\r\n", a) + part("content-type: IMAGE/JPEG; q=1\r\n", b) +
+             "--frame\r\n",
+         {a, b},
+         R::Ended},
+        {"no type, no line break before the first boundary",
+         part("", a) + "--frame\r\n",
+         {a},
+         R::Ended},
+        {"bytes between parts",
+         sized(a) + "\x01\x02 junk\r\n" + noise + "\r\n" + sized(b),
+         {a, b},
+         R::Ended},
+        {"another type is read past",
+         sized(a) + part("Content-Type: text/plain\r\nContent-Length: 5\r\n", "hello") + sized(b),
+         {a, b},
+         R::Ended},
+        {"a part cut short is handed on as it came, the next one found again",
+         cut,
+         {cut.substr(cut.find("\r\n\r\n") + 4, 40), b},
+         R::Ended},
+        {"a length that no camera's picture has",
+         sized(a) + part("Content-Type: image/jpeg\r\nContent-Length: 2000000000\r\n", b),
+         {a},
+         R::TooLarge},
+        {"a part without end",
+         part("Content-Type: image/jpeg\r\n", std::string(3 * kBound, 'y')),
+         {},
+         R::TooLarge},
+        {"no boundary at all", std::string(3 * kBound, '\n'), {}, R::TooLarge},
+        {"a line without end", std::string(3 * kBound, 'z'), {}, R::TooLarge},
+        {"the connection ends in a part", sized(a) + sized(b).substr(0, 60), {a}, R::Ended},
+    };
+    for (const Case& c : cases)
+        for (size_t chunk : {size_t{1}, size_t{7}, c.bytes.size()}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", reads of " << chunk);
+            size_t at = 0;
+            wifi::StreamParts parts(
+                [&](BYTE* data, int size) {
+                    const size_t n =
+                        std::min({chunk, static_cast<size_t>(size), c.bytes.size() - at});
+                    std::copy_n(c.bytes.data() + at, n, data);
+                    at += n;
+                    return static_cast<int>(n);
+                },
+                kBound);
+            std::vector<BYTE> got;
+            for (const std::string& expected : c.parts) {
+                ASSERT_EQ(parts.Next(got), R::Part);
+                EXPECT_EQ(std::string(got.begin(), got.end()), expected);
+            }
+            EXPECT_EQ(parts.Next(got), c.last);
+            EXPECT_LE(got.capacity(), kBound + 64 * 1024);
+        }
+
+    // A failing source is handed on with its code.
+    wifi::StreamParts failing([](BYTE*, int) { return -5; });
+    std::vector<BYTE> got;
+    EXPECT_EQ(failing.Next(got), R::Failed);
+    EXPECT_EQ(failing.Error(), -5);
+}
+
 class Mp4WriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -165,10 +270,13 @@ TEST_F(Mp4WriterTest, TimesComeFromTheArrivalAndTheDurationLastsUpToTheStop) {
     Packet packet(jpeg);
     ASSERT_TRUE(writer.Write(*packet.p, 64, 48, t0 + 3000ms));
     ASSERT_TRUE(writer.Write(*packet.p, 64, 48, t0 + 3000ms));
-    // A frame of another size is left out.
+    // A frame of another size is refused, and the writer goes on with the first size.
     const std::vector<unsigned char> big = TestJpeg(128, 96);
     Packet other(big);
-    ASSERT_TRUE(writer.Write(*other.p, 128, 96, t0 + 3050ms));
+    EXPECT_FALSE(writer.Takes(128, 96));
+    EXPECT_FALSE(writer.Write(*other.p, 128, 96, t0 + 3050ms));
+    EXPECT_FALSE(writer.Failed());
+    EXPECT_TRUE(writer.Takes(64, 48));
     EXPECT_EQ(writer.Close(t0 + 3100ms), 32);
 
     const Probe p = ProbeFile(file);
@@ -356,6 +464,37 @@ TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
     camera.Resume();
 }
 
+// A camera whose stream carries bytes that belong to no part, parts that are no picture and
+// pictures cut short: the pictures between them are handed over, from the one connection.
+TEST_F(LiveStreamTest, BrokenPartsAreReadPastOnTheSameConnection) {
+    ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.mode = "broken", .fps = 30});
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.Start();
+    ASSERT_TRUE(FramesReach(stream, 40));
+    EXPECT_TRUE(stream.Running());
+    EXPECT_EQ(camera.StreamRequests(), 1);
+}
+
+// A connection on which nothing comes any more (a camera out of reach keeps it open) counts as
+// lost after a while, so that it can be made again.
+TEST_F(LiveStreamTest, AConnectionThatFallsSilentCountsAsLost) {
+    ms::test::TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.Start();
+    ASSERT_TRUE(FramesReach(stream, 3));
+    camera.Pause();
+    const auto end = Clock::now() + 60s;
+    while (stream.Running() && Clock::now() < end)
+        std::this_thread::yield();
+    camera.Resume();
+    EXPECT_FALSE(stream.Running());
+    EXPECT_EQ(stream.Ending(), wifi::LiveStream::End::Lost);
+    EXPECT_GE(stream.MillisecondsSinceFrame(),
+              std::chrono::milliseconds(wifi::LiveStream::kSilence).count());
+}
+
 // Stopping never waits for the network: a camera that takes the connection and never answers.
 TEST_F(LiveStreamTest, StoppingDoesNotWaitForASilentCamera) {
     ms::test::TestCameraProcess camera("silent");
@@ -438,16 +577,19 @@ public:
                Write(std::string(jpeg.begin(), jpeg.end()) + "\r\n");
     }
 
-private:
+    // Bytes as they are; false once the stream closed the connection.
     bool Write(const std::string& bytes) {
         for (size_t done = 0; done < bytes.size();) {
-            const ssize_t put = write(client_, bytes.data() + done, bytes.size() - done);
+            const ssize_t put =
+                send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (put <= 0)
                 return false;
             done += static_cast<size_t>(put);
         }
         return true;
     }
+
+private:
     int listen_ = -1, client_ = -1, port_ = 0;
 };
 
@@ -519,4 +661,71 @@ TEST_F(PaintedStreamTest, AWindowHeldUpLongShowsOnlyTheNewestFrames) {
     HoldThenPaint(8); // frames 2 to 9: the last three are shown
     HoldThenPaint(3);
     EXPECT_EQ(g_paintedFrames, (std::vector<unsigned long long>{1, 7, 8, 9, 10, 11, 12}));
+}
+
+namespace {
+
+// The heap's bytes in use, as the allocator counts them (the sanitizers' allocators their own).
+size_t HeapInUse() {
+#if MS_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+constexpr size_t kMB = size_t{1} << 20;
+
+} // namespace
+
+// A part that never ends, without a length or claiming one that no picture has: the stream
+// keeps no more of it than the bound, ends the connection by itself and says why.
+TEST_F(PaintedStreamTest, APartWithoutEndIsBoundedAndEndsTheConnection) {
+    HoldThenPaint(1);
+    const size_t before = HeapInUse();
+    size_t peak = before, sent = 0;
+    ASSERT_TRUE(camera_.Write("--frame\r\nContent-Type: image/jpeg\r\n\r\n"));
+    const std::string chunk(kMB, '\x55');
+    // Written until the stream closes the connection, or far beyond the bound.
+    while (sent < 256 * kMB && camera_.Write(chunk)) {
+        sent += kMB;
+        peak = std::max(peak, HeapInUse());
+    }
+    ASSERT_TRUE(FramesReach(*stream_, 2) || !stream_->Running());
+    EXPECT_EQ(stream_->Ending(), wifi::LiveStream::End::TooLarge);
+    EXPECT_LT(sent, 256 * kMB);
+    EXPECT_LT(peak - before, 64 * kMB) << peak - before;
+    EXPECT_EQ(stream_->FrameCount(), 1u);
+}
+
+TEST_F(PaintedStreamTest, APartClaimingMoreThanAnyPictureEndsTheConnectionUnread) {
+    HoldThenPaint(1);
+    const size_t before = HeapInUse();
+    size_t peak = before, sent = 0;
+    ASSERT_TRUE(
+        camera_.Write("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 2000000000\r\n\r\n"));
+    const std::string chunk(kMB, '\x55');
+    while (sent < 256 * kMB && camera_.Write(chunk)) {
+        sent += kMB;
+        peak = std::max(peak, HeapInUse());
+    }
+    ASSERT_TRUE(FramesReach(*stream_, 2) || !stream_->Running());
+    EXPECT_EQ(stream_->Ending(), wifi::LiveStream::End::TooLarge);
+    EXPECT_LT(sent, 64 * kMB); // what the connection's buffers took before it closed
+    EXPECT_LT(peak - before, 64 * kMB) << peak - before;
+}
+
+// Stop while a part is still coming (its read waits for the rest) returns, and the part is let
+// go.
+TEST_F(PaintedStreamTest, StopInterruptsAPartStillComing) {
+    HoldThenPaint(1);
+    ASSERT_TRUE(camera_.Write("--frame\r\nContent-Type: image/jpeg\r\n\r\n"));
+    const std::string chunk(kMB, '\x55');
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(camera_.Write(chunk));
+    stream_->Stop();
+    EXPECT_FALSE(stream_->Running());
+    EXPECT_EQ(stream_->Ending(), wifi::LiveStream::End::Stopped);
+    EXPECT_EQ(stream_->FrameCount(), 1u);
 }

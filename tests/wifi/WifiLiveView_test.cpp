@@ -7,6 +7,8 @@
 #include "tests/wifi/Ffprobe.h"
 #include "tests/wifi/TestCameraProcess.h"
 
+#include "wifi/CameraLink.h"
+#include "wifi/CameraRequest.h"
 #include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
@@ -509,6 +511,132 @@ TEST_F(WifiLiveViewTest, TheCameraEndedMidStreamCanBeRestartedWithPreview) {
     EXPECT_EQ(again.StreamRequests(), 1);
 }
 
+int CountAllBoxes() {
+    int n = 0;
+    for (const auto& s : ms::test::ShownLog())
+        n += s.kind == ms::test::Shown::MessageBox;
+    return n;
+}
+
+// A stream that ends while recording: the recording ends there (closed, listed and said with
+// why, its counter stopped at what the file holds), and the live view connects again by itself
+// once the camera is back.
+TEST_F(WifiLiveViewTest, AStreamThatEndsEndsTheRecordingAndIsConnectedAgainByItself) {
+    int streamPort = 0, httpPort = 0;
+    std::u16string video;
+    {
+        TestCameraProcess camera("normal");
+        ASSERT_TRUE(camera.Ready());
+        streamPort = camera.StreamPort();
+        httpPort = camera.HttpPort();
+        Open();
+        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+        Record(0);
+        ASSERT_EQ(g_isRecording, 1);
+        video = dlg_->m_videoPath;
+        const unsigned long long before = dlg_->Stream()->FrameCount();
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 10; }, 60s));
+        camera.Stop();
+        ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
+    }
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_RECORD_COUNTER)));
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
+    ASSERT_EQ(dlg_->videos.size(), 1u);
+    EXPECT_EQ(dlg_->videos[0], ms::ToUtf8(video) + ".png");
+    EXPECT_EQ(CountBoxes((u"The video file could not be written.\n" + video +
+                          u"\nThe connection to the camera was lost.")
+                             .c_str()),
+              1);
+    const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(video));
+    EXPECT_GT(p.frames, 10) << p.text;
+    EXPECT_LE(dlg_->m_recordTicks, static_cast<int>(p.duration) + 1) << p.text;
+
+    TestCameraProcess again("normal", streamPort, httpPort);
+    ASSERT_TRUE(again.Ready());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return dlg_->Stream() && dlg_->Stream()->Running() && dlg_->Stream()->FrameCount() > 2;
+        },
+        60s));
+    EXPECT_GE(again.StreamRequests(), 1);
+    EXPECT_EQ(g_isRecording, 0);
+    EXPECT_EQ(CountAllBoxes(), 1);
+}
+
+// A camera that refuses the stream, or sends a part larger than any picture: the video area
+// says so, once, while the stream is tried again.
+TEST_F(WifiLiveViewTest, ARefusedStreamOrAPartLargerThanAnyPictureIsSaidOnce) {
+    struct Case {
+        const char* mode;
+        const char16_t* text;
+    };
+    for (const Case& c :
+         {Case{"unauthorized", u"The camera refused the stream: HTTP 401 Unauthorized"},
+          Case{"error500", u"The camera refused the stream: HTTP 5xx Server Error"},
+          Case{"huge", u"The camera sent a picture larger than 32 MB; the connection was closed."},
+          Case{"endless",
+               u"The camera sent a picture larger than 32 MB; the connection was closed."}}) {
+        SCOPED_TRACE(c.mode);
+        ms::test::ResetSeams();
+        ResetWifiGlobals();
+        TestCameraProcess camera(c.mode);
+        ASSERT_TRUE(camera.Ready());
+        Open();
+        Command(IDC_PREVIEW);
+        ASSERT_TRUE(PumpUntil([&] { return Text(Item(IDC_VIDEO)) == c.text; }, 60s))
+            << ms::ToUtf8(Text(Item(IDC_VIDEO)));
+        const int requests = camera.StreamRequests();
+        ASSERT_TRUE(PumpUntil([&] { return camera.StreamRequests() > requests; }, 60s));
+        ms::test::Pump();
+        EXPECT_EQ(Text(Item(IDC_VIDEO)), c.text);
+        EXPECT_EQ(CountAllBoxes(), 0);
+        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+        dlg_.reset();
+    }
+}
+
+// Frames that change size in one connection: the size line follows them, and a recording ends
+// its file at the change and goes on in a new one; both play, each at its size.
+TEST_F(WifiLiveViewTest, ARecordingWhoseFramesChangeSizeGoesOnInANewFile) {
+    TestCameraProcess camera("resize");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    Record(0);
+    ASSERT_EQ(g_isRecording, 1);
+    const std::u16string first = dlg_->m_videoPath;
+    const unsigned long long before = dlg_->Stream()->FrameCount();
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 10; }, 60s));
+    // The camera changes its size and goes on in the same connection.
+    ASSERT_TRUE(SendCameraGet(ResolutionUrl(ReadCameraLink(), 5)));
+    ASSERT_TRUE(PumpUntil([&] { return SizeLine() == u"320X240"; }, 60s)) << ms::ToUtf8(SizeLine());
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->videos.size() == 1; }, 60s));
+    EXPECT_EQ(g_isRecording, 1);
+    const std::u16string second = dlg_->m_videoPath;
+    EXPECT_NE(second, first);
+    const unsigned long long resized = dlg_->Stream()->FrameCount();
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > resized + 10; }, 60s));
+    PressKey(VK_F3);
+    EXPECT_EQ(g_isRecording, 0);
+    ASSERT_EQ(dlg_->videos.size(), 2u);
+    EXPECT_EQ(dlg_->videos[0], ms::ToUtf8(first) + ".png");
+    EXPECT_EQ(dlg_->videos[1], ms::ToUtf8(second) + ".png");
+    EXPECT_EQ(camera.StreamRequests(), 1);
+    EXPECT_EQ(CountAllBoxes(), 0);
+    for (const auto& [file, width] : {std::pair{first, 640}, std::pair{second, 320}}) {
+        SCOPED_TRACE(width);
+        cv::VideoCapture played(ms::ToUtf8(file), cv::CAP_FFMPEG);
+        ASSERT_TRUE(played.isOpened());
+        cv::Mat frame;
+        int frames = 0;
+        while (played.read(frame)) {
+            ++frames;
+            EXPECT_EQ(frame.cols, width);
+        }
+        EXPECT_GT(frames, 5);
+    }
+}
+
 TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTheStream) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
@@ -574,15 +702,20 @@ TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTh
     EXPECT_EQ(camera.StreamRequests(), 2);
 }
 
-// The failing cameras: the stream never comes (the texts stay), a picture setting that fails
-// shows "set format error" once per request, an answer refusing authentication is no failure,
-// and a camera that never answers holds the program only for the request's time-out.
+// The failing cameras: the stream never comes (the texts stay, or say what the camera
+// answered), a picture setting that fails shows "set format error" once per request, an answer
+// refusing authentication is no failure, and a camera that never answers holds the program only
+// for the request's time-out.
 TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
     struct Case {
         const char* mode;
         int boxesPerRequest;
+        const char16_t* text;
     };
-    for (const Case& c : {Case{"refuse", 1}, Case{"unauthorized", 0}, Case{"silent", 1}}) {
+    for (const Case& c :
+         {Case{"refuse", 1, u"Connecting..., please wait."},
+          Case{"unauthorized", 0, u"The camera refused the stream: HTTP 401 Unauthorized"},
+          Case{"silent", 1, u"Connecting..., please wait."}}) {
         SCOPED_TRACE(c.mode);
         ms::test::ResetSeams();
         ResetWifiGlobals();
@@ -598,7 +731,8 @@ TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
         ms::test::AdvanceTestTimerClock(6s);
         EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_FIRST_FRAME));
         EXPECT_EQ(SizeLine(), u"");
-        EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
+        EXPECT_TRUE(PumpUntil([&] { return Text(Item(IDC_VIDEO)) == c.text; }, 60s))
+            << ms::ToUtf8(Text(Item(IDC_VIDEO)));
 
         // One resolution command: one request.
         PressKey(VK_F11);

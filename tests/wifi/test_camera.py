@@ -13,7 +13,13 @@ Every request goes to the request log (JSON lines: time, port name, path, query,
 password of basic authentication, the answer's status).
 
 Modes: "normal"; "refuse" (nothing listens: connections are refused); "silent" (connections are
-taken, requests read and never answered); "unauthorized" (every request is answered 401).
+taken, requests read and never answered); "unauthorized" (every request is answered 401);
+"error500" (every request is answered 500). Hostile or broken streams, for the program's
+resilience: "endless" (each stream is one part without a length that never ends); "huge" (one
+part that claims 2,000,000,000 bytes, then bytes without end); "broken" (the frames as in
+"normal", with, in turn between them, bytes that belong to no part, a part of type text/plain
+and a part cut short of its stated length); "resize" (a size switch changes the frames of the
+running streams instead of ending them, as a camera that changes its size in one connection).
 
 When it listens it prints one JSON line on stdout, {"address", "stream_port", "http_port"}, and
 writes the same to --ready-file when given. It ends by itself after --lifetime seconds.
@@ -274,7 +280,8 @@ class Camera:
             return False
         with self.lock:
             self.size = size
-            self.generation += 1
+            if self.mode != "resize":
+                self.generation += 1
         return True
 
     def current(self):
@@ -324,6 +331,9 @@ def make_handler(camera, port_name):
             if camera.mode == "unauthorized":
                 self.answer(401, b"Unauthorized")
                 return
+            if camera.mode == "error500":
+                self.answer(500, b"Internal Server Error")
+                return
             query = parse_qs(urlsplit(self.path).query)
             if port_name == "http":
                 if urlsplit(self.path).path == "/apply.cgi":
@@ -338,6 +348,27 @@ def make_handler(camera, port_name):
                 return
             self.stream()
 
+        def endless_part(self, head):
+            """One part with `head` whose bytes never end (until the connection closes)."""
+            self.wfile.write(("--%s\r\n%s\r\n" % (BOUNDARY, head)).encode("ascii"))
+            chunk = bytes(range(256)) * 4096
+            while not camera.stop.is_set():
+                self.wfile.write(chunk)
+
+        def broken_part(self, n, data):
+            """What "broken" sends before frame n: in turn nothing, bytes that belong to no
+            part, a part that is no picture, a picture cut short of its stated length."""
+            kind = n % 8
+            if kind == 2:
+                self.wfile.write(bytes((n * 37 + i * 101) % 256 for i in range(3000)) + b"\r\n")
+            elif kind == 4:
+                self.wfile.write(("--%s\r\nContent-Type: text/plain\r\nContent-Length: 5"
+                                  "\r\n\r\nhello\r\n" % BOUNDARY).encode("ascii"))
+            elif kind == 6:
+                self.wfile.write(("--%s\r\nContent-Type: image/jpeg\r\nContent-Length: %d"
+                                  "\r\n\r\n" % (BOUNDARY, len(data))).encode("ascii"))
+                self.wfile.write(data[:len(data) // 2] + b"\r\n")
+
         def stream(self):
             self.record(200)
             size, generation = camera.current()
@@ -350,13 +381,22 @@ def make_handler(camera, port_name):
             n = 0
             next_time = time.monotonic()
             try:
+                if camera.mode == "endless":
+                    self.endless_part("Content-Type: image/jpeg\r\n")
+                elif camera.mode == "huge":
+                    self.endless_part("Content-Type: image/jpeg\r\nContent-Length: 2000000000\r\n")
                 while not camera.stop.is_set():
                     if camera.current()[1] != generation:
                         break
+                    if camera.current()[0] != size:
+                        size = camera.current()[0]
+                        frames = camera.frames_of(size)
                     if camera.stamp:
                         data = frames.frame(n, int(time.time() * 1000))
                     else:
                         data = frames[n % len(frames)]
+                    if camera.mode == "broken":
+                        self.broken_part(n, data)
                     self.wfile.write(("--%s\r\nContent-Type: image/jpeg\r\n"
                                       "Content-Length: %d\r\n\r\n" % (BOUNDARY, len(data))
                                       ).encode("ascii"))
@@ -387,7 +427,8 @@ def refused_port():
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--mode", choices=["normal", "refuse", "silent", "unauthorized"],
+    p.add_argument("--mode", choices=["normal", "refuse", "silent", "unauthorized", "error500",
+                                      "endless", "huge", "broken", "resize"],
                    default="normal")
     p.add_argument("--stream-port", type=int, default=0)
     p.add_argument("--http-port", type=int, default=0)
@@ -416,7 +457,7 @@ def main():
             ports[name] = server.server_address[1]
             threading.Thread(target=server.serve_forever, name="camera-" + name,
                              daemon=True).start()
-        if args.mode == "normal":
+        if args.mode in ("normal", "broken", "resize"):
             camera.frames_of(camera.current()[0])  # the first stream starts without delay
 
     ready = json.dumps({"address": "127.0.0.1", "stream_port": ports["stream"],
