@@ -403,6 +403,11 @@ void EnsureApplication() {
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);
+    // Controls stay widgets without windows of their own, also when a window somewhere asks
+    // for its native handle: Qt would otherwise give each of its siblings an X window, and a
+    // group box's window lies over the fields inside it and takes their clicks, which its
+    // widget only lets through among widgets.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     std::setlocale(LC_NUMERIC, "C");
     wnd::InstallInputFilter();
     wnd::InstallIdleHook();
@@ -586,8 +591,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     if (!w.native)
         w.EnsureSurface();
     PlaceWidget(w, r);
-    if (!child)
-        TypeForTitleBarButtons(widget, CaptionWithoutBoxes(style, exStyle));
     if (!child && w.menu)
         UpdateMenuBar(hwnd);
     if (!w.native)

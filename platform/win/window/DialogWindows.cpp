@@ -1,0 +1,46 @@
+// Dialogs as a window manager sees them. A dialog is typed as one (Qt's dialog type, which a
+// window manager reads from _NET_WM_WINDOW_TYPE), is transient for its owner's top-level window
+// and has a fixed size where its style has no sizing border (PlaceWidget pins it). Whatever
+// title-bar buttons a window manager draws on such a window beyond close are inert there; what
+// matters is that the dialog has the keyboard when it appears, however it was opened.
+#include "window/WindowInternal.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace ms::wnd {
+
+namespace {
+
+// Asks for the keyboard when the dialog appears. A window manager focuses a new transient
+// dialog of the focused window on its own; asking again costs nothing and covers one that
+// waits for the request (the activation is sent once the window is mapped).
+class ActivateOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+                ActivateShownWindow(w);
+        return false;
+    }
+};
+
+} // namespace
+
+void ActivateShownWindow(QWidget* window) {
+    if (!window || !window->isWindow() || Headless())
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
+void PrepareQtDialog(QWidget* dialog) {
+    if (!dialog || !dialog->isWindow())
+        return;
+    if ((dialog->windowFlags() & Qt::WindowType_Mask) != Qt::Dialog)
+        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    dialog->installEventFilter(new ActivateOnShow(dialog));
+}
+
+} // namespace ms::wnd
