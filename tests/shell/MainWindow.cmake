@@ -52,3 +52,7 @@ ms_resources(ProgramFiles_test ${CMAKE_SOURCE_DIR}/res/Tessary.rc)
 ms_start_and_close(Tessary LIBS shellmain RC ${CMAKE_SOURCE_DIR}/res/Tessary.rc
   APP shell/MicroscopeApp.h CMicroscopeApp RESOURCES res/TessaryResource.h TEMPLATE IDD_MAIN
   ENVIRONMENT MS_SYNTHETIC_CAMERA=1)
+# Under a window manager with real clicks and keys: the fields inside the main window's group
+# boxes and a dialog's field take clicks and typing.
+ms_wm_test(MainWindowUnderWm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowUnderWm_test.cpp LIBS shellmain)
+ms_resources(MainWindowUnderWm_test ${CMAKE_SOURCE_DIR}/res/Tessary.rc)

@@ -6,6 +6,7 @@
 #include "window/WindowInternal.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace ms::wnd {
@@ -14,14 +15,20 @@ namespace {
 
 // Asks for the keyboard when the dialog appears. A window manager focuses a new transient
 // dialog of the focused window on its own; asking again costs nothing and covers one that
-// waits for the request (the activation is sent once the window is mapped).
-class ActivateOnShow : public QObject {
+// waits for the request (the activation is sent once the window is mapped). A dialog also
+// stays when a window manager minimises it with a button it draws on every dialog: its owner
+// waits on it.
+class KeepDialogUp : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow())
+            return false;
         if (e->type() == QEvent::Show)
-            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
-                ActivateShownWindow(w);
+            ActivateShownWindow(w);
+        else if (e->type() == QEvent::WindowStateChange && e->spontaneous() && w->isMinimized())
+            UndoMinimise(w);
         return false;
     }
 };
@@ -35,12 +42,25 @@ void ActivateShownWindow(QWidget* window) {
     window->activateWindow();
 }
 
+void UndoMinimise(QWidget* window) {
+    // Once Qt has finished with the state change it is telling of.
+    QTimer::singleShot(0, window, [window] {
+        // Minimised with its owner, it comes back with its owner.
+        QWidget* owner = window->parentWidget();
+        if (window->isMinimized() && !(owner && owner->window()->isMinimized())) {
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
+            ActivateShownWindow(window);
+        }
+    });
+}
+
 void PrepareQtDialog(QWidget* dialog) {
     if (!dialog || !dialog->isWindow())
         return;
     if ((dialog->windowFlags() & Qt::WindowType_Mask) != Qt::Dialog)
         dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
-    dialog->installEventFilter(new ActivateOnShow(dialog));
+    dialog->installEventFilter(new KeepDialogUp(dialog));
 }
 
 } // namespace ms::wnd

@@ -312,6 +312,14 @@ void WindowManagerStateChanged(HWND hwnd, Qt::WindowStates state) {
         return;
     const bool nowMin = (state & Qt::WindowMinimized) != 0;
     const bool nowMax = (state & Qt::WindowMaximized) != 0 && !nowMin;
+    if (nowMin && !w->minimized && (w->style & WS_CAPTION) == WS_CAPTION &&
+        !(w->style & WS_MINIMIZEBOX)) {
+        // A window manager may draw a minimise button on a window whose caption has none
+        // (Openbox does on every dialog). The window stays: a modal dialog minimised away
+        // would leave its owner waiting on a window nobody sees.
+        UndoMinimise(w->widget);
+        return;
+    }
     if (nowMin && !w->minimized) {
         SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (!nowMin && w->minimized) {

@@ -59,6 +59,9 @@ void ApplyTopLevelFlags(WindowObject& w);
 // Raises a top-level window that was just shown and asks the window manager for the keyboard
 // for it (not on the headless platform).
 void ActivateShownWindow(QWidget* window);
+// Shows again, after the window manager's minimising has run its course, a window that a
+// window manager minimised with a button the window's style does not have.
+void UndoMinimise(QWidget* window);
 // A dialog of Qt's own (a message box, a common dialog) before it runs: typed as a dialog, it
 // takes the keyboard when it appears.
 void PrepareQtDialog(QWidget* dialog);
