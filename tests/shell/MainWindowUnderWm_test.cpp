@@ -1,7 +1,7 @@
 // Tessary's main window under a window manager (Openbox on an X server of the test's own, see
 // tests/support/under_window_manager.sh), with real clicks and keys: the fields inside its
 // group boxes and its dialogs' fields take a click, the caret and typed text after the start's
-// calibration reminder came and went.
+// calibration reminder came and was answered.
 #include "tests/shell/MainWindowHarness.h"
 
 #include "measure/PenSettingDlg.h"
@@ -35,12 +35,26 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
             << "runs on an X server with a window manager (tests/support/under_window_manager.sh)";
         ms::capture::SyntheticCamera::Instance().SetDevices({SteppedCamera()});
-        Open();
-        ASSERT_TRUE(dlg_ && dlg_->m_hWnd);
+        // The window as it starts: the program's main window, owner of its dialogs, with its
+        // calibration reminder answered by Enter.
+        dlg_ = std::make_unique<CMicroscopeDlg>();
+        app_.m_pMainWnd = dlg_.get();
+        ASSERT_TRUE(dlg_->Create(IDD_MAIN));
         RealInput in;
-        in.Then("the main window has the keyboard", [this] { return HasKeyboard(dlg_->m_hWnd); });
+        in.Then("the calibration reminder has the keyboard",
+                [] {
+                    QWidget* w = QApplication::activeWindow();
+                    return w && w->windowTitle() == QStringLiteral("Prompt");
+                })
+            .Key("Enter", QStringLiteral("Return"))
+            .Then("the main window has the keyboard", [this] { return HasKeyboard(dlg_->m_hWnd); });
         ASSERT_TRUE(in.Run()) << in.Failed();
     }
+    void TearDown() override {
+        MainWindowHarness::TearDown();
+        app_.m_pMainWnd = nullptr;
+    }
+    CWinApp app_{u"UnderWm"};
     // Steps that click the field, select its text and type `text`; `after` is what the field
     // then reads. The field's window is asked for when the steps get there.
     static void ClickAndType(RealInput& in, std::function<HWND()> top, std::function<HWND()> field,
