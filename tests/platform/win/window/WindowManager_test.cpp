@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -59,6 +60,36 @@ std::u16string TextOf(HWND h) {
     WCHAR buf[128] = {};
     GetWindowText(h, buf, 128);
     return buf;
+}
+
+// How the window manager sees a top-level window: its type, the window it is transient for and
+// its size hints, from the X server (xprop).
+struct AsSeen {
+    std::string firstType;
+    unsigned long transientFor = 0;
+    std::string minimum, maximum;
+};
+AsSeen SeenByWindowManager(QWidget* w) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(w->winId()),
+             QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("WM_TRANSIENT_FOR"),
+             QStringLiteral("WM_NORMAL_HINTS")});
+    p.waitForFinished(30000);
+    AsSeen seen;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines) {
+        const QString l = line.trimmed();
+        if (l.startsWith(QStringLiteral("_NET_WM_WINDOW_TYPE")))
+            seen.firstType = l.section(QStringLiteral("= "), 1).section(u',', 0, 0).toStdString();
+        else if (l.startsWith(QStringLiteral("WM_TRANSIENT_FOR")))
+            seen.transientFor = l.section(u'#', 1).trimmed().toULong(nullptr, 16);
+        else if (l.startsWith(QStringLiteral("program specified minimum size:")))
+            seen.minimum = l.section(u':', 1).trimmed().toStdString();
+        else if (l.startsWith(QStringLiteral("program specified maximum size:")))
+            seen.maximum = l.section(u':', 1).trimmed().toStdString();
+    }
+    return seen;
 }
 
 bool HasKeyboard(HWND top) {
@@ -156,6 +187,16 @@ TEST_F(WindowManagerTest, ADialogOpenedByAClickHasTheKeyboard) {
             in.Click("click", [&] { return ms::WidgetOf(s.click); })
                 .Then("the dialog appears with the keyboard",
                       [] { return g_dialog && IsWindow(g_dialog) && HasKeyboard(g_dialog); })
+                .Then("the window manager sees a dialog, transient for its owner, of fixed size",
+                      [&] {
+                          const AsSeen seen = SeenByWindowManager(ms::WidgetOf(g_dialog));
+                          EXPECT_EQ(seen.firstType, "_NET_WM_WINDOW_TYPE_DIALOG");
+                          EXPECT_EQ(seen.transientFor,
+                                    ms::WidgetOf(GetAncestor(s.click, GA_ROOT))->winId());
+                          EXPECT_FALSE(seen.minimum.empty());
+                          EXPECT_EQ(seen.minimum, seen.maximum);
+                          return true;
+                      })
                 .Type("type", QStringLiteral("x"))
                 .Then("the character reaches the first field",
                       [&] {
