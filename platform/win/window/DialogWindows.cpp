@@ -1,8 +1,10 @@
 // Dialogs as a window manager sees them. A dialog is typed as one (Qt's dialog type, which a
 // window manager reads from _NET_WM_WINDOW_TYPE), is transient for its owner's top-level window
-// and has a fixed size where its style has no sizing border (PlaceWidget pins it). Whatever
-// title-bar buttons a window manager draws on such a window beyond close are inert there; what
-// matters is that the dialog has the keyboard when it appears, however it was opened.
+// and has a fixed size where its style has no sizing border (PlaceWidget pins it). A window
+// manager may still draw minimise and maximise buttons on it (Openbox does on every dialog):
+// maximise does nothing to a window of fixed size, and a dialog minimised on its own comes back
+// (one minimised together with its owner comes back with it). What matters is that the dialog
+// has the keyboard when it appears, however it was opened.
 #include "window/WindowInternal.h"
 
 #include <QEvent>

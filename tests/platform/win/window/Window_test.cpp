@@ -782,6 +782,42 @@ TEST_F(WindowTest, TitleBarButtonsFollowTheStylesAndADialogIsTypedAsOne) {
     EXPECT_FALSE(box->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
 }
 
+// A window manager may minimise a window with a button its caption does not have (Openbox
+// draws one on every dialog): such a window comes back, unless its owner went with it; a window
+// with a minimise box, or one without a caption, is minimised.
+TEST_F(WindowTest, AWindowWithoutAMinimiseBoxIsNotMinimisedByTheWindowManager) {
+    struct Row {
+        const char* what;
+        DWORD style;
+        bool ownerMinimised;
+        bool staysMinimised;
+    };
+    constexpr DWORD kCaption = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const Row rows[] = {
+        {"caption without a minimise box", kCaption, false, false},
+        {"the same, minimised with its owner", kCaption, true, true},
+        {"caption with a minimise box", kCaption | WS_MINIMIZEBOX, false, true},
+        {"no caption", WS_POPUP, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HWND owner = TopLevel();
+        HWND w = CreateWindowEx(0, u"TestCanvas", u"t", row.style | WS_VISIBLE, 20, 20, 300, 200,
+                                owner, nullptr, nullptr, nullptr);
+        made_.push_back(w);
+        QWidget* widget = ms::WidgetOf(w);
+        if (row.ownerMinimised)
+            ms::WidgetOf(owner)->setWindowState(Qt::WindowMinimized);
+        // What the window manager did, as the window hears of it.
+        widget->setWindowState(Qt::WindowMinimized);
+        ms::wnd::WindowManagerStateChanged(w, Qt::WindowMinimized);
+        Pump();
+        EXPECT_EQ(widget->isMinimized(), row.staysMinimised);
+        EXPECT_EQ(IsIconic(w) != FALSE, row.staysMinimised && !row.ownerMinimised);
+        ms::WidgetOf(owner)->setWindowState(Qt::WindowNoState);
+    }
+}
+
 // A window that asks for its native handle (a dialog a window manager is told about) leaves
 // the controls of its owner without windows of their own: a group box's window would lie over
 // the fields inside it and take their clicks.
