@@ -89,6 +89,28 @@ function(ms_test name)
   endif()
 endfunction()
 
+# ms_wm_test(name SOURCES sources... LIBS libs...): a test program that runs on an X server of
+# its own with a window manager managing its windows (tests/support/under_window_manager.sh
+# under xvfb-run), for real clicks and keys; label "wm". AddressSanitizer's strict string checks
+# are off there: libxkbcommon trips them on a real display.
+function(ms_wm_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:ms_test_env>)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  ms_warnings(${name})
+  ms_test_precompiled_headers(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  find_program(MS_XVFB_RUN xvfb-run)
+  if(MS_XVFB_RUN)
+    add_test(NAME ${name}
+      COMMAND ${MS_XVFB_RUN} -a -s "-screen 0 1600x1200x24"
+        ${CMAKE_SOURCE_DIR}/tests/support/under_window_manager.sh $<TARGET_FILE:${name}>
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name} PROPERTIES LABELS wm RESOURCE_LOCK xvfb-run
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+  endif()
+endfunction()
+
 # ms_bench(name sources... LIBS libs...): a Google Benchmark executable, only with MS_BENCH.
 function(ms_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})

@@ -63,3 +63,8 @@ ms_test(TessaryTermination_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/Termination_te
 add_dependencies(TessaryTermination_test tessary_recording_child)
 target_compile_definitions(TessaryTermination_test PRIVATE
   MS_RECORDING_CHILD="$<TARGET_FILE:tessary_recording_child>")
+
+# Under a window manager with real clicks and keys: the fields inside the main window's group
+# boxes and a dialog's field take clicks and typing.
+ms_wm_test(MainWindowUnderWm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowUnderWm_test.cpp LIBS shellmain)
+ms_resources(MainWindowUnderWm_test ${CMAKE_SOURCE_DIR}/res/Tessary.rc)

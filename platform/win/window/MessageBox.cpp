@@ -77,7 +77,6 @@ void ResetSeams() {
     BoxAnswers().clear();
     DialogScripts().clear();
     Log().clear();
-    wnd::ForceButtonsByTypeForTest(-1);
     for (const auto& reset : SeamResets())
         reset();
 }

@@ -62,10 +62,6 @@ void UseTestTimerClock(bool on = true);
 void AdvanceTestTimerClock(std::chrono::milliseconds by);
 std::chrono::milliseconds TestTimerClockNow();
 
-// The window manager picks title-bar buttons by the window's type (as Openbox does) when `on`,
-// or never when not; ResetSeams asks the display again.
-void PretendButtonsByType(bool on);
-
 // Debug builds: a call that must run on the UI thread and ran on another one reports its name
 // here instead of stopping the program (empty function: stop again).
 void OnThreadContractBroken(std::function<void(const char* call)> handler);

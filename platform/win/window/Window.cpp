@@ -312,6 +312,14 @@ void WindowManagerStateChanged(HWND hwnd, Qt::WindowStates state) {
         return;
     const bool nowMin = (state & Qt::WindowMinimized) != 0;
     const bool nowMax = (state & Qt::WindowMaximized) != 0 && !nowMin;
+    if (nowMin && !w->minimized && (w->style & WS_CAPTION) == WS_CAPTION &&
+        !(w->style & WS_MINIMIZEBOX)) {
+        // A window manager may draw a minimise button on a window whose caption has none
+        // (Openbox does on every dialog). The window stays: a modal dialog minimised away
+        // would leave its owner waiting on a window nobody sees.
+        UndoMinimise(w->widget);
+        return;
+    }
     if (nowMin && !w->minimized) {
         SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (!nowMin && w->minimized) {
@@ -403,6 +411,11 @@ void EnsureApplication() {
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);
+    // Controls stay widgets without windows of their own, also when a window somewhere asks
+    // for its native handle: Qt would otherwise give each of its siblings an X window, and a
+    // group box's window lies over the fields inside it and takes their clicks, which its
+    // widget only lets through among widgets.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     std::setlocale(LC_NUMERIC, "C");
     wnd::InstallInputFilter();
     wnd::InstallIdleHook();
@@ -586,8 +599,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     if (!w.native)
         w.EnsureSurface();
     PlaceWidget(w, r);
-    if (!child)
-        TypeForTitleBarButtons(widget, CaptionWithoutBoxes(style, exStyle));
     if (!child && w.menu)
         UpdateMenuBar(hwnd);
     if (!w.native)

@@ -42,7 +42,6 @@ void ApplyTopLevelFlags(WindowObject& w) {
     const QRect g = w.widget->geometry();
     const bool visible = w.widget->isVisible();
     w.widget->setWindowFlags(f);
-    TypeForTitleBarButtons(w.widget, CaptionWithoutBoxes(w.style, w.exStyle));
     w.widget->setGeometry(g);
     if (visible)
         w.widget->show();
@@ -202,10 +201,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         } else {
             wid->show();
         }
-        if (!w->IsChild() && cmd != SW_SHOWNOACTIVATE && !Headless()) {
-            wid->raise();
-            wid->activateWindow();
-        }
+        if (!w->IsChild() && cmd != SW_SHOWNOACTIVATE)
+            ActivateShownWindow(wid);
         break;
     default: // SW_SHOW, SW_SHOWNA, SW_SHOWNOACTIVATE
         if (!wasVisible)
@@ -215,10 +212,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             return wasVisible;
         w->style |= WS_VISIBLE;
         wid->show();
-        if (!w->IsChild() && cmd == SW_SHOW && !Headless()) {
-            wid->raise();
-            wid->activateWindow();
-        }
+        if (!w->IsChild() && cmd == SW_SHOW)
+            ActivateShownWindow(wid);
         break;
     }
     return wasVisible;

@@ -59,23 +59,15 @@ std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, con
 // Window flags of a top-level widget for a window's styles; applying them re-shows it.
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool dialog);
 void ApplyTopLevelFlags(WindowObject& w);
-// Whether a window's caption has neither a minimise nor a maximise box (a dialog, a message
-// box): its title bar shows at most the close button.
-bool CaptionWithoutBoxes(DWORD style, DWORD exStyle);
-// Whether the running window manager picks title-bar buttons by the window's type and ignores
-// the buttons of the flags (Openbox); no on the headless platform.
-bool WindowManagerPicksButtonsByType();
-// Types a top-level widget so that such a window manager draws the buttons the flags ask for:
-// a window `withoutBoxes` becomes a toolbar, which it draws without minimise and maximise.
-// Call before the widget is shown (the window manager reads the type when the window
-// appears); such a window manager does not activate a toolbar on its own, so whoever shows it
-// activates it.
-void TypeForTitleBarButtons(QWidget* widget, bool withoutBoxes);
-// A dialog of Qt's own (a message box, a common dialog) before it runs: its title bar shows the
-// close button only, and it takes the keyboard when it appears.
+// Raises a top-level window that was just shown and asks the window manager for the keyboard
+// for it (not on the headless platform).
+void ActivateShownWindow(QWidget* window);
+// Shows again, after the window manager's minimising has run its course, a window that a
+// window manager minimised with a button the window's style does not have.
+void UndoMinimise(QWidget* window);
+// A dialog of Qt's own (a message box, a common dialog) before it runs: typed as a dialog, it
+// takes the keyboard when it appears.
 void PrepareQtDialog(QWidget* dialog);
-// Test seam: 1 or 0 stands for the window manager's answer, -1 asks the display again.
-void ForceButtonsByTypeForTest(int state);
 // Places the widget so that the window rectangle (parent client coordinates for children,
 // screen for top-level windows) is `r`; and the reverse, in screen coordinates.
 void PlaceWidget(WindowObject& w, QRect r);

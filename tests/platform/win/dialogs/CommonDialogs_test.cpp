@@ -142,16 +142,14 @@ TEST_F(CommonDialogsTest, QtsDialogGivesTheChosenTypesExtension) {
     EXPECT_EQ(o.nFilterIndex, 2u);
 }
 
-// Qt's file dialog shows the close button only, also where the window manager picks the
-// title-bar buttons by the window's type.
+// Qt's file dialog is a dialog that shows the close button only.
 TEST_F(CommonDialogsTest, QtsFileDialogAsksForTheCloseButtonOnly) {
-    ms::test::PretendButtonsByType(true);
     OPENFILENAME o = Ofn(u"", u"txt", OFN_HIDEREADONLY);
     ms::test::CommonAnswer a;
     a.operate = [](QWidget* w) {
+        EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
         EXPECT_FALSE(w->windowFlags() &
                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-        EXPECT_TRUE(w->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
         QMetaObject::invokeMethod(w, "reject");
     };
     ms::test::AnswerCommonDialog(std::move(a));

@@ -725,68 +725,120 @@ TEST_F(WindowTest, AMessageBoxIsWideEnoughForItsCaption) {
     box->hide();
 }
 
-// The title-bar buttons a window's styles ask for, as Qt flags (which most window managers
-// follow) and as the window type for a window manager that picks the buttons by type, where a
-// caption without minimise and maximise boxes is typed a toolbar (drawn with close only).
-TEST_F(WindowTest, TitleBarButtonsFollowTheStyles) {
+// The title-bar buttons a window's styles ask for, as Qt flags; a dialog is typed as one (never
+// as anything a window manager would not give the keyboard), is transient for its owner's
+// top-level window and keeps its size where it has no sizing border.
+TEST_F(WindowTest, TitleBarButtonsFollowTheStylesAndADialogIsTypedAsOne) {
     struct Row {
         const char* what;
         DWORD style;
         DWORD exStyle;
         Qt::WindowType type;
-        bool minimise, maximise, close, pinned, toolbar;
+        bool minimise, maximise, close, pinned;
     };
     constexpr DWORD kCaption = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     const Row rows[] = {
-        {"dialog", kCaption | DS_MODALFRAME, 0, Qt::Dialog, false, false, true, true, true},
+        {"dialog", kCaption | DS_MODALFRAME, 0, Qt::Dialog, false, false, true, true},
         {"main window, maximise box without a sizing border",
          WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, Qt::Window,
-         true, true, true, false, false},
-        {"minimise box only", kCaption | WS_MINIMIZEBOX, 0, Qt::Window, true, false, true, true,
-         false},
-        {"tool window", kCaption, WS_EX_TOOLWINDOW, Qt::Tool, false, false, true, true, false},
+         true, true, true, false},
+        {"minimise box only", kCaption | WS_MINIMIZEBOX, 0, Qt::Window, true, false, true, true},
+        {"caption without boxes", kCaption, 0, Qt::Window, false, false, true, true},
+        {"sizing border", kCaption | WS_THICKFRAME, 0, Qt::Window, false, false, true, false},
+        {"tool window", kCaption, WS_EX_TOOLWINDOW, Qt::Tool, false, false, true, true},
     };
-    for (const bool byType : {false, true}) {
-        ms::test::PretendButtonsByType(byType);
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.what) + (byType ? ", buttons by type" : ""));
-            const bool dialog = row.type == Qt::Dialog;
-            HWND w = dialog ? CreateDialogParam(
-                                  nullptr, MAKEINTRESOURCE(IDD_TEST), nullptr,
-                                  [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0)
-                            : CreateWindowEx(row.exStyle, u"TestCanvas", u"t", row.style, 20, 20,
-                                             300, 200, nullptr, nullptr, nullptr, nullptr);
-            ASSERT_NE(w, nullptr);
-            made_.push_back(w);
-            QWidget* widget = ms::WidgetOf(w);
-            const Qt::WindowFlags f = widget->windowFlags();
-            EXPECT_EQ(f & Qt::WindowType_Mask, row.type);
-            EXPECT_EQ(f.testFlag(Qt::WindowMinimizeButtonHint), row.minimise);
-            EXPECT_EQ(f.testFlag(Qt::WindowMaximizeButtonHint), row.maximise);
-            EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), row.close);
-            EXPECT_EQ(widget->minimumSize() == widget->maximumSize(), row.pinned);
-            EXPECT_EQ(widget->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar),
-                      row.toolbar && byType);
-        }
-        // A message box has the close button only.
-        std::unique_ptr<QMessageBox> box = ms::wnd::MakeMessageBox(
-            nullptr, QStringLiteral("Saved."), QStringLiteral("Tessary"), MB_OK);
-        const Qt::WindowFlags f = box->windowFlags();
-        EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
-        EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-        EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
-        EXPECT_EQ(box->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar), byType);
+    HWND owner = TopLevel();
+    HWND ownerChild = CreateWindowEx(0, u"TestCanvas", u"c", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
+                                     owner, nullptr, nullptr, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const bool dialog = row.type == Qt::Dialog;
+        // Owned through a child of the owner: the owner is that child's top-level window.
+        HWND w = dialog ? CreateDialogParam(
+                              nullptr, MAKEINTRESOURCE(IDD_TEST), ownerChild,
+                              [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0)
+                        : CreateWindowEx(row.exStyle, u"TestCanvas", u"t", row.style, 20, 20, 300,
+                                         200, ownerChild, nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        made_.push_back(w);
+        QWidget* widget = ms::WidgetOf(w);
+        const Qt::WindowFlags f = widget->windowFlags();
+        EXPECT_EQ(f & Qt::WindowType_Mask, row.type);
+        EXPECT_EQ(f.testFlag(Qt::WindowMinimizeButtonHint), row.minimise);
+        EXPECT_EQ(f.testFlag(Qt::WindowMaximizeButtonHint), row.maximise);
+        EXPECT_EQ(f.testFlag(Qt::WindowCloseButtonHint), row.close);
+        EXPECT_EQ(widget->minimumSize() == widget->maximumSize(), row.pinned);
+        EXPECT_EQ(widget->parentWidget(), ms::WidgetOf(owner));
+        EXPECT_FALSE(widget->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
     }
+    // A message box: a dialog with the close button only, transient for its owner.
+    std::unique_ptr<QMessageBox> box = ms::wnd::MakeMessageBox(ownerChild, QStringLiteral("Saved."),
+                                                               QStringLiteral("Tessary"), MB_OK);
+    const Qt::WindowFlags f = box->windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(box->parentWidget(), ms::WidgetOf(owner));
+    EXPECT_FALSE(box->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
+}
 
-    // Boxes added later (the frame changed) take the type back.
-    ms::test::PretendButtonsByType(true);
-    HWND w = CreateWindowEx(0, u"TestCanvas", u"t", kCaption, 20, 20, 300, 200, nullptr, nullptr,
-                            nullptr, nullptr);
-    made_.push_back(w);
-    EXPECT_TRUE(ms::WidgetOf(w)->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
-    SetWindowLong(w, GWL_STYLE, static_cast<LONG>(kCaption | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-    SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    EXPECT_FALSE(ms::WidgetOf(w)->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
+// A window manager may minimise a window with a button its caption does not have (Openbox
+// draws one on every dialog): such a window comes back, unless its owner went with it; a window
+// with a minimise box, or one without a caption, is minimised.
+TEST_F(WindowTest, AWindowWithoutAMinimiseBoxIsNotMinimisedByTheWindowManager) {
+    struct Row {
+        const char* what;
+        DWORD style;
+        bool ownerMinimised;
+        bool staysMinimised;
+    };
+    constexpr DWORD kCaption = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const Row rows[] = {
+        {"caption without a minimise box", kCaption, false, false},
+        {"the same, minimised with its owner", kCaption, true, true},
+        {"caption with a minimise box", kCaption | WS_MINIMIZEBOX, false, true},
+        {"no caption", WS_POPUP, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HWND owner = TopLevel();
+        HWND w = CreateWindowEx(0, u"TestCanvas", u"t", row.style | WS_VISIBLE, 20, 20, 300, 200,
+                                owner, nullptr, nullptr, nullptr);
+        made_.push_back(w);
+        QWidget* widget = ms::WidgetOf(w);
+        if (row.ownerMinimised)
+            ms::WidgetOf(owner)->setWindowState(Qt::WindowMinimized);
+        // What the window manager did, as the window hears of it.
+        widget->setWindowState(Qt::WindowMinimized);
+        ms::wnd::WindowManagerStateChanged(w, Qt::WindowMinimized);
+        Pump();
+        EXPECT_EQ(widget->isMinimized(), row.staysMinimised);
+        EXPECT_EQ(IsIconic(w) != FALSE, row.staysMinimised && !row.ownerMinimised);
+        ms::WidgetOf(owner)->setWindowState(Qt::WindowNoState);
+    }
+}
+
+// A window that asks for its native handle (a dialog a window manager is told about) leaves
+// the controls of its owner without windows of their own: a group box's window would lie over
+// the fields inside it and take their clicks.
+TEST_F(WindowTest, ANativeDialogLeavesItsOwnersControlsWithoutWindows) {
+    HWND owner = TopLevel(100, 100, 300, 200);
+    HWND group = CreateWindowEx(0, u"Button", u"Calibration", WS_CHILD | WS_VISIBLE | BS_GROUPBOX,
+                                10, 10, 200, 100, owner, nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, u"Edit", u"100",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 30, 40, 80, 22,
+                               owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(group && edit);
+    HWND dlg = CreateDialogParam(
+        nullptr, MAKEINTRESOURCE(IDD_TEST), owner,
+        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(dlg, nullptr);
+    made_.push_back(dlg);
+    (void)ms::WidgetOf(dlg)->winId();
+    ShowWindow(dlg, SW_SHOW);
+    Pump();
+    EXPECT_EQ(ms::WidgetOf(group)->internalWinId(), 0u);
+    EXPECT_EQ(ms::WidgetOf(edit)->internalWinId(), 0u);
 }
 
 // Records the help requests the dialog sees and answers them only when told to.

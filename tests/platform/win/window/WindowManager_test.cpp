@@ -1,0 +1,316 @@
+// The window layer under a window manager (Openbox on an X server of the test's own, see
+// tests/support/under_window_manager.sh), driven by real clicks and keys: a dialog opened by a
+// click has the keyboard when it appears, and an edit field inside a group box takes a click,
+// the caret and typed text.
+#include "TestResource.h"
+
+#include "platform/win/window/Framework.h"
+#include "platform/win/window/TestSeams.h"
+
+#include "tests/support/Pump.h"
+#include "tests/support/RealInput.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ms::test::Pump;
+using ms::test::RealInput;
+
+std::function<void(HWND)> g_onPress;   // a press on a canvas
+std::function<void(HWND)> g_onCommand; // a button's click, told to its parent
+HWND g_dialog = nullptr;               // the dialog that runs
+int g_boxAnswer = 0;
+
+LRESULT CanvasProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_LBUTTONDOWN && g_onPress) {
+        g_onPress(h);
+        return 0;
+    }
+    if (m == WM_COMMAND && HIWORD(wp) == BN_CLICKED && g_onCommand) {
+        g_onCommand(h);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+INT_PTR DialogProc(HWND h, UINT m, WPARAM wp, LPARAM) {
+    switch (m) {
+    case WM_INITDIALOG:
+        g_dialog = h;
+        return TRUE; // the focus goes to the first field
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+            EndDialog(h, LOWORD(wp));
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+std::u16string TextOf(HWND h) {
+    WCHAR buf[128] = {};
+    GetWindowText(h, buf, 128);
+    return buf;
+}
+
+// How the window manager sees a top-level window: its type, the window it is transient for and
+// its size hints, from the X server (xprop).
+struct AsSeen {
+    std::string firstType;
+    unsigned long transientFor = 0;
+    std::string minimum, maximum;
+};
+AsSeen SeenByWindowManager(QWidget* w) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(w->winId()),
+             QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("WM_TRANSIENT_FOR"),
+             QStringLiteral("WM_NORMAL_HINTS")});
+    p.waitForFinished(30000);
+    AsSeen seen;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines) {
+        const QString l = line.trimmed();
+        if (l.startsWith(QStringLiteral("_NET_WM_WINDOW_TYPE")))
+            seen.firstType = l.section(QStringLiteral("= "), 1).section(u',', 0, 0).toStdString();
+        else if (l.startsWith(QStringLiteral("WM_TRANSIENT_FOR")))
+            seen.transientFor = l.section(u'#', 1).trimmed().toULong(nullptr, 16);
+        else if (l.startsWith(QStringLiteral("program specified minimum size:")))
+            seen.minimum = l.section(u':', 1).trimmed().toStdString();
+        else if (l.startsWith(QStringLiteral("program specified maximum size:")))
+            seen.maximum = l.section(u':', 1).trimmed().toStdString();
+    }
+    return seen;
+}
+
+bool HasKeyboard(HWND top) {
+    QWidget* w = ms::WidgetOf(top);
+    return w && w->isVisible() && QApplication::activeWindow() == w;
+}
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ms::EnsureApplication();
+        ms::test::ResetSeams();
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = CanvasProc;
+            wc.lpszClassName = u"WmCanvas";
+            RegisterClass(&wc);
+            wc.lpszClassName = u"TestCanvas"; // named by the test dialog
+            wc.lpfnWndProc = DefWindowProc;
+            return RegisterClass(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "runs on an X server with a window manager (tests/support/under_window_manager.sh)";
+        g_dialog = nullptr;
+    }
+    void TearDown() override {
+        g_onPress = nullptr;
+        g_onCommand = nullptr;
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+            if (IsWindow(*it))
+                DestroyWindow(*it);
+        Pump();
+    }
+    // A main window as the programs have one: a pop-up without a caption, shown and active.
+    HWND MainWindow(int x, int y, int w, int h) {
+        HWND hwnd = CreateWindowEx(0, u"WmCanvas", u"main", WS_POPUP | WS_VISIBLE, x, y, w, h,
+                                   nullptr, nullptr, nullptr, nullptr);
+        made_.push_back(hwnd);
+        return hwnd;
+    }
+    HWND Child(HWND parent, LPCWSTR cls, LPCWSTR text, DWORD style, int x, int y, int w, int h,
+               DWORD exStyle = 0) {
+        HWND hwnd = CreateWindowEx(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
+                                   parent, nullptr, nullptr, nullptr);
+        EXPECT_NE(hwnd, nullptr);
+        return hwnd;
+    }
+    // Waits until the window is shown and the window manager has given it the keyboard.
+    static void WaitActive(HWND top) {
+        RealInput in;
+        in.Then("the window has the keyboard", [top] { return HasKeyboard(top); });
+        ASSERT_TRUE(in.Run()) << in.Failed();
+    }
+    std::vector<HWND> made_;
+};
+
+// Twenty click-opens of each dialog: the typed character lands in its first field each time,
+// and Esc closes it. The dialogs open as the programs open theirs: from a button's click (on
+// its release), from a press on a picture (the release comes while the dialog runs), from a
+// press in a second window the main window owns, and a message box from a press (Enter answers
+// it).
+TEST_F(WindowManagerTest, ADialogOpenedByAClickHasTheKeyboard) {
+    constexpr int kOpens = 20;
+    HWND main = MainWindow(100, 100, 500, 360);
+    HWND button = Child(main, u"Button", u"Open", BS_PUSHBUTTON | WS_TABSTOP, 20, 20, 100, 28);
+    HWND canvas = Child(main, u"WmCanvas", u"", 0, 20, 80, 300, 220);
+    HWND second = CreateWindowEx(0, u"WmCanvas", u"Image Process",
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 700, 200, 400,
+                                 300, main, nullptr, nullptr, nullptr);
+    made_.push_back(second);
+    HWND secondCanvas = Child(second, u"WmCanvas", u"", 0, 10, 10, 380, 280);
+    WaitActive(second);
+
+    auto openDialog = [](HWND from) {
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_TEST), from, DialogProc, 0);
+    };
+    g_onCommand = openDialog;
+    g_onPress = [&](HWND h) {
+        if (h == canvas || h == secondCanvas)
+            openDialog(h);
+    };
+
+    struct Source {
+        const char* what;
+        HWND click;
+    };
+    for (const Source& s : {Source{"a button's click", button}, Source{"a press", canvas},
+                            Source{"a press in a second window", secondCanvas}}) {
+        SCOPED_TRACE(s.what);
+        int typed = 0;
+        for (int i = 0; i < kOpens; ++i) {
+            g_dialog = nullptr;
+            RealInput in;
+            in.Click("click", [&] { return ms::WidgetOf(s.click); })
+                .Then("the dialog appears with the keyboard",
+                      [] { return g_dialog && IsWindow(g_dialog) && HasKeyboard(g_dialog); })
+                .Then("the window manager sees a dialog, transient for its owner, of fixed size",
+                      [&] {
+                          const AsSeen seen = SeenByWindowManager(ms::WidgetOf(g_dialog));
+                          EXPECT_EQ(seen.firstType, "_NET_WM_WINDOW_TYPE_DIALOG");
+                          EXPECT_EQ(seen.transientFor,
+                                    ms::WidgetOf(GetAncestor(s.click, GA_ROOT))->winId());
+                          EXPECT_FALSE(seen.minimum.empty());
+                          EXPECT_EQ(seen.minimum, seen.maximum);
+                          return true;
+                      })
+                .Type("type", QStringLiteral("x"))
+                .Then("the character reaches the first field",
+                      [&] {
+                          if (TextOf(GetDlgItem(g_dialog, IDC_VALUE)) != u"x")
+                              return false;
+                          ++typed;
+                          return true;
+                      })
+                .Key("Esc", QStringLiteral("Escape"))
+                .Then("Esc closes the dialog", [] { return !IsWindow(g_dialog); });
+            ASSERT_TRUE(in.Run()) << "open " << i + 1 << ": " << in.Failed();
+        }
+        EXPECT_EQ(typed, kOpens);
+    }
+
+    // A message box opened from a press takes Enter.
+    g_onPress = [](HWND h) { g_boxAnswer = MessageBox(h, u"Saved.", u"Tessary", MB_OKCANCEL); };
+    for (int i = 0; i < kOpens; ++i) {
+        g_boxAnswer = 0;
+        RealInput in;
+        in.Click("click", [&] { return ms::WidgetOf(canvas); })
+            .Then("the box appears with the keyboard",
+                  [] {
+                      QWidget* box = QApplication::activeModalWidget();
+                      return box && box->isVisible() && QApplication::activeWindow() == box;
+                  })
+            .Key("Enter", QStringLiteral("Return"))
+            .Then("Enter answers the box", [] { return g_boxAnswer != 0; });
+        ASSERT_TRUE(in.Run()) << "box " << i + 1 << ": " << in.Failed();
+        EXPECT_EQ(g_boxAnswer, IDOK);
+    }
+}
+
+// An edit field inside a group box takes a click, the caret and typed text, in a main window
+// and in a dialog, however the group box lies over it, also after an owned dialog came and
+// went (as the calibration reminder does at the start) and when the click also activates the
+// window. A read-only field takes the click and the caret, but no text.
+TEST_F(WindowManagerTest, AnEditInsideAGroupBoxTakesAClickAndTyping) {
+    HWND other = MainWindow(800, 100, 300, 200);
+    HWND main = MainWindow(100, 100, 600, 420);
+    // The magnification field's layout: the field first, its group box over it.
+    HWND underGroup =
+        Child(main, u"Edit", u"100", WS_TABSTOP | ES_AUTOHSCROLL, 40, 40, 80, 24, WS_EX_CLIENTEDGE);
+    Child(main, u"Button", u"Calibration", BS_GROUPBOX, 20, 10, 200, 100);
+    // A group box made first, its fields after it.
+    Child(main, u"Button", u"Units", BS_GROUPBOX, 240, 10, 200, 140);
+    HWND overGroup =
+        Child(main, u"Edit", u"1", WS_TABSTOP | ES_AUTOHSCROLL, 260, 40, 80, 24, WS_EX_CLIENTEDGE);
+    HWND readOnly =
+        Child(main, u"Edit", u"50", WS_TABSTOP | ES_READONLY, 260, 90, 80, 24, WS_EX_CLIENTEDGE);
+    // A dialog's field with a group box over it.
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_TEST), main, DialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    made_.push_back(dialog);
+    HWND inDialog = GetDlgItem(dialog, IDC_VALUE);
+    RECT r{};
+    GetWindowRect(inDialog, &r);
+    POINT at{r.left - 10, r.top - 20};
+    ScreenToClient(dialog, &at);
+    Child(dialog, u"Button", u"Value", BS_GROUPBOX, at.x, at.y, r.right - r.left + 20,
+          r.bottom - r.top + 30);
+    SetWindowPos(dialog, nullptr, 100, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    WaitActive(main);
+
+    // An owned dialog comes and goes first, as the calibration reminder does.
+    g_dialog = nullptr;
+    QTimer::singleShot(0, [] {
+        RealInput in;
+        in.Then("the reminder appears", [] {
+              return g_dialog && HasKeyboard(g_dialog);
+          }).Key("Enter", QStringLiteral("Return"));
+        EXPECT_TRUE(in.Run()) << in.Failed();
+    });
+    // Enter presses its only button, which has the focus.
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SMALL), main, DialogProc, 0), IDCANCEL);
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+
+    struct Row {
+        const char* what;
+        HWND field;
+        HWND top;
+        bool fromAnotherWindow;
+        std::u16string after;
+    };
+    const Row rows[] = {
+        {"field under its group box", underGroup, main, false, u"250"},
+        {"field under its group box, window inactive", underGroup, main, true, u"250"},
+        {"field over its group box", overGroup, main, false, u"250"},
+        {"field over its group box, window inactive", overGroup, main, true, u"250"},
+        {"read-only field", readOnly, main, false, u"50"},
+        {"dialog's field under a group box", inDialog, dialog, false, u"250"},
+        {"dialog's field under a group box, dialog inactive", inDialog, dialog, true, u"250"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetWindowText(underGroup, u"100");
+        SetWindowText(overGroup, u"1");
+        SetWindowText(inDialog, u"7");
+        RealInput in;
+        if (row.fromAnotherWindow)
+            in.Click("click the other window", [&] {
+                  return ms::WidgetOf(other);
+              }).Then("the other window has the keyboard", [&] { return HasKeyboard(other); });
+        in.Click("click the field", [&] { return ms::WidgetOf(row.field); })
+            .Then("the field has the focus",
+                  [&] { return HasKeyboard(row.top) && GetFocus() == row.field; })
+            .Key("select all", QStringLiteral("ctrl+a"))
+            .Type("type", QStringLiteral("250"))
+            .Then("the text is typed", [&] { return TextOf(row.field) == row.after; });
+        EXPECT_TRUE(in.Run()) << in.Failed() << "; the field reads \""
+                              << QString::fromStdU16String(TextOf(row.field)).toStdString() << "\"";
+        // The caret shows in a field that has the focus.
+        EXPECT_TRUE(ms::WidgetOf(row.field)->hasFocus());
+    }
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Tessary's main window under a window manager (Openbox on an X server of the test's own, see
+// tests/support/under_window_manager.sh), with real clicks and keys: the fields inside its
+// group boxes and its dialogs' fields take a click, the caret and typed text after the start's
+// calibration reminder came and was answered.
+#include "tests/shell/MainWindowHarness.h"
+
+#include "measure/PenSettingDlg.h"
+
+#include "tests/support/RealInput.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <functional>
+
+namespace {
+
+using ms::test::RealInput;
+using mstest::SteppedCamera;
+
+std::u16string TextOf(HWND h) {
+    WCHAR buf[128] = {};
+    GetWindowText(h, buf, 128);
+    return buf;
+}
+
+bool HasKeyboard(HWND top) {
+    QWidget* w = ms::WidgetOf(top);
+    return w && w->isVisible() && QApplication::activeWindow() == w;
+}
+
+class MainWindowUnderWmTest : public mstest::MainWindowHarness {
+protected:
+    void SetUp() override {
+        MainWindowHarness::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "runs on an X server with a window manager (tests/support/under_window_manager.sh)";
+        ms::capture::SyntheticCamera::Instance().SetDevices({SteppedCamera()});
+        // The window as it starts: the program's main window, owner of its dialogs, with its
+        // calibration reminder answered by Enter.
+        dlg_ = std::make_unique<CMicroscopeDlg>();
+        app_.m_pMainWnd = dlg_.get();
+        ASSERT_TRUE(dlg_->Create(IDD_MAIN));
+        RealInput in;
+        in.Then("the calibration reminder has the keyboard",
+                [] {
+                    QWidget* w = QApplication::activeWindow();
+                    return w && w->windowTitle() == QStringLiteral("Prompt");
+                })
+            .Key("Enter", QStringLiteral("Return"))
+            .Then("the main window has the keyboard", [this] { return HasKeyboard(dlg_->m_hWnd); });
+        ASSERT_TRUE(in.Run()) << in.Failed();
+    }
+    void TearDown() override {
+        MainWindowHarness::TearDown();
+        app_.m_pMainWnd = nullptr;
+    }
+    CWinApp app_{u"UnderWm"};
+    // Steps that click the field, select its text and type `text`; `after` is what the field
+    // then reads. The field's window is asked for when the steps get there.
+    static void ClickAndType(RealInput& in, std::function<HWND()> top, std::function<HWND()> field,
+                             const QString& text, const std::u16string& after) {
+        in.Click("click the field", [field] { return ms::WidgetOf(field()); })
+            .Then("the field has the focus",
+                  [top, field] { return HasKeyboard(top()) && GetFocus() == field(); })
+            .Key("select all", QStringLiteral("ctrl+a"))
+            .Type("type", text)
+            .Then("the text is typed, and the caret shows in the field", [field, after] {
+                return TextOf(field()) == after && ms::WidgetOf(field())->hasFocus();
+            });
+    }
+    void ClickAndType(HWND field, const QString& text, const std::u16string& after) {
+        RealInput in;
+        HWND top = dlg_->m_hWnd;
+        ClickAndType(
+            in, [top] { return top; }, [field] { return field; }, text, after);
+        EXPECT_TRUE(in.Run()) << in.Failed() << "; the field reads \""
+                              << QString::fromStdU16String(TextOf(field)).toStdString() << "\"";
+    }
+};
+
+// The magnification field lies inside the Calibration group box, whose widget is above it; the
+// read-only calibrated value in the same group box takes the click and the caret but no text;
+// the pen dialog's width field takes typing. (One window for the whole case, as an operator
+// has one main window.)
+TEST_F(MainWindowUnderWmTest, TheFieldsTakeAClickAndTyping) {
+    ClickAndType(Item(IDC_SCALE), QStringLiteral("250"), u"250");
+    SetWindowText(Item(IDC_CALIBRATED), u"12.5");
+    ClickAndType(Item(IDC_CALIBRATED), QStringLiteral("250"), u"12.5");
+
+    // The dialog runs its own loop; the steps go on inside it.
+    CPenSettingDlg pen(dlg_.get());
+    QTimer::singleShot(0, [&pen] { pen.DoModal(); });
+    RealInput in;
+    in.Then("the pen dialog has the keyboard",
+            [&pen] { return pen.m_hWnd && IsWindow(pen.m_hWnd) && HasKeyboard(pen.m_hWnd); });
+    ClickAndType(
+        in, [&pen] { return pen.m_hWnd; }, [&pen] { return GetDlgItem(pen.m_hWnd, IDC_PEN_WIDTH); },
+        QStringLiteral("3"), u"3");
+    in.Key("Esc", QStringLiteral("Escape")).Then("Esc closes the pen dialog", [&pen] {
+        return !pen.m_hWnd;
+    });
+    EXPECT_TRUE(in.Run()) << in.Failed();
+}
+
+} // namespace
