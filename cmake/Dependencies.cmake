@@ -59,7 +59,9 @@ function(ms_start_and_close name)
   ms_resources(${target} ${S_RC})
   ms_warnings(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(checks "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  # The options scripts/test gives every test, strict string checks included, so that the start
+  # on X runs as an operator's run of a sanitizer build does.
+  set(checks "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/asan.supp"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
   add_test(NAME leaks.${name}StartAndClose COMMAND ${target})
   set_tests_properties(leaks.${name}StartAndClose PROPERTIES LABELS leaks
