@@ -57,10 +57,15 @@ launch() {
   done
 }
 
+# The program's own visible windows named as `$1` says. --all: xdotool matches a window by any
+# one of the conditions otherwise, so any window of another process on a shared display would
+# do.
+own_windows() { xdotool search --all --onlyvisible --pid "$app" --name "$1" 2>/dev/null; }
+
 # Waits (a minute at most: a wrapper slows the start) until the program shows a window.
 shown() {
   for _ in $(seq 600); do
-    xdotool search --onlyvisible --pid "$app" --name . >/dev/null 2>&1 && return 0
+    own_windows . >/dev/null && return 0
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
   done
@@ -91,7 +96,7 @@ wavenor)
   launch Wavenor
   shown
   sleep 1
-  window=$(xdotool search --onlyvisible --pid "$app" --name '^Wavenor$' | head -1)
+  window=$(own_windows '^Wavenor$' | head -1)
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + 15)) $((Y + 38)) click 1 # Preview, under the menu bar
   sleep 4 # the stream runs
