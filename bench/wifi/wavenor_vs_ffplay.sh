@@ -24,7 +24,11 @@
 # (-vf setpts=0), so that it shows each frame as it is decoded: mpjpeg carries no times and
 # ffplay's demuxer stamps the frames at 25 a second, to which ffplay would otherwise pace the
 # picture (at 30 frames a second it then drops frames and falls behind); SDL's software renderer
-# and a 640 x 480 window, the size of Wavenor's video area. After `settle` seconds (3) bench/frame_probe watches both windows for `seconds`:
+# and a 640 x 480 window, the size of Wavenor's video area. After `settle` seconds (3, or the
+# time of 80 frames when that is longer: ffmpeg's server makes and stamps the first 50 to 70
+# frames after a client connects faster than it sends them at the rate, so each leaves later
+# after its stamp than the one before, a delay growing by most of a frame interval a frame; at
+# 10 frames a second that lasts some 5 s) bench/frame_probe watches both windows for `seconds`:
 # frames shown (counted off the X server, DAMAGE), the frames made and those of them never shown
 # (by the numbers read off the screen), the delay from leaving the server to the screen (the
 # time bar read back after each frame), CPU of the program and of its X server; each program's
@@ -45,7 +49,8 @@ starts=${2:-20}
 seconds=${3:-8}
 configurations=${4:-640x480@10 640x480@30 1280x1024@10 1280x1024@30}
 servers=${5:-ffmpeg}
-settle=3
+# settle_for <fps>: the seconds to wait before watching (see above).
+settle_for() { echo $(($1 * 3 >= 80 ? 3 : (80 + $1 - 1) / $1)); }
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 pids=()
@@ -167,7 +172,7 @@ for ((start = 1; start <= starts; ++start)); do
       fi
       serve "$kind" "$w" "$h" "$fps" ffplay
       start_ffplay "$port"
-      sleep "$settle"
+      sleep "$(settle_for "$fps")"
       load=$(cut -d' ' -f1 /proc/loadavg)
       samplers=()
       for program in wavenor ffplay; do
