@@ -12,8 +12,9 @@
 # Tessary runs on its built-in test camera (30 frames a second), Wavenor on the test camera
 # (tests/wifi/test_camera.py, 640 x 480 at 10 frames a second, on 127.0.0.1 only), each in a
 # throwaway home and program folder. Build with -DMS_BENCH=ON -DCMAKE_BUILD_TYPE=Release (a
-# sanitizer build soaks too, slower). Samples go to stdout as they come. Edit no copy of this
-# script that is running: bash reads it as it goes.
+# sanitizer build soaks too, slower, with the sanitizer options README gives for a run on X).
+# Samples go to stdout as they come. Edit no copy of this script that is running: bash reads it
+# as it goes.
 #
 # The resident memory is shown whole, then its anonymous part (the program's heap, stacks and
 # buffers) and its part mapped from files (libraries, fonts): the latter rises and falls with
