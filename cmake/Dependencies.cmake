@@ -41,6 +41,12 @@ if(MS_TESTS)
   target_include_directories(ms_test_env PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(ms_test_env PRIVATE GTest::gtest)
 endif()
+# The options scripts/test gives every test, strict string checks included, for the tests that
+# set their own environment: a program on X runs as an operator's run of a sanitizer build does.
+set(MS_SANITIZER_CHECKS
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/asan.supp"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+
 # ms_start_and_close(name PROGRAM program LIBS libs... RC script APP header class RESOURCES
 # header TEMPLATE id ENVIRONMENT vars...): a program's start and normal close
 # (tests/support/StartAndClose.cpp) as the tests "leaks.<name>" on the headless platform and,
@@ -59,8 +65,7 @@ function(ms_start_and_close name)
   ms_resources(${target} ${S_RC})
   ms_warnings(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(checks "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  set(checks ${MS_SANITIZER_CHECKS})
   add_test(NAME leaks.${name}StartAndClose COMMAND ${target})
   set_tests_properties(leaks.${name}StartAndClose PROPERTIES LABELS leaks
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${S_ENVIRONMENT};${checks}")
@@ -73,13 +78,18 @@ function(ms_start_and_close name)
   endif()
 endfunction()
 
-function(ms_test name)
+# A test program in the tests' folder of the build, with GoogleTest and the tests' environment.
+function(ms_test_program name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:ms_test_env>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   ms_warnings(${name})
   ms_test_precompiled_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
+function(ms_test name)
+  ms_test_program(${name} ${ARGN})
   if(MS_TEST_EACH_CASE)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -91,15 +101,9 @@ endfunction()
 
 # ms_wm_test(name SOURCES sources... LIBS libs...): a test program that runs on an X server of
 # its own with a window manager managing its windows (tests/support/under_window_manager.sh
-# under xvfb-run), for real clicks and keys; label "wm". AddressSanitizer's strict string checks
-# are off there: libxkbcommon trips them on a real display.
+# under xvfb-run), for real clicks and keys; label "wm".
 function(ms_wm_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:ms_test_env>)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  ms_warnings(${name})
-  ms_test_precompiled_headers(${name})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  ms_test_program(${name} ${ARGN})
   find_program(MS_XVFB_RUN xvfb-run)
   if(MS_XVFB_RUN)
     add_test(NAME ${name}
@@ -107,7 +111,7 @@ function(ms_wm_test name)
         ${CMAKE_SOURCE_DIR}/tests/support/under_window_manager.sh $<TARGET_FILE:${name}>
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_tests_properties(${name} PROPERTIES LABELS wm RESOURCE_LOCK xvfb-run
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;${MS_SANITIZER_CHECKS}")
   endif()
 endfunction()
 

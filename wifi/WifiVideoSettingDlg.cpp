@@ -105,13 +105,15 @@ void CWifiVideoSettingDlg::LoadLangTexts() {
     OnDefault();
 }
 
-void CWifiVideoSettingDlg::SendCameraRequest(const std::string& url) {
-    if (!SendCameraGet(url))
-        MessageBox(u"set format error", nullptr, MB_OK);
+bool CWifiVideoSettingDlg::SendCameraRequest(const std::string& url) {
+    if (SendCameraGet(url))
+        return true;
+    MessageBox(u"set format error", nullptr, MB_OK);
+    return false;
 }
 
-void CWifiVideoSettingDlg::SendControl(const CameraControl& control, int value) {
-    SendCameraRequest(CommandUrl(ReadCameraLink(), control.controlId, value));
+bool CWifiVideoSettingDlg::SendControl(const CameraControl& control, int value) {
+    return SendCameraRequest(CommandUrl(ReadCameraLink(), control.controlId, value));
 }
 
 void CWifiVideoSettingDlg::OnDefault() {
@@ -123,8 +125,11 @@ void CWifiVideoSettingDlg::OnDefault() {
         swprintf(text, 16, u"%d", c.defaultValue);
         SetDlgItemText(c.editId, text);
     }
+    // The first request that fails ends the sending: a camera that does not answer would
+    // otherwise hold the window for each request's time-out in turn, with a box for each.
     for (const CameraControl& c : kCameraControls)
-        SendControl(c, c.defaultValue);
+        if (!SendControl(c, c.defaultValue))
+            break;
 }
 
 void CWifiVideoSettingDlg::OnSliderReleased(UINT id, NMHDR*, LRESULT* result) {

@@ -1,8 +1,8 @@
 // The Video Setting dialog: the camera's resolution and its six picture settings. The dialog
 // keeps nothing: every change is sent to the camera when it is made, and every opening sends
-// the six defaults (the camera cannot be asked what it holds). A resolution change asks the
-// main window to restart the stream five seconds later, when the camera streams in the new
-// size.
+// the six defaults (the camera cannot be asked what it holds), up to the first that fails. A
+// resolution change asks the main window to restart the stream five seconds later, when the
+// camera streams in the new size.
 #pragma once
 
 #include "platform/mfc/AfxCmn.h"
@@ -26,8 +26,8 @@ public:
 
     BOOL OnInitDialog() override;
     void LoadLangTexts();
-    // One request; "set format error" over this dialog when it fails.
-    void SendCameraRequest(const std::string& url);
+    // One request; "set format error" over this dialog, and false, when it fails.
+    bool SendCameraRequest(const std::string& url);
 
 protected:
     afx_msg void OnDefault();
@@ -38,5 +38,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void SendControl(const CameraControl& control, int value);
+    bool SendControl(const CameraControl& control, int value);
 };

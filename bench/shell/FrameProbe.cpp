@@ -1,7 +1,9 @@
 // Frames a running program shows, counted off the X server: the top-level window of the
 // process is watched with the DAMAGE extension, and every put of at least `min pixels` into it
 // (a preview frame; small repaints of buttons or text are left out) that comes more than 4 ms
-// after the last one is a shown frame. Over `seconds` it prints the frames shown, the process's
+// after the last one is a shown frame. A put into a window that another covers in part (a
+// dialog over the live view) is reported as the rectangles of its visible part, one event
+// each: their pixels count together. Over `seconds` it prints the frames shown, the process's
 // CPU time (user + system, from /proc), the CPU per shown frame and the longest gap between two
 // shown frames. With `f2 every ms` it presses F2 in the window that often (XTEST) and prints the
 // longest gap between shown frames that spans a press, and how many frames were shown then.
@@ -296,6 +298,10 @@ int main(int argc, char** argv) {
     long lastNumber = -1;
     long countedSinceReading = 0, madeBetweenReadings = 0, countedBetweenReadings = 0, repeated = 0;
     Time lastStamp = 0;
+    // The rectangles of one put come as a run of events, all but the last with `more` set.
+    long runPixels = 0;
+    Time runStamp = 0;
+    bool inRun = false;
     auto nextPress = start + std::chrono::milliseconds(f2Every > 0 ? f2Every : 0);
     const int fd = ConnectionNumber(d);
     const long stampCycle = stampWidth - stampWidth / 40;
@@ -318,11 +324,17 @@ int main(int argc, char** argv) {
                 strip.x < n.area.x + n.area.width && n.area.y < strip.y + strip.height &&
                 strip.y < n.area.y + n.area.height)
                 stripDraws.push_back(sinceStart());
-            if (static_cast<long>(n.area.width) * n.area.height < minPixels)
+            if (!inRun) {
+                runPixels = 0;
+                runStamp = n.timestamp;
+            }
+            runPixels += static_cast<long>(n.area.width) * n.area.height;
+            inRun = n.more;
+            if (inRun || runPixels < minPixels)
                 continue;
-            if (lastStamp != 0 && n.timestamp - lastStamp <= 4)
+            if (lastStamp != 0 && runStamp - lastStamp <= 4)
                 continue;
-            lastStamp = n.timestamp;
+            lastStamp = runStamp;
             frames.push_back(sinceStart());
             ++countedSinceReading;
             shown = true;

@@ -12,8 +12,9 @@
 # Tessary runs on its built-in test camera (30 frames a second), Wavenor on the test camera
 # (tests/wifi/test_camera.py, 640 x 480 at 10 frames a second, on 127.0.0.1 only), each in a
 # throwaway home and program folder. Build with -DMS_BENCH=ON -DCMAKE_BUILD_TYPE=Release (a
-# sanitizer build soaks too, slower). Samples go to stdout as they come. Edit no copy of this
-# script that is running: bash reads it as it goes.
+# sanitizer build soaks too, slower, with the sanitizer options README gives for a run on X).
+# Samples go to stdout as they come. Edit no copy of this script that is running: bash reads it
+# as it goes.
 #
 # The resident memory is shown whole, then its anonymous part (the program's heap, stacks and
 # buffers) and its part mapped from files (libraries, fonts): the latter rises and falls with
@@ -57,10 +58,15 @@ launch() {
   done
 }
 
+# The program's own visible windows named as `$1` says. --all: xdotool matches a window by any
+# one of the conditions otherwise, so any window of another process on a shared display would
+# do.
+own_windows() { xdotool search --all --onlyvisible --pid "$app" --name "$1" 2>/dev/null; }
+
 # Waits (a minute at most: a wrapper slows the start) until the program shows a window.
 shown() {
   for _ in $(seq 600); do
-    xdotool search --onlyvisible --pid "$app" --name . >/dev/null 2>&1 && return 0
+    own_windows . >/dev/null && return 0
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
   done
@@ -91,7 +97,7 @@ wavenor)
   launch Wavenor
   shown
   sleep 1
-  window=$(xdotool search --onlyvisible --pid "$app" --name '^Wavenor$' | head -1)
+  window=$(own_windows '^Wavenor$' | head -1)
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + 15)) $((Y + 38)) click 1 # Preview, under the menu bar
   sleep 4 # the stream runs

@@ -3,12 +3,15 @@
 # in every configuration (frame size and rate) from every kind of server, unattended:
 #   [MS_BENCH_DISPLAYS="n m"] bench/wifi/wavenor_vs_ffplay.sh <build dir> [starts = 20] \
 #     [seconds = 8] [configurations = "640x480@10 640x480@30 1280x1024@10 1280x1024@30"] \
-#     [servers = "camera ffmpeg"]
-# Servers: "camera", the project's test camera (tests/wifi/test_camera.py --stamp); "ffmpeg",
-# ffmpeg's own server (testsrc2 at its native rate, -re, the stamps drawn by overlays, encoded on
-# one thread and each frame flushed to the connection as it is made: a frame-threaded encoder
-# holds a frame per thread, and unflushed output waits for the next frames, some hundred
-# milliseconds either). Each server stamps every frame with the wall-clock time it leaves it and
+#     [servers = "ffmpeg"]
+# Servers: "ffmpeg", ffmpeg's own server (testsrc2 at its native rate, -re, the stamps drawn by
+# overlays, encoded on one thread and each frame flushed to the connection as it is made: a
+# frame-threaded encoder holds a frame per thread, and unflushed output waits for the next
+# frames, some hundred milliseconds either); "camera", the project's test camera
+# (tests/wifi/test_camera.py --stamp). The test camera's frames are flat blocks (only each
+# block's DC coefficient coded), which a decoder at a reduced scale reads almost for free: a
+# program that decodes so looks far cheaper on them than on a real picture, so only testsrc2's
+# detailed frames are the default. Each server stamps every frame with the wall-clock time it leaves it and
 # with its number (red bars on black bands, see test_camera.py). The rounds are interleaved:
 # each start runs every server and configuration once.
 #
@@ -17,18 +20,26 @@
 # program's share of the X server's CPU is all of its server's and neither window can cover the
 # other; each program reads a server of its own (ffmpeg's serves one client). ffplay reads the
 # URL itself (no pipe from another process) with its low-delay flags (-fflags nobuffer -flags
-# low_delay -framedrop), SDL's software renderer and a 640 x 480 window, the size of Wavenor's
-# video area. After `settle` seconds (3) bench/frame_probe watches both windows for `seconds`:
+# low_delay -framedrop -probesize 32 -analyzeduration 0) and every frame's time stamp set to 0
+# (-vf setpts=0), so that it shows each frame as it is decoded: mpjpeg carries no times and
+# ffplay's demuxer stamps the frames at 25 a second, to which ffplay would otherwise pace the
+# picture (at 30 frames a second it then drops frames and falls behind); SDL's software renderer
+# and a 640 x 480 window, the size of Wavenor's video area. After `settle` seconds (3, or the
+# time of 80 frames when that is longer: ffmpeg's server makes and stamps the first 50 to 70
+# frames after a client connects faster than it sends them at the rate, so each leaves later
+# after its stamp than the one before, a delay growing by most of a frame interval a frame; at
+# 10 frames a second that lasts some 5 s) bench/frame_probe watches both windows for `seconds`:
 # frames shown (counted off the X server, DAMAGE), the frames made and those of them never shown
 # (by the numbers read off the screen), the delay from leaving the server to the screen (the
-# time bar read back after each frame), CPU of the program and of its X server; then each
-# program's resident memory.
+# time bar read back after each frame), CPU of the program and of its X server; each program's
+# resident memory is sampled every half second meanwhile (its median and its peak).
 #
 # Prints a line per program and start, then per server and configuration: the starts that
 # showed every frame (none missed by the numbers, and the numbers read covering at least 90 % of
 # the frames the server was to send: a longer stall hides whole rounds of numbers), the delay
 # (median over the starts of each start's median and 95th percentile), CPU per shown frame with
-# the X server's share, and resident memory; Wavenor against ffplay. A delay is read modulo the
+# the X server's share, and resident memory (medians of each start's median and peak); Wavenor
+# against ffplay. A delay is read modulo the
 # time bar's cycle (width - width/40 ms): a program that falls further behind reads wrong, and
 # its missed frames tell. Build with -DMS_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo (no
 # sanitizers).
@@ -37,8 +48,9 @@ build=$(cd "$1" && pwd)
 starts=${2:-20}
 seconds=${3:-8}
 configurations=${4:-640x480@10 640x480@30 1280x1024@10 1280x1024@30}
-servers=${5:-camera ffmpeg}
-settle=3
+servers=${5:-ffmpeg}
+# settle_for <fps>: the seconds to wait before watching (see above).
+settle_for() { echo $(($1 * 3 >= 80 ? 3 : (80 + $1 - 1) / $1)); }
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 pids=()
@@ -109,7 +121,7 @@ start_wavenor() {
   while [ -z "$window" ]; do
     sleep 0.2
     (((tries += 1) < 150)) && kill -0 "$wavenor" 2>/dev/null || return 1
-    window=$(DISPLAY=$wavenor_display xdotool search --onlyvisible --pid "$wavenor" \
+    window=$(DISPLAY=$wavenor_display xdotool search --all --onlyvisible --pid "$wavenor" \
       --name '^Wavenor$' 2>/dev/null | head -1 || true)
   done
   sleep 0.5
@@ -119,7 +131,7 @@ start_wavenor() {
 start_ffplay() {
   DISPLAY=$ffplay_display SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
     ffplay -loglevel quiet -window_title ffplay -x 640 -y 480 -left 0 -top 0 \
-    -fflags nobuffer -flags low_delay -framedrop -probesize 32 -analyzeduration 0 -sync ext \
+    -fflags nobuffer -flags low_delay -framedrop -vf setpts=0 -probesize 32 -analyzeduration 0 \
     -f mpjpeg "http://127.0.0.1:$1/" >/dev/null 2>&1 &
   ffplay=$!
   round_pids+=("$ffplay")
@@ -132,7 +144,17 @@ fitted() {
   if (($3 * 480 > $4 * 640)); then dh=$(($4 * 640 / $3)); else dw=$(($3 * 480 / $4)); fi
   echo "$(($1 + (640 - dw) / 2)),$(($2 + (480 - dh) / 2)),$dw,$dh"
 }
-rss() { awk '/VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+# sample_rss <pid> <file>: the process's resident memory (kB), a line every half second, until
+# killed or the process ends.
+sample_rss() {
+  while awk '/VmRSS/ {print $2}' "/proc/$1/status" 2>/dev/null >>"$2"; do sleep 0.5; done
+}
+# rss_figures <file>: " rss_median_kb M rss_peak_kb P" of the samples.
+rss_figures() {
+  sort -n "$1" | awk '{v[NR] = $1} END {
+    if (!NR) { print " rss_median_kb 0 rss_peak_kb 0"; exit }
+    printf " rss_median_kb %d rss_peak_kb %d\n", v[int((NR + 1) / 2)], v[NR] }'
+}
 
 results=$work/results
 : >"$results"
@@ -150,8 +172,14 @@ for ((start = 1; start <= starts; ++start)); do
       fi
       serve "$kind" "$w" "$h" "$fps" ffplay
       start_ffplay "$port"
-      sleep "$settle"
+      sleep "$(settle_for "$fps")"
       load=$(cut -d' ' -f1 /proc/loadavg)
+      samplers=()
+      for program in wavenor ffplay; do
+        : >"$work/$program.rss"
+        sample_rss "${!program}" "$work/$program.rss" &
+        samplers+=($!)
+      done
       DISPLAY=$wavenor_display "$probe" "$wavenor" "$seconds" 100000 0 \
         --xserver "$wavenor_xserver" --picture "$(fitted 180 60 "$w" "$h")" --stamp "$w" \
         --counter >"$work/wavenor" 2>/dev/null &
@@ -160,11 +188,12 @@ for ((start = 1; start <= starts; ++start)); do
         --xserver "$ffplay_xserver" --picture "$(fitted 0 0 "$w" "$h")" --stamp "$w" \
         --counter >"$work/ffplay" 2>/dev/null || echo "no ffplay window" >"$work/ffplay"
       wait $first || echo "no Wavenor window" >"$work/wavenor"
+      kill "${samplers[@]}" 2>/dev/null || true
+      wait "${samplers[@]}" 2>/dev/null || true
       for program in wavenor ffplay; do
-        pid=${!program}
         line="$kind $configuration start $start $program $(cat "$work/$program")"
         line+=" frames_sent $((fps * seconds))"
-        line+=" rss_kb $(rss "$pid") load $load"
+        line+="$(rss_figures "$work/$program.rss") load $load"
         echo "$line" | tee -a "$results"
       done
       stop_round
@@ -189,7 +218,8 @@ function median(list,   n, v, i, j, t) {
   if (frames != "" && missed == 0 && made >= 0.9 * field("frames_sent")) every[k]++
   if (frames != "") {
     med[k] = med[k] " " field("delay_median_ms"); p95[k] = p95[k] " " field("delay_p95_ms")
-    cpu[k] = cpu[k] " " field("cpu_per_frame_with_x_ms"); rss[k] = rss[k] " " field("rss_kb")
+    cpu[k] = cpu[k] " " field("cpu_per_frame_with_x_ms")
+    rss[k] = rss[k] " " field("rss_median_kb"); peak[k] = peak[k] " " field("rss_peak_kb")
     shown[k] = shown[k] " " frames; lost[k] = lost[k] " " missed
   }
 }
@@ -201,6 +231,6 @@ END {
     printf "  frames shown %s (ffplay %s), missed %s (ffplay %s)\n", median(shown[w]), median(shown[f]), median(lost[w]), median(lost[f])
     printf "  delay median %s ms, p95 %s ms; ffplay %s ms, %s ms; ratio of medians %.2f\n", median(med[w]), median(p95[w]), median(med[f]), median(p95[f]), (median(med[f]) > 0 ? median(med[w]) / median(med[f]) : 0)
     printf "  CPU per shown frame with its X server %.3f ms; ffplay %.3f ms; ratio %.2f\n", median(cpu[w]), median(cpu[f]), (median(cpu[f]) > 0 ? median(cpu[w]) / median(cpu[f]) : 0)
-    printf "  resident memory %d MiB; ffplay %d MiB\n", median(rss[w]) / 1024, median(rss[f]) / 1024
+    printf "  resident memory %d MiB, peak %d MiB; ffplay %d MiB, peak %d MiB\n", median(rss[w]) / 1024, median(peak[w]) / 1024, median(rss[f]) / 1024, median(peak[f]) / 1024
   }
 }' "$results"

@@ -703,9 +703,9 @@ TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTh
 }
 
 // The failing cameras: the stream never comes (the texts stay, or say what the camera
-// answered), a picture setting that fails shows "set format error" once per request, an answer
-// refusing authentication is no failure, and a camera that never answers holds the program only
-// for the request's time-out.
+// answered), a request that fails shows "set format error" once (the Video Setting dialog's six
+// defaults stop at the first that fails), an answer refusing authentication is no failure, and a
+// camera that never answers holds the program only for one request's time-out.
 TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
     struct Case {
         const char* mode;
@@ -738,18 +738,17 @@ TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
         PressKey(VK_F11);
         EXPECT_EQ(CountBoxes(u"set format error"), c.boxesPerRequest);
         EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
-        if (std::string(c.mode) != "silent") {
-            // Six default requests at every opening of the Video Setting dialog.
-            ms::test::PressInDialog(IDD_WIFI_VIDEO_SETTING, IDCANCEL);
-            Command(IDC_SETTING);
-            EXPECT_EQ(CountBoxes(u"set format error"), 7 * c.boxesPerRequest);
-        }
-        if (std::string(c.mode) == "unauthorized") {
-            int refused = 0;
+        // The Video Setting dialog sends its six defaults at every opening, up to the first
+        // that fails.
+        ms::test::PressInDialog(IDD_WIFI_VIDEO_SETTING, IDCANCEL);
+        Command(IDC_SETTING);
+        EXPECT_EQ(CountBoxes(u"set format error"), 2 * c.boxesPerRequest);
+        if (std::string(c.mode) != "refuse") {
+            int commands = 0;
             for (auto r : camera.Requests())
-                refused +=
+                commands +=
                     r.port == "stream" && r.query["action"] == "command" && r.auth == "opera:tulip";
-            EXPECT_EQ(refused, 6);
+            EXPECT_EQ(commands, c.boxesPerRequest ? 1 : 6);
         }
         SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
         dlg_.reset();

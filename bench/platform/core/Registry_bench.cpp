@@ -1,12 +1,19 @@
 // The settings file: reading a file of many values in one key (the first query after the file
 // changed: read and parse), and a query answered while the file is unchanged. A file of N
 // values used to cost time in N squared; a 16 MB file, the most the reader takes, should be
-// read in about a second.
+// read in about a second. A file of one key's section given again and again reads as fast as
+// the same values in one section: each repeat used to move every value read so far (20,000
+// repeats, 1 MB, took 26 s), and the benchmark reports an error when the repeats cost more
+// than twice the single section.
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Registry.h"
 #include "platform/win/core/WString.h"
 
+#include "bench/common/FixedIterations.h"
+
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,16 +25,20 @@
 namespace {
 
 // A settings folder of this process's own, with a file of `values` DWORD values in one key
-// (about 29 bytes a line).
+// (about 29 bytes a line), in one section or each in a section of its own (the key's header
+// given again before every value).
 class SettingsFile {
 public:
-    explicit SettingsFile(long values) {
+    enum Shape { kOneSection, kSectionPerValue };
+    explicit SettingsFile(long values, Shape shape = kOneSection) {
         dir_ = "/tmp/ms-bench-registry-" + std::to_string(::getpid());
         ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         std::filesystem::create_directories(dir_ + "/microscope");
-        text_ = "[SOFTWARE\\bench]\n";
+        const std::string header = "[SOFTWARE\\bench]\n";
+        text_ = header;
         for (long i = 0; i < values; ++i)
-            text_ += "\"value" + std::to_string(i) + "\"=dword:00000001\n";
+            text_ += (shape == kSectionPerValue && i ? header : std::string()) + "\"value" +
+                     std::to_string(i) + "\"=dword:00000001\n";
         last_ = "value" + std::to_string(values - 1);
         Touch();
     }
@@ -99,3 +110,45 @@ static void BM_RegistryQueryUnchangedFile(benchmark::State& state) {
             state.SkipWithError("the last value was not found");
 }
 BENCHMARK(BM_RegistryQueryUnchangedFile)->Arg(100000);
+
+// The same 40,000 values in one section and in 40,000 sections of one key, read in turns so
+// that a busy machine slows both alike; the fastest read of each is compared.
+static void BM_RegistryRepeatedSectionsAgainstOne(benchmark::State& state) {
+    const long values = state.range(0);
+    const int rounds = msbench::FixedIterations(10);
+    double oneMs = 1e300, repeatedMs = 1e300, repeatedMB = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round)
+            for (auto shape : {SettingsFile::kOneSection, SettingsFile::kSectionPerValue}) {
+                SettingsFile file(values, shape);
+                const std::u16string name = file.LastName();
+                const size_t parses = ms::RegistryParses();
+                const auto start = std::chrono::steady_clock::now();
+                if (!QueryLast(name) || ms::RegistryParses() == parses) {
+                    state.SkipWithError("the file was not read, or the last value not found");
+                    return;
+                }
+                const double ms = std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count();
+                double& best = shape == SettingsFile::kOneSection ? oneMs : repeatedMs;
+                best = std::min(best, ms);
+                if (shape == SettingsFile::kSectionPerValue)
+                    repeatedMB = static_cast<double>(file.Bytes()) / (1 << 20);
+            }
+    }
+    state.counters["one_section_ms"] = oneMs;
+    state.counters["repeated_ms"] = repeatedMs;
+    state.counters["repeated_MB"] = repeatedMB;
+    state.counters["ratio"] = repeatedMs / oneMs;
+    // Judged only when measuring: one read each under the sanitizers says little of speed.
+    if (!std::getenv("MS_BENCH_ONCE") && repeatedMs > 2 * oneMs)
+        state.SkipWithError(("repeated sections read more than twice as slowly as one section: " +
+                             std::to_string(repeatedMs) + " ms against " + std::to_string(oneMs) +
+                             " ms")
+                                .c_str());
+}
+BENCHMARK(BM_RegistryRepeatedSectionsAgainstOne)
+    ->Arg(40000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

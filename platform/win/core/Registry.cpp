@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -308,15 +309,56 @@ bool ValidPath(std::u16string_view p) {
     return true;
 }
 
-// Parses the file in one pass; on damage returns nothing and tells the line. A key's section
-// that comes again continues that key, and a value that comes again replaces the earlier one
-// (the last wins): such a file is not damaged, and nothing of it is lost but the replaced value.
+// Creates the keys of the file's sections in the order they first come and gives each room
+// for the lines of all its sections at once: a key of many values then costs no reallocations
+// while it fills (fresh memory is what a large file costs most), however often its section
+// comes again. Room for one section at a time would move every value read so far at each
+// repeat, in time quadratic in the file. A line that is damaged is left to Parse to report.
+void MakeRoom(std::u16string_view all, Store& store) {
+    std::vector<size_t> lines; // per key, as store.keys
+    size_t key = SIZE_MAX;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find(u'\n', at);
+        if (end == std::u16string_view::npos)
+            end = all.size();
+        std::u16string_view line = all.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line[0] != u'[') {
+            if (key != SIZE_MAX)
+                ++lines[key];
+            continue;
+        }
+        key = SIZE_MAX;
+        if (line.back() == u'\r')
+            line.remove_suffix(1);
+        if (line.size() < 2 || line.back() != u']' || !ValidPath(line.substr(1, line.size() - 2)))
+            continue;
+        const std::u16string_view path = line.substr(1, line.size() - 2);
+        if (auto it = store.byPath.find(path); it != store.byPath.end()) {
+            key = it->second;
+        } else {
+            key = store.keys.size();
+            store.Add(std::u16string(path));
+            lines.push_back(0);
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        store.keys[i].values.reserve(lines[i]);
+        store.keys[i].byName.reserve(lines[i]);
+    }
+}
+
+// Parses the file (in one pass after MakeRoom's); on damage returns nothing and tells the line.
+// A key's section that comes again continues that key, and a value that comes again replaces
+// the earlier one (the last wins): such a file is not damaged, and nothing of it is lost but
+// the replaced value.
 std::optional<Store> Parse(std::string_view text, int& badLine) {
     Store store;
     Key* current = nullptr;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") // an editor may have added a byte-order mark
         text.remove_prefix(3);
     std::u16string all = ms::FromUtf8(text);
+    MakeRoom(all, store);
     size_t start = 0, total = 0;
     badLine = 0;
     while (start < all.size()) {
@@ -340,16 +382,6 @@ std::optional<Store> Parse(std::string_view text, int& badLine) {
             current = store.Find(path);
             if (!current)
                 current = &store.Add(std::u16string(path));
-            // Room for the section's lines at once: a key of many values then costs no
-            // reallocations while it fills (fresh memory is what a large file costs most).
-            size_t lines = 0;
-            for (size_t at = start; at < all.size() && all[at] != u'[';) {
-                ++lines;
-                const size_t next = all.find(u'\n', at);
-                at = next == std::u16string::npos ? all.size() : next + 1;
-            }
-            current->values.reserve(current->values.size() + lines);
-            current->byName.reserve(current->values.size() + lines);
             continue;
         }
         if (!current)

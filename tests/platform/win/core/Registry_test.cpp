@@ -3,6 +3,7 @@
 #include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -458,6 +460,52 @@ TEST_F(RegistryTest, RepeatedSectionsAndValuesMergeTheLastWinning) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("[software"), std::string::npos) << text;
+}
+
+// A key whose values come in many sections, between another key's sections and with values
+// given again, reads as the same key written in one section: the same values in the same
+// order, the later of a value given twice. Both files are compared as the next change writes
+// them.
+TEST_F(RegistryTest, ManyRepeatedSectionsReadAsOneSection) {
+    ASSERT_EQ(::system(("mkdir -p " + dir_ + "/microscope").c_str()), 0);
+    auto line = [](int i, int v) {
+        char text[48];
+        std::snprintf(text, sizeof text, "\"v%d\"=dword:%08x\n", i, v);
+        return std::string(text);
+    };
+    // Sections of 1, 2 or 3 values each, so that the key grows past its room at uneven steps;
+    // every fifth section gives an earlier value again.
+    std::string repeated, b = "[SOFTWARE\\b]\n";
+    std::string one = "[SOFTWARE\\a]\n";
+    std::vector<int> last(1000, -1);
+    int next = 0;
+    for (int s = 0; next < 1000; ++s) {
+        repeated += s % 2 ? "[software\\A]\n" : "[SOFTWARE\\a]\n";
+        for (int n = 0; n <= s % 3 && next < 1000; ++n, ++next) {
+            repeated += line(next, next);
+            last[static_cast<size_t>(next)] = next;
+        }
+        if (s % 5 == 4) {
+            repeated += line(next / 2, 7 * s);
+            last[static_cast<size_t>(next / 2)] = 7 * s;
+        }
+        if (s % 7 == 0) {
+            repeated += "[SOFTWARE\\b]\n" + line(s, s);
+            b += line(s, s);
+        }
+    }
+    for (int i = 0; i < 1000; ++i)
+        one += line(i, last[static_cast<size_t>(i)]);
+    auto asWritten = [&](const std::string& text) {
+        EXPECT_TRUE(ms::WriteFileAtomic(ms::RegistryFile(), text));
+        HKEY k = Create(u"SOFTWARE\\c");
+        EXPECT_EQ(SetDword(k, u"w", 1), ERROR_SUCCESS);
+        RegCloseKey(k);
+        return FileText();
+    };
+    const std::string fromRepeated = asWritten(repeated);
+    EXPECT_EQ(fromRepeated, asWritten(one + b));
+    EXPECT_NE(fromRepeated.find(line(999, 999)), std::string::npos);
 }
 
 // A key name that the file cannot hold as it is (a lone surrogate would be written as U+FFFD,
