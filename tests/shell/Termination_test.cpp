@@ -12,25 +12,19 @@
 #include "platform/win/core/WString.h"
 #include "platform/win/window/Application.h"
 
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/wifi/Ffprobe.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -85,11 +79,6 @@ AviShape ReadShape(const fs::path& file) {
     return shape;
 }
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class TessaryTerminationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,61 +91,22 @@ protected:
         for (const auto& e : fs::directory_iterator(videos_))
             fs::remove(e.path());
     }
-    void TearDown() override {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-    }
-
     void StartRecordingChild() {
-        log_ = mstest::Home() / ("tessary-child-" + std::to_string(++children_) + ".log");
-        std::string path = MS_RECORDING_CHILD;
-        char* argv[] = {path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        ASSERT_EQ(posix_spawn(&child_, path.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const fs::path log =
+            mstest::Home() / ("tessary-child-" + std::to_string(++children_) + ".log");
+        ASSERT_TRUE(child_.Start(MS_RECORDING_CHILD, log));
     }
 
     // The recording once its file holds `frames` whole frames; empty when the child ended first
-    // or the bound passed. Woken by every change in the video folder.
+    // or the bound passed.
     fs::path WaitForRecordedFrames(int frames) {
-        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        inotify_add_watch(watch, videos_.c_str(), IN_CREATE | IN_MODIFY);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        fs::path found;
-        int status = 0;
-        while (found.empty() && std::chrono::steady_clock::now() < end) {
-            for (const auto& e : fs::directory_iterator(videos_))
-                if (e.path().extension() == ".avi" && ReadShape(e.path()).frames >= frames)
-                    found = e.path();
-            if (!found.empty() || waitpid(child_, &status, WNOHANG) == child_)
-                break;
-            pollfd p{watch, POLLIN, 0};
-            if (poll(&p, 1, 1000) > 0) {
-                char events[4096];
-                while (read(watch, events, sizeof events) > 0) {
-                }
-            }
-        }
-        close(watch);
-        return found;
+        return child_.WaitForFile(videos_, [frames](const fs::path& file) {
+            return file.extension() == ".avi" && ReadShape(file).frames >= frames;
+        });
     }
 
-    int EndChild(int signo) {
-        kill(child_, signo);
-        int status = 0;
-        waitpid(child_, &status, 0);
-        child_ = -1;
-        return status;
-    }
-
-    fs::path videos_, log_;
-    pid_t child_ = -1;
+    fs::path videos_;
+    mstest::ChildProgram child_;
     int children_ = 0;
 };
 
@@ -164,8 +114,8 @@ TEST_F(TessaryTerminationTest, ARecordingKilledOutrightIsListedAtTheNextStart) {
     StartRecordingChild();
     // Two seconds at the recording's fifteen frames a second.
     const fs::path avi = WaitForRecordedFrames(30);
-    ASSERT_FALSE(avi.empty()) << ReadAll(log_);
-    const int status = EndChild(SIGKILL);
+    ASSERT_FALSE(avi.empty()) << child_.Log();
+    const int status = child_.End(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
     // No index was written; a player reads the frames all the same.
@@ -185,11 +135,11 @@ TEST_F(TessaryTerminationTest, EndedBySignalItClosesItsRecordingAsItsCloseBoxDoe
             fs::remove(e.path());
         StartRecordingChild();
         const fs::path avi = WaitForRecordedFrames(30);
-        ASSERT_FALSE(avi.empty()) << ReadAll(log_);
+        ASSERT_FALSE(avi.empty()) << child_.Log();
         const int before = ReadShape(avi).frames;
-        const int status = EndChild(signo);
-        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << ReadAll(log_);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(log_);
+        const int status = child_.End(signo);
+        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << child_.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << child_.Log();
 
         // Finished as a stop finishes it: the index written after the frames.
         const AviShape shape = ReadShape(avi);

@@ -17,6 +17,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/ChildProgram.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -25,9 +26,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
 #include <string>
-#include <sys/inotify.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,11 +58,6 @@ int Count(const std::vector<std::string>& boxes, const char* type) {
     return static_cast<int>(std::count(boxes.begin(), boxes.end(), type));
 }
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class WifiTerminationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,10 +73,7 @@ protected:
         setenv("LANG", "en_US.UTF-8", 1);
     }
     void TearDown() override {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
+        child_.End(SIGKILL);
         if (dlg_ && dlg_->m_hWnd)
             SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
         dlg_.reset();
@@ -94,50 +85,17 @@ protected:
 
     // Starts the recording program in a child process; its output goes to a log of its own.
     void StartRecordingChild() {
-        log_ = mstest::Home() / ("child-" + std::to_string(++children_) + ".log");
-        std::string path = MS_RECORDING_CHILD;
-        char* argv[] = {path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        ASSERT_EQ(posix_spawn(&child_, path.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_TRUE(
+            child_.Start(MS_RECORDING_CHILD,
+                         mstest::Home() / ("child-" + std::to_string(++children_) + ".log")));
     }
 
     // The recording's file once it holds `frames` whole fragments (a frame each); empty when the
-    // child ended first or the bound passed. Woken by every change in the video folder.
+    // child ended first or the bound passed.
     fs::path WaitForRecordedFrames(int frames) {
-        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        inotify_add_watch(watch, Videos().c_str(), IN_CREATE | IN_MODIFY);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        fs::path found;
-        while (found.empty() && std::chrono::steady_clock::now() < end) {
-            for (const auto& e : fs::directory_iterator(Videos()))
-                if (e.path().extension() == ".mp4" &&
-                    Count(TopLevelBoxes(e.path()), "moof") >= frames)
-                    found = e.path();
-            if (!found.empty() || waitpid(child_, &status_, WNOHANG) == child_)
-                break;
-            pollfd p{watch, POLLIN, 0};
-            if (poll(&p, 1, 1000) > 0) {
-                char events[4096];
-                while (read(watch, events, sizeof events) > 0) {
-                }
-            }
-        }
-        close(watch);
-        return found;
-    }
-
-    // Ends the child with `signo` and returns its wait status.
-    int EndChild(int signo) {
-        kill(child_, signo);
-        int status = 0;
-        waitpid(child_, &status, 0);
-        child_ = -1;
-        return status;
+        return child_.WaitForFile(Videos(), [frames](const fs::path& file) {
+            return file.extension() == ".mp4" && Count(TopLevelBoxes(file), "moof") >= frames;
+        });
     }
 
     // The main window as the next start shows it, with the video list read from the disk.
@@ -149,9 +107,7 @@ protected:
     }
 
     fs::path program_;
-    fs::path log_;
-    pid_t child_ = -1;
-    int status_ = 0;
+    mstest::ChildProgram child_;
     int children_ = 0;
     std::unique_ptr<CWifiMicroscopeDlg> dlg_;
 };
@@ -162,8 +118,8 @@ TEST_F(WifiTerminationTest, ARecordingKilledOutrightIsListedAtTheNextStart) {
     StartRecordingChild();
     // Two seconds at the camera's ten frames a second.
     const fs::path mp4 = WaitForRecordedFrames(20);
-    ASSERT_FALSE(mp4.empty()) << ReadAll(log_);
-    const int status = EndChild(SIGKILL);
+    ASSERT_FALSE(mp4.empty()) << child_.Log();
+    const int status = child_.End(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
     // The file plays with the frames it got; nothing finished it.
@@ -185,12 +141,12 @@ TEST_F(WifiTerminationTest, EndedBySignalItClosesItsRecordingAsItsCloseBoxDoes) 
             fs::remove(e.path());
         StartRecordingChild();
         const fs::path mp4 = WaitForRecordedFrames(20);
-        ASSERT_FALSE(mp4.empty()) << ReadAll(log_);
+        ASSERT_FALSE(mp4.empty()) << child_.Log();
         const int before = Count(TopLevelBoxes(mp4), "moof");
-        const int status = EndChild(signo);
+        const int status = child_.End(signo);
         // A normal end: the exit code of a close, after LeakSanitizer looked at it.
-        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << ReadAll(log_);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(log_);
+        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << child_.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << child_.Log();
 
         // Finished as a stop finishes it: every frame up to the end, its index written last.
         const std::vector<std::string> boxes = TopLevelBoxes(mp4);
