@@ -57,7 +57,8 @@ std::optional<double> CalibrationLengthOf(const CWnd& dlg, int editId,
     dlg.GetDlgItemText(editId, text);
     std::optional<double> length = TypedLength(text.Str());
     if (length && toUnit)
-        length = *length > 0.0 ? std::optional<double>(toUnit(*length)) : std::nullopt;
+        length = toUnit(*length);
+    // The conversion into the unit must still leave a length (1e-323 mm is 0 inch).
     if (length && !(*length > 0.0 && std::isfinite(*length)))
         length.reset();
     if (length && calibrationOf && !UsableCalibration(calibrationOf(*length)))
