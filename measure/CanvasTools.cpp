@@ -10,6 +10,7 @@
 
 #include "kit/LangText.h"
 #include "measure/CanvasShapeRules.h"
+#include "measure/CalibrationRules.h"
 #include "measure/CanvasView.h"
 #include "measure/InputDlgs.h"
 #include "measure/MeasureSettings.h"
@@ -310,16 +311,17 @@ void CMeasureCanvas::EndFreehand() {
 // typed length, and so does every later measurement at this magnification.
 void CMeasureCanvas::RunCalibration(double pixels) {
     ReleaseInput();
+    const double viewPixels = pixels / ViewScale();
+    const double measured = LengthFromPixels(viewPixels, m_unitScale, m_zoom);
+    const auto zoomOf = [measured](double length) { return measured / length * g_zoomScale; };
     EnableWindow(FALSE);
-    CCalibrationDlg dialog(GetParent() ? GetParent() : this);
+    CCalibrationDlg dialog(GetParent() ? GetParent() : this, zoomOf);
     const INT_PTR answer = dialog.DoModal();
     EnableWindow(TRUE);
     m_calibrationMode = 0;
-    const double viewPixels = pixels / ViewScale();
-    const double measured = LengthFromPixels(viewPixels, m_unitScale, m_zoom);
-    if (answer == IDOK && g_actualDistance > 0.0) {
-        const double zoom = measured / g_actualDistance * g_zoomScale;
-        if (std::isfinite(zoom) && zoom > 0.0) {
+    if (answer == IDOK) {
+        const double zoom = zoomOf(g_actualDistance);
+        if (UsableCalibration(zoom)) {
             std::fill(std::begin(g_calibMagnificationText), std::end(g_calibMagnificationText), 0);
             if (CWnd* window = GetParent())
                 window->GetDlgItemText(kPhotoMagnificationEdit, g_calibMagnificationText, 48);

@@ -1,5 +1,7 @@
 #include "measure/IniTextFile.h"
 
+#include "measure/CalibrationRules.h"
+
 #include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
 
@@ -229,17 +231,22 @@ bool CIniTextFile::Flush() {
     return true;
 }
 
-bool ReadCalibration(const WCHAR* path, const WCHAR* magnification, CString& value) {
+bool ReadCalibration(const WCHAR* path, const WCHAR* magnification, double& calibrated) {
     if (!IsMagnificationText(magnification))
         return false;
     CIniTextFile file;
-    if (!file.Load(path))
+    CString text;
+    if (!file.Load(path) || file.GetString(magnification, magnification, text) != 1)
         return false;
-    return file.GetString(magnification, magnification, value) == 1;
+    const std::optional<double> value = TypedNumber(text.Str());
+    if (!value || !UsableCalibration(*value))
+        return false;
+    calibrated = *value;
+    return true;
 }
 
 bool StoreCalibration(const WCHAR* path, const WCHAR* magnification, double calibrated) {
-    if (!IsMagnificationText(magnification) || !std::isfinite(calibrated))
+    if (!IsMagnificationText(magnification) || !UsableCalibration(calibrated))
         return false;
     const CString text = CalibrationValueText(calibrated);
     CIniTextFile file;

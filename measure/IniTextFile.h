@@ -72,13 +72,15 @@ private:
 // Magnification texts are accepted only when they are digits and points (not empty), so that
 // a typed text can never break the file's structure.
 
-// The stored value text for the magnification text; false (value untouched) when the text is
-// not accepted or the file, section or key is missing.
-bool ReadCalibration(const WCHAR* path, const WCHAR* magnification, CString& value);
+// The calibrated magnification stored for the magnification text; false (value untouched) when
+// the text is not accepted, the file, section or key is missing, or the entry is no usable
+// calibration (UsableCalibration: "0.0", "-1", "abc"): such an entry counts as none, so that a
+// damaged file never divides lengths by nothing.
+bool ReadCalibration(const WCHAR* path, const WCHAR* magnification, double& calibrated);
 
 // Stores CalibrationValueText of the calibrated magnification under the magnification text,
 // creating the file when it does not exist. False when the text is not accepted, the value is
-// not a finite number, or the file cannot be written.
+// no usable calibration, or the file cannot be written.
 bool StoreCalibration(const WCHAR* path, const WCHAR* magnification, double calibrated);
 
 // A calibrated magnification as the file keeps it: a plain decimal number (no exponent, at

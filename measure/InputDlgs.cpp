@@ -1,10 +1,13 @@
 #include "measure/InputDlgs.h"
 
 #include "kit/LangText.h"
+#include "measure/CalibrationRules.h"
 #include "measure/MeasureSettings.h"
 
 #include "platform/win/core/WString.h"
 #include "res/TessaryResource.h"
+
+#include <cmath>
 
 namespace {
 
@@ -31,14 +34,13 @@ double EditNumber(const CWnd* dlg, int id) {
     return LeadingNumber(text);
 }
 
-// Stores the typed length in g_actualDistance; a length of 0 or below is refused. A refused
-// entry leaves g_actualDistance at what was typed, as the callers only read it after OK.
-void AcceptDistance(CDialog* dlg, int editId) {
-    g_actualDistance = EditNumber(dlg, editId);
-    if (!(g_actualDistance > 0.0)) {
-        ShowEnterDigital(u"Please enter digital!");
+// Stores the typed length in g_actualDistance and closes with OK; a refused entry stores
+// nothing and the dialog stays open.
+void AcceptDistance(CDialog* dlg, int editId, const CalibrationOf& calibrationOf) {
+    const std::optional<double> length = CalibrationLengthOf(*dlg, editId, calibrationOf);
+    if (!length)
         return;
-    }
+    g_actualDistance = *length;
     dlg->EndDialog(IDOK);
 }
 
@@ -48,9 +50,28 @@ double LeadingNumber(const CString& text) {
     return wcstod(text.GetString(), nullptr);
 }
 
+std::optional<double> CalibrationLengthOf(const CWnd& dlg, int editId,
+                                          const CalibrationOf& calibrationOf,
+                                          const std::function<double(double)>& toUnit) {
+    CString text;
+    dlg.GetDlgItemText(editId, text);
+    std::optional<double> length = TypedLength(text.Str());
+    if (length && toUnit)
+        length = toUnit(*length);
+    // The conversion into the unit must still leave a length (1e-323 mm is 0 inch).
+    if (length && !(*length > 0.0 && std::isfinite(*length)))
+        length.reset();
+    if (length && calibrationOf && !UsableCalibration(calibrationOf(*length)))
+        length.reset();
+    if (!length)
+        ShowEnterDigital(u"Please enter digital!");
+    return length;
+}
+
 // ---- CCalibrationDlg ----
 
-CCalibrationDlg::CCalibrationDlg(CWnd* parent) : CDialog(IDD_CALIBRATION, parent) {}
+CCalibrationDlg::CCalibrationDlg(CWnd* parent, CalibrationOf calibrationOf)
+    : CDialog(IDD_CALIBRATION, parent), m_calibrationOf(std::move(calibrationOf)) {}
 
 BOOL CCalibrationDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -61,7 +82,7 @@ BOOL CCalibrationDlg::OnInitDialog() {
 }
 
 void CCalibrationDlg::OnOK() {
-    AcceptDistance(this, IDC_CALIB_DISTANCE);
+    AcceptDistance(this, IDC_CALIB_DISTANCE, m_calibrationOf);
 }
 
 // ---- CLengthLineDlg ----
@@ -75,7 +96,7 @@ BOOL CLengthLineDlg::OnInitDialog() {
 }
 
 void CLengthLineDlg::OnOK() {
-    AcceptDistance(this, IDC_LENGTH_VALUE);
+    AcceptDistance(this, IDC_LENGTH_VALUE, {});
 }
 
 // ---- CCircleToleranceDlg ----

@@ -6,18 +6,36 @@
 
 #include "platform/mfc/AfxWin.h"
 
+#include <functional>
+#include <optional>
+
 // The number at the start of an edit's text: leading blanks skipped, the longest leading part
 // that forms a number taken, 0 when there is none ("3abc" is 3, "abc" is 0).
 double LeadingNumber(const CString& text);
 
+// The calibrated magnification that a real length (in the current unit) gives the line just
+// drawn for a calibration.
+using CalibrationOf = std::function<double(double length)>;
+
+// The length typed into a calibration dialog's edit (TypedLength: "1,5" is 1.5), in the current
+// unit after `toUnit` (none: as typed). Nothing when it is no length above 0 or the calibration
+// it gives is no UsableCalibration; then "EnterDigital" has been shown and the dialog stays
+// open, nothing stored.
+std::optional<double> CalibrationLengthOf(const CWnd& dlg, int editId,
+                                          const CalibrationOf& calibrationOf,
+                                          const std::function<double(double)>& toUnit = {});
+
 // Asks for the real length of the calibration line just drawn; OK leaves it in
-// g_actualDistance (current unit). Zero, nothing numeric and negative lengths are refused: a
-// calibration needs a length above 0.
+// g_actualDistance (current unit). Refused (CalibrationLengthOf) are lengths that are no number
+// above 0 and those whose calibration `calibrationOf` (when given) cannot keep.
 class CCalibrationDlg : public CDialog {
 public:
-    explicit CCalibrationDlg(CWnd* parent = nullptr);
+    explicit CCalibrationDlg(CWnd* parent = nullptr, CalibrationOf calibrationOf = {});
     BOOL OnInitDialog() override;
     void OnOK() override;
+
+private:
+    CalibrationOf m_calibrationOf;
 };
 
 // Asks for the real length of a guide line for the ruler; the same rules into g_actualDistance.

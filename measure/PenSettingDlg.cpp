@@ -32,6 +32,10 @@ constexpr int kDecimalRadios[] = {IDC_DECIMAL_2, IDC_DECIMAL_3, IDC_DECIMAL_4, I
 
 constexpr const WCHAR* kRanges[] = {u"10", u"12", u"14", u"16", u"18", u"20"};
 
+// The widths a line may have.
+constexpr int kMinPenWidth = 1;
+constexpr int kMaxPenWidth = 3;
+
 // Texts of the dialog are cut to this many characters.
 constexpr int kPenTextBuffer = 64;
 
@@ -53,7 +57,7 @@ void CPenSettingDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_PEN_WIDTH_SPIN, m_widthSpin);
     DDX_Control(dx, IDC_PEN_RANGE, m_rangeCombo);
     DDX_Text(dx, IDC_PEN_WIDTH, m_widthEdit);
-    DDV_MinMaxInt(dx, m_widthEdit, 1, 3);
+    DDV_MinMaxInt(dx, m_widthEdit, kMinPenWidth, kMaxPenWidth);
 }
 
 BEGIN_MESSAGE_MAP(CPenSettingDlg, CDialog)
@@ -114,7 +118,7 @@ BOOL CPenSettingDlg::OnInitDialog() {
     }
 
     m_widthSpin.SetBuddy(GetDlgItem(IDC_PEN_WIDTH));
-    m_widthSpin.SetRange(1, 3);
+    m_widthSpin.SetRange(kMinPenWidth, kMaxPenWidth);
     SetDlgItemInt(IDC_PEN_WIDTH, static_cast<UINT>(m_penWidth));
 
     // A style other than solid only shows with width 1.
@@ -188,7 +192,12 @@ void CPenSettingDlg::OnStyle(UINT id) {
 }
 
 void CPenSettingDlg::OnWidthChange() {
-    m_penWidth = static_cast<int>(GetDlgItemInt(IDC_PEN_WIDTH, nullptr, TRUE));
+    // Only a width in range reaches the preview; OK tells the operator about any other.
+    BOOL number = FALSE;
+    const int width = static_cast<int>(GetDlgItemInt(IDC_PEN_WIDTH, &number, TRUE));
+    if (!number || width < kMinPenWidth || width > kMaxPenWidth)
+        return;
+    m_penWidth = width;
     RepaintPreview();
 }
 
@@ -246,12 +255,13 @@ void CPenSettingDlg::CPreview::OnPaint() {
     dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
     if (!m_owner || !m_owner->m_penPageShown)
         return;
-    // The width is checked on OK only: painting must never raise the range message. A line
+    // Painting never raises the range message (OK does): it draws with a width in range. A line
     // through the middle of the frame, 10 pixels inside its left and right edges.
     CRect frame;
     m_owner->GetDlgItem(IDC_PEN_PREVIEW)->GetWindowRect(&frame);
     ScreenToClient(&frame);
-    CPen pen(m_owner->m_penStyle, std::max(m_owner->m_penWidth, 0), m_owner->m_lineColor);
+    const int width = std::clamp(m_owner->m_penWidth, kMinPenWidth, kMaxPenWidth);
+    CPen pen(m_owner->m_penStyle, width, m_owner->m_lineColor);
     CPen* old = dc.SelectObject(&pen);
     const int y = frame.top + (frame.bottom - frame.top) / 2;
     dc.MoveTo(frame.left + 10, y);

@@ -307,11 +307,9 @@ void CPhotoMeasureDlg::OnMagnificationChange() {
     // Looking a calibration up never rewrites the file.
     const CString magnification = ItemText(this, IDC_PHOTO_MAGNIFICATION);
     CString value;
-    if (magnification.IsEmpty() ||
-        !ReadCalibration(CalibrationFile().c_str(), magnification.GetString(), value))
-        value.Empty();
-    const double stored = wcstod(value.GetString(), nullptr);
-    if (stored > 0.0 && std::isfinite(stored))
+    double stored = 0.0;
+    if (!magnification.IsEmpty() &&
+        ReadCalibration(CalibrationFile().c_str(), magnification.GetString(), stored))
         value = m_calibratedField.Show(stored);
     if (ItemText(this, IDC_PHOTO_CALIBRATED) != value)
         SetDlgItemText(IDC_PHOTO_CALIBRATED, value);

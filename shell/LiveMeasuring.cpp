@@ -6,6 +6,7 @@
 
 #include "capture/CaptureWnd.h"
 #include "capture/LiveViewState.h"
+#include "measure/CalibrationRules.h"
 #include "measure/InputDlgs.h"
 #include "measure/MeasureSettings.h"
 #include "measure/PenSettingDlg.h"
@@ -637,11 +638,12 @@ void LiveMeasuring::CalibrateLiveDistance(double V) {
     const double m = m_zoom.Rate();
     ReleaseMouse(); // the dialog needs the mouse
     m_window.EnableWindow(FALSE);
-    CCalibrationDlg dlg(&m_window);
+    const auto zoomOf = [V, m](double length) { return V / m / length * g_zoomScale; };
+    CCalibrationDlg dlg(&m_window, zoomOf);
     const bool ok = dlg.DoModal() == IDOK;
-    if (ok && g_actualDistance > 0 && m > 0) {
-        const double z = V / m / g_actualDistance * g_zoomScale;
-        if (std::isfinite(z) && z > 0) {
+    if (ok) {
+        const double z = zoomOf(g_actualDistance);
+        if (UsableCalibration(z)) {
             g_zoomScale = z;
             g_calibratedZoom = z;
             // The line measures at the new magnification from here on, also before the posted

@@ -88,14 +88,11 @@ void Magnification::OnTypedChanged() {
     WCHAR typed[64] = {};
     ::GetDlgItemText(m_window.m_hWnd, IDC_SCALE, typed, 64);
     if (typed[0]) {
-        CString value;
-        const double stored = ReadCalibration(g_paths.calibIniPath, typed, value)
-                                  ? MagnificationFromText(value.GetString())
-                                  : 0.0;
-        if (stored > 0.0)
+        double stored = 0.0;
+        if (ReadCalibration(g_paths.calibIniPath, typed, stored))
             ShowCalibrated(stored);
         else
-            ::SetDlgItemText(m_window.m_hWnd, IDC_CALIBRATED, value.GetString());
+            ::SetDlgItemText(m_window.m_hWnd, IDC_CALIBRATED, u"");
     }
     // The scale bar and the circle template follow the new magnification at once.
     const LiveViewSnapshot shown = g_liveView.Snapshot();

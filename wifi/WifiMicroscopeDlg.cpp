@@ -353,10 +353,8 @@ void CWifiMicroscopeDlg::OnMagnificationChange() {
     if (!text[0])
         return;
     CString value;
-    if (!ReadCalibration(g_paths.calibIniPath, text, value))
-        value.Empty();
-    const double stored = wcstod(value.GetString(), nullptr);
-    if (Usable(stored))
+    double stored = 0.0;
+    if (ReadCalibration(g_paths.calibIniPath, text, stored))
         value = m_calibratedField.Show(stored);
     SetDlgItemText(IDC_CALIB_VALUE, value.GetString());
 }

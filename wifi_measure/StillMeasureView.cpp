@@ -4,6 +4,7 @@
 #include "wifi_measure/StillDrawing.h"
 #include "wifi_measure/WifiCalibrationDlg.h"
 
+#include "measure/CalibrationRules.h"
 #include "measure/Geometry.h"
 #include "measure/MeasureSettings.h"
 #include "measure/PictureSave.h"
@@ -506,25 +507,32 @@ void CStillMeasureView::RunCalibration() {
         MeasureStore::Lock lock(StillItemStore());
         made = lock.Shapes().GetAt(lock.Shapes().GetSize() - 1);
     }
+    // The line's length in the space calibrations are made in; 0 once it is gone.
+    const auto linePixels = [this, made] {
+        POINT a{}, b{};
+        {
+            MeasureStore::Lock lock(StillItemStore());
+            const CMeasureRecord* line = MadeLine(lock, made);
+            if (line && line->m_points.size() >= 2) {
+                a = line->m_points[0];
+                b = line->m_points[1];
+            }
+        }
+        return FittedDistance(Space(), a, b);
+    };
+    const double scale = StillPixelScale();
+    const double drawn = linePixels();
     EnableWindow(FALSE);
-    CWifiCalibrationDlg dialog;
+    CWifiCalibrationDlg dialog(nullptr, [drawn, scale](double length) {
+        return CalibratedZoomOf(drawn, scale, length);
+    });
     const bool accepted = dialog.DoModal() == IDOK;
     EnableWindow(TRUE);
 
-    POINT a{}, b{};
-    {
-        MeasureStore::Lock lock(StillItemStore());
-        const CMeasureRecord* line = MadeLine(lock, made);
-        if (line && line->m_points.size() >= 2) {
-            a = line->m_points[0];
-            b = line->m_points[1];
-        }
-    }
-    const double pixels = FittedDistance(Space(), a, b);
-    const double scale = StillPixelScale();
+    const double pixels = linePixels();
     if (accepted) {
         const double zoom = CalibratedZoomOf(pixels, scale, g_actualDistance);
-        if (zoom > 0.0) {
+        if (UsableCalibration(zoom)) {
             g_calibratedZoom = zoom;
             if (HWND parent = ::GetParent(m_hWnd))
                 ::PostMessage(parent, WM_APP_STORE_CALIBRATION, 0, 0);

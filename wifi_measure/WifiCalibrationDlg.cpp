@@ -1,6 +1,5 @@
 #include "wifi_measure/WifiCalibrationDlg.h"
 
-#include "measure/InputDlgs.h"
 #include "measure/MeasureSettings.h"
 #include "measure/Units.h"
 #include "kit/LangText.h"
@@ -34,7 +33,8 @@ CString CalibrationLineLabel(double pixels, double pixelScale, double calibrated
     return MeasureLabel(LabelKind::Length, LengthFromPixels(pixels, pixelScale, zoom));
 }
 
-CWifiCalibrationDlg::CWifiCalibrationDlg(CWnd* parent) : CDialog(IDD_WIFI_CALIBRATION, parent) {}
+CWifiCalibrationDlg::CWifiCalibrationDlg(CWnd* parent, CalibrationOf calibrationOf)
+    : CDialog(IDD_WIFI_CALIBRATION, parent), m_calibrationOf(std::move(calibrationOf)) {}
 
 BOOL CWifiCalibrationDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -47,14 +47,11 @@ BOOL CWifiCalibrationDlg::OnInitDialog() {
 }
 
 void CWifiCalibrationDlg::OnOK() {
-    CString typed;
-    GetDlgItemText(IDC_WC_DISTANCE, typed);
-    g_actualDistance = MillimetresInUnit(LeadingNumber(typed), g_unitName);
-    if (g_actualDistance > 0.0) {
-        EndDialog(IDOK);
+    const std::optional<double> length =
+        CalibrationLengthOf(*this, IDC_WC_DISTANCE, m_calibrationOf,
+                            [](double mm) { return MillimetresInUnit(mm, g_unitName); });
+    if (!length)
         return;
-    }
-    WCHAR text[kTextBuffer];
-    GetLangText(u"EnterDigital", text, kTextBuffer, u"Please enter digital!");
-    AfxMessageBox(text, MB_OK);
+    g_actualDistance = *length;
+    EndDialog(IDOK);
 }

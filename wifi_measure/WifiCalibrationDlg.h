@@ -3,6 +3,8 @@
 // that turns that length into a calibrated magnification.
 #pragma once
 
+#include "measure/InputDlgs.h"
+
 #include "platform/mfc/AfxWin.h"
 
 // A length in millimetres in `unit`: "inch", "mil", "cm", and "mm" or any other text unchanged.
@@ -21,11 +23,15 @@ CString CalibrationLineLabel(double pixels, double pixelScale, double calibrated
 
 class CWifiCalibrationDlg : public CDialog {
 public:
-    explicit CWifiCalibrationDlg(CWnd* parent = nullptr);
+    // `calibrationOf`: the calibrated magnification a length in the current unit gives the line.
+    explicit CWifiCalibrationDlg(CWnd* parent = nullptr, CalibrationOf calibrationOf = {});
 
     BOOL OnInitDialog() override;
-    // Reads the leading number of the field ("C" numerics, "3,5" is 3), converts it into the
-    // current unit and closes with IDOK when it is above 0. Otherwise "EnterDigital" is shown
-    // and the dialog stays open: a length of 0 or below can make no calibration.
+    // Reads the typed millimetres (CalibrationLengthOf: "1,5" is 1.5), converts them into the
+    // current unit and closes with IDOK. A length that is no number above 0, or whose
+    // calibration cannot be kept, shows "EnterDigital"; the dialog stays open, nothing stored.
     void OnOK() override;
+
+private:
+    CalibrationOf m_calibrationOf;
 };

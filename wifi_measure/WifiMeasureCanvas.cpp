@@ -6,6 +6,7 @@
 #include "wifi_measure/WifiCalibrationDlg.h"
 
 #include "kit/LangText.h"
+#include "measure/CalibrationRules.h"
 #include "measure/Geometry.h"
 #include "measure/MeasureSettings.h"
 #include "measure/PictureSave.h"
@@ -525,11 +526,15 @@ void CWifiMeasureCanvas::Calibrate(int index, const MeasureContext& ctx) {
     // The cursor is free while the dialog runs, and held again for the label afterwards.
     FreeMouse();
     EnableWindow(FALSE);
-    CWifiCalibrationDlg dialog;
+    const double unitScale = ctx.unitScale;
+    const auto zoomOf = [pixels, unitScale](double length) {
+        return CalibratedZoomOf(pixels, unitScale, length);
+    };
+    CWifiCalibrationDlg dialog(nullptr, zoomOf);
     const bool accepted = dialog.DoModal() == IDOK;
     EnableWindow(TRUE);
-    const double zoom = accepted ? CalibratedZoomOf(pixels, ctx.unitScale, g_actualDistance) : 0.0;
-    if (zoom > 0.0) {
+    const double zoom = accepted ? zoomOf(g_actualDistance) : 0.0;
+    if (UsableCalibration(zoom)) {
         g_calibratedZoom = zoom;
         if (CWnd* parent = GetParent())
             parent->PostMessage(WM_APP_CANVAS_CALIBRATED, 0, 0);

@@ -166,10 +166,9 @@ void CWifiPhotoMeasureDlg::SetupToolbar() {
     SetDlgItemText(IDC_WPM_MAGNIFICATION, m_magnificationText);
     if (!m_magnificationText.IsEmpty()) {
         // The stored calibration of this magnification, or the magnification itself.
-        CString stored;
         double calibrated = 0.0;
-        if (ReadCalibration(m_calibIniPath.GetString(), m_magnificationText.GetString(), stored) &&
-            (calibrated = LeadingNumber(stored)) != 0.0)
+        if (ReadCalibration(m_calibIniPath.GetString(), m_magnificationText.GetString(),
+                            calibrated))
             SetDlgItemText(IDC_WPM_CALIBRATED, m_calibratedField.Show(calibrated));
         else
             SetDlgItemText(IDC_WPM_CALIBRATED, m_magnificationText);

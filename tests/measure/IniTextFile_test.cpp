@@ -1,5 +1,7 @@
 #include "measure/IniTextFile.h"
 
+#include "measure/CalibrationRules.h"
+
 #include "platform/win/core/WString.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +105,9 @@ TEST_F(IniTextFileTest, MissingFileIsNeitherReadNorCreated) {
         EXPECT_EQ(ini.SetString(u"1", u"1", u"2.0"), 0);
     }
     EXPECT_FALSE(fs::exists(m_path));
-    EXPECT_FALSE(ReadCalibration(m_wpath, u"200", v));
-    EXPECT_EQ(v, u"x");
+    double calibrated = 7.0;
+    EXPECT_FALSE(ReadCalibration(m_wpath, u"200", calibrated));
+    EXPECT_EQ(calibrated, 7.0);
 }
 
 TEST_F(IniTextFileTest, UnchangedFileIsNotRewritten) {
@@ -124,9 +127,9 @@ TEST_F(IniTextFileTest, CalibrationFileIsCreatedWhenStored) {
     ASSERT_TRUE(StoreCalibration(m_wpath, u"50", 48.3));
     ASSERT_TRUE(StoreCalibration(m_wpath, u"200", 190.0));
     EXPECT_EQ(Read(), "[200]\r\n200=190.0\r\n[50]\r\n50=48.3\r\n");
-    CString v;
+    double v = 0.0;
     EXPECT_TRUE(ReadCalibration(m_wpath, u"50", v));
-    EXPECT_EQ(v, u"48.3");
+    EXPECT_EQ(v, 48.3);
 
     // Texts that are not digits and points never reach the file.
     for (const WCHAR* bad : {u"", u"2]0", u"x", u"1=2", u"20 "})
@@ -151,11 +154,11 @@ TEST_F(IniTextFileTest, ByteOrderMarkAndAnyLineEnds) {
     };
     for (const Case& c : cases) {
         Write(c.before);
-        CString v;
+        double v = 0.0;
         EXPECT_TRUE(ReadCalibration(m_wpath, u"200", v)) << c.name;
-        EXPECT_EQ(v, u"187.5") << c.name;
+        EXPECT_EQ(v, 187.5) << c.name;
         EXPECT_TRUE(ReadCalibration(m_wpath, u"50", v)) << c.name;
-        EXPECT_EQ(v, u"48.3") << c.name;
+        EXPECT_EQ(v, 48.3) << c.name;
         ASSERT_TRUE(StoreCalibration(m_wpath, u"200", 190.0)) << c.name;
         EXPECT_EQ(Read(), c.after) << c.name;
     }
@@ -200,11 +203,14 @@ TEST_F(IniTextFileTest, CalibrationKeepsItsFullPrecision) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CalibrationValueText(c.value), CString(c.text)) << c.value;
+        if (!UsableCalibration(c.value)) { // shown as 0.0: never stored
+            EXPECT_FALSE(StoreCalibration(m_wpath, u"100", c.value));
+            continue;
+        }
         ASSERT_TRUE(StoreCalibration(m_wpath, u"100", c.value));
-        CString v;
-        ASSERT_TRUE(ReadCalibration(m_wpath, u"100", v));
-        EXPECT_EQ(v, CString(c.text));
-        const double back = wcstod(v.GetString(), nullptr);
+        EXPECT_EQ(Read(), "[100]\r\n100=" + ms::ToUtf8(c.text) + "\r\n");
+        double back = 0.0;
+        ASSERT_TRUE(ReadCalibration(m_wpath, u"100", back));
         EXPECT_NEAR(back / c.value, 1.0, 1e-13) << c.value;
     }
     EXPECT_EQ(Read(), "[100]\r\n100=123456.789\r\n");
@@ -219,6 +225,29 @@ TEST_F(IniTextFileTest, CalibrationKeepsItsFullPrecision) {
     EXPECT_FALSE(field.Read(u"3.2", value)); // typed over
     field.Forget();
     EXPECT_FALSE(field.Read(u"3.1", value));
+}
+
+// An entry that is no usable calibration (written by a faulty or an older copy, or by hand)
+// reads as none, as if it were missing: it must not divide every length by nothing.
+TEST_F(IniTextFileTest, AnEntryThatIsNoUsableCalibrationReadsAsNone) {
+    const struct {
+        const char* entry;
+        double calibrated; // 0: none
+    } cases[] = {
+        {"0.0", 0},   {"0", 0},     {"-1", 0},    {"-187.5", 0},  {"0.00000000000000000064", 0},
+        {"0.04", 0},  {"abc", 0},   {"", 0},      {"inf", 0},     {"nan", 0},
+        {"1e400", 0}, {"0.05", 0.05}, {"187.5", 187.5}, {"187,5", 187.5},
+    };
+    for (const auto& c : cases) {
+        Write(std::string("[100]\r\n100=") + c.entry + "\r\n");
+        double v = -3.0;
+        EXPECT_EQ(ReadCalibration(m_wpath, u"100", v), c.calibrated != 0) << c.entry;
+        EXPECT_EQ(v, c.calibrated != 0 ? c.calibrated : -3.0) << c.entry;
+    }
+    // Nor is such a calibration ever stored.
+    for (double bad : {0.0, -1.0, 6.4e-19, 0.0499})
+        EXPECT_FALSE(StoreCalibration(m_wpath, u"100", bad)) << bad;
+    EXPECT_EQ(Read(), "[100]\r\n100=187,5\r\n");
 }
 
 TEST_F(IniTextFileTest, UnwritableFileReportsFailure) {

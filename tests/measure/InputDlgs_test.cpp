@@ -31,14 +31,17 @@ void Enter(UINT templateId, int editId, const char16_t* typed, Dialog& dlg) {
     dlg.DoModal();
 }
 
+// A refused entry stores nothing: g_actualDistance keeps what it had (7).
 TEST_F(InputDialogTest, CalibrationTakesAPositiveLengthAndRefusesTheRest) {
     const Entry entries[] = {
         {u"12.5", true, 12.5}, {u"  3abc", true, 3.0}, {u"0.001", true, 0.001},
-        {u"", false, 0.0},     {u"0", false, 0.0},     {u"0.0", false, 0.0},
-        {u"abc", false, 0.0},  {u"-2.5", false, -2.5},
+        {u"1,5", true, 1.5},   {u"", false, 7.0},      {u"0", false, 7.0},
+        {u"0.0", false, 7.0},  {u"abc", false, 7.0},   {u"-2.5", false, 7.0},
+        {u"1,234.5", false, 7.0},
     };
     for (const Entry& e : entries) {
         ms::test::ResetSeams();
+        g_actualDistance = 7.0;
         CCalibrationDlg dlg;
         Enter(IDD_CALIBRATION, IDC_CALIB_DISTANCE, e.typed, dlg);
         const std::string what = ms::ToUtf8(e.typed);
@@ -49,6 +52,25 @@ TEST_F(InputDialogTest, CalibrationTakesAPositiveLengthAndRefusesTheRest) {
         EXPECT_EQ(MessageBoxes(),
                   e.accepted ? std::vector<std::u16string>{} : std::vector{kEnterDigital})
             << what;
+    }
+}
+
+// Given the calibration a length makes, the dialog also refuses a length whose calibration
+// would show as 0.0: 160 / 1e20 is no magnification to divide lengths by.
+TEST_F(InputDialogTest, CalibrationRefusesALengthWhoseCalibrationCannotBeKept) {
+    const Entry entries[] = {{u"1000", true, 1000.0}, {u"3200", true, 3200.0},
+                             {u"3201", false, 7.0},   {u"1e20", false, 7.0},
+                             {u"1e308", false, 7.0}};
+    for (const Entry& e : entries) {
+        ms::test::ResetSeams();
+        g_actualDistance = 7.0;
+        CCalibrationDlg dlg(nullptr, [](double length) { return 160.0 / length; });
+        Enter(IDD_CALIBRATION, IDC_CALIB_DISTANCE, e.typed, dlg);
+        const std::string what = ms::ToUtf8(e.typed);
+        ASSERT_NE(LastDialog(), nullptr);
+        EXPECT_EQ(LastDialog()->leftOpen, !e.accepted) << what;
+        EXPECT_DOUBLE_EQ(g_actualDistance, e.value) << what;
+        EXPECT_EQ(MessageBoxes().size(), e.accepted ? 0u : 1u) << what;
     }
 }
 
@@ -71,9 +93,11 @@ TEST_F(InputDialogTest, CalibrationShowsItsTextsAndTheUnit) {
 }
 
 TEST_F(InputDialogTest, LengthLineTakesAPositiveLength) {
-    const Entry entries[] = {{u"25.4", true, 25.4}, {u"-1", false, -1.0}, {u"x", false, 0.0}};
+    const Entry entries[] = {
+        {u"25.4", true, 25.4}, {u"2,5", true, 2.5}, {u"-1", false, 7.0}, {u"x", false, 7.0}};
     for (const Entry& e : entries) {
         ms::test::ResetSeams();
+        g_actualDistance = 7.0;
         CLengthLineDlg dlg;
         Enter(IDD_LENGTH_LINE, IDC_LENGTH_VALUE, e.typed, dlg);
         ASSERT_NE(LastDialog(), nullptr);

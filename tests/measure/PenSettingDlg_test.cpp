@@ -177,18 +177,45 @@ TEST_F(PenSettingTest, TheRangeComboSetsTheDetectRangeAndEveryOpeningShowsTwenty
     EXPECT_EQ(DetectRangeForIndex(-1), 20);
 }
 
-// The colour of the preview's middle row at `x` pixels from the frame's left edge.
-COLORREF PreviewPixel(HWND dlg, int x) {
+// The colour of the preview at `x` pixels from the frame's left edge, `dy` rows below its
+// middle row.
+COLORREF PreviewPixel(HWND dlg, int x, int dy = 0) {
     HWND preview = GetDlgItem(dlg, 0xFFFF);
     UpdateWindow(preview);
     RECT frame, inside;
     GetWindowRect(GetDlgItem(dlg, IDC_PEN_PREVIEW), &frame);
     GetWindowRect(preview, &inside);
     HDC dc = GetDC(preview);
-    const COLORREF c =
-        GetPixel(dc, frame.left + x - inside.left, (frame.top + frame.bottom) / 2 - inside.top);
+    const COLORREF c = GetPixel(dc, frame.left + x - inside.left,
+                                (frame.top + frame.bottom) / 2 + dy - inside.top);
     ReleaseDC(preview, dc);
     return c;
+}
+
+// A width out of range is refused before the preview draws with it: 999 would paint the whole
+// preview in the line's colour before OK says "between 1 and 3".
+TEST_F(PenSettingTest, AWidthOutOfRangeNeverReachesThePreview) {
+    CPenSettingDlg dlg;
+    dlg.m_penWidth = 3;
+    ms::test::AnswerDialog(IDD_PEN_SETTING, [&](HWND h) {
+        for (const char16_t* typed : {u"x", u"-5", u"0", u"999"}) {
+            Type(h, IDC_PEN_WIDTH, typed);
+            Pump();
+            EXPECT_EQ(PreviewPixel(h, 40), RGB(255, 0, 0)) << ms::ToUtf8(typed);
+            EXPECT_NE(PreviewPixel(h, 40, 6), RGB(255, 0, 0)) << ms::ToUtf8(typed);
+            EXPECT_NE(PreviewPixel(h, 4, -10), RGB(255, 0, 0)) << ms::ToUtf8(typed);
+            EXPECT_EQ(Dlg(h).m_penWidth, 3) << ms::ToUtf8(typed);
+        }
+        EXPECT_TRUE(MessageBoxes().empty());
+        Press(h, IDOK);
+        EXPECT_EQ(MessageBoxes(),
+                  std::vector<std::u16string>{u"Please enter an integer between 1 and 3."});
+        Type(h, IDC_PEN_WIDTH, u"1");
+        Pump();
+        EXPECT_EQ(Dlg(h).m_penWidth, 1);
+        Press(h, IDCANCEL);
+    });
+    dlg.DoModal();
 }
 
 TEST_F(PenSettingTest, ThePreviewDrawsTheLineInItsColour) {

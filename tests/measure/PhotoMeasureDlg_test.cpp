@@ -6,6 +6,7 @@
 #include "tests/measure/DialogFixture.h"
 
 #include "imaging/DibImage.h"
+#include "measure/IniTextFile.h"
 #include "measure/Units.h"
 #include "platform/win/core/Files.h"
 #include "res/TessaryResource.h"
@@ -244,6 +245,73 @@ TEST_F(PhotoMeasureTest, ACalibrationIsStoredUnderTheMagnificationItWasConfirmed
     EXPECT_NE(boxes[0].find(u"could not be saved"), std::u16string::npos);
     EXPECT_NE(boxes[0].find(ms::FromUtf8((program_ / "CalibrationIni.ini").string())),
               std::u16string::npos);
+}
+
+// The length typed for a calibration line of 200 pixels at magnification 200 against what the
+// calibration file keeps: a comma is a decimal mark, and a length that is no number above 0, or
+// whose calibration would show as 0.0, is refused with the dialog kept open and nothing stored.
+TEST_F(PhotoMeasureTest, ATypedCalibrationLengthAgainstTheCalibrationStored) {
+    const std::filesystem::path file = program_ / "CalibrationIni.ini";
+    const auto calibrate = [&](const char16_t* typed) {
+        std::filesystem::remove(file);
+        ms::test::ResetSeams();
+        CPhotoMeasureDlg& w = Open(Picture("cal.bmp", 640, 480));
+        Type(w.m_hWnd, IDC_PHOTO_MAGNIFICATION, u"200");
+        Choose(w, IDC_PHOTO_CALIBRATION, 396);
+        ms::test::AnswerDialog(IDD_CALIBRATION, [typed](HWND h) {
+            Type(h, IDC_CALIB_DISTANCE, typed);
+            mstest::Press(h, IDOK);
+        });
+        w.Canvas()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+        w.Canvas()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 100));
+        Pump();
+        w.DestroyWindow();
+        Pump();
+        return std::filesystem::exists(file) ? ReadAll(file) : std::string("none");
+    };
+    // What a length of 1 stores: the magnification at which the line reads 1.
+    const std::string one = calibrate(u"1");
+    ASSERT_EQ(one.rfind("[200]\r\n200=", 0), 0u) << one;
+    const double k = std::strtod(one.c_str() + 11, nullptr);
+    ASSERT_GT(k, 1.0);
+
+    const struct {
+        const char16_t* typed;
+        double length; // 0: refused
+    } cases[] = {
+        {u"1.5", 1.5}, {u"1,5", 1.5},  {u"abc", 0},   {u"0", 0},
+        {u"-1", 0},    {u"1e20", 0},   {u"1e308", 0}, {u"", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string stored = calibrate(c.typed);
+        const std::string what = ms::ToUtf8(c.typed);
+        if (c.length == 0) {
+            EXPECT_EQ(stored, "none") << what;
+            EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Please enter digital!"})
+                << what;
+            ASSERT_NE(LastDialog(), nullptr);
+            EXPECT_TRUE(LastDialog()->leftOpen) << what;
+        } else {
+            const std::string value = ms::ToUtf8(CalibrationValueText(k / c.length).Str());
+            EXPECT_EQ(stored, "[200]\r\n200=" + value + "\r\n") << what;
+            EXPECT_TRUE(MessageBoxes().empty()) << what;
+        }
+    }
+}
+
+// An entry of 0 or less (or one that shows as 0.0) counts as no calibration: the field stays
+// empty and measuring divides by the typed magnification instead.
+TEST_F(PhotoMeasureTest, AStoredCalibrationThatIsNoMagnificationCountsAsNone) {
+    for (const char* entry : {"0.0", "-1", "0.00000000000000000064"}) {
+        WriteCalibration((std::string("[200]\n200=") + entry + "\n").c_str());
+        CPhotoMeasureDlg& w = Open(Picture("Sample_200X.bmp", 640, 480));
+        EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_MAGNIFICATION), u"200");
+        EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_CALIBRATED), u"") << entry;
+        Choose(w, IDC_PHOTO_MEASURE, 1249);
+        EXPECT_DOUBLE_EQ(g_zoomScale, 200.0) << entry;
+        w.DestroyWindow();
+        Pump();
+    }
 }
 
 // After the calibration's dialog the line's label waits for its click with the mouse free: the

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::u16string file = ms::FromUtf8(mstest::FuzzScratch("calibration", ".ini"));
     ms::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(data), size));
-    CString value;
+    double value = 0.0;
     ReadCalibration(file.c_str(), u"200", value);
     ReadCalibration(file.c_str(), u"50.5", value);
     {

@@ -792,6 +792,40 @@ TEST_F(MainLiveClicksTest, CalibrationWithAParallelLineStoresTheMagnification) {
     EXPECT_EQ(FileText(ms::ToUtf8(g_paths.calibIniPath)), "[10]\r\n10=127.659574468\r\n");
 }
 
+// The live calibration takes a length as the photo-measure window does: a length whose
+// calibration would show as 0.0 is refused with the dialog kept open (here then cancelled: the
+// line goes, nothing is stored), and "1,5" is 1.5.
+TEST_F(MainLiveClicksTest, TheLiveCalibrationRefusesALengthItCannotKeepAndReadsADecimalComma) {
+    SetDlgItemText(hwnd_, IDC_SCALE, u"10");
+    const std::filesystem::path file = ms::ToUtf8(g_paths.calibIniPath);
+    const auto calibrate = [&](const char16_t* typed) {
+        ms::test::AnswerDialog(IDD_CALIBRATION, [typed](HWND h) {
+            SetDlgItemText(h, IDC_CALIB_DISTANCE, typed);
+            SendMessage(h, WM_COMMAND, IDOK, 0);
+        });
+        Command(1197);
+        Press(100, 100);
+        Press(300, 100); // 200 pixels: 1 mm is 127.659574468
+        ms::test::Pump(4);
+    };
+    const size_t before = ms::test::ShownLog().size();
+    calibrate(u"1e20");
+    std::vector<std::u16string> boxes;
+    for (size_t i = before; i < ms::test::ShownLog().size(); ++i)
+        if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
+            boxes.push_back(ms::test::ShownLog()[i].text);
+    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Please enter digital!"});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(mstest::WindowText(Item(IDC_CALIBRATED)), u"");
+    EXPECT_TRUE(DraftPoints().empty());
+
+    calibrate(u"1,5");
+    EXPECT_NEAR(g_calibratedZoom, 127.659574468 / 1.5, 1e-6);
+    EXPECT_EQ(mstest::WindowText(Item(IDC_CALIBRATED)), u"85.1");
+    EXPECT_EQ(FileText(file).rfind("[10]\r\n10=85.10638297", 0), 0u) << FileText(file);
+    EXPECT_EQ(DraftLabels(), Labels{u"L:1.500mm"});
+}
+
 // The calibrated field shows one decimal, but lengths use the calibration in full, whether it
 // was just made or read back from the file: a later line of the calibrated length reads the
 // typed length to every decimal.

@@ -1,5 +1,5 @@
 // Wavenor's Calibration dialog: the typed millimetres in each unit, the entries it refuses
-// with "EnterDigital" while it stays open, the "C" numerics under a German locale, and the
+// with "EnterDigital" while it stays open, the decimal comma under any locale, and the
 // arithmetic of a calibration line.
 #include "wifi_measure/WifiCalibrationDlg.h"
 
@@ -48,17 +48,19 @@ TEST_F(WifiCalibrationTest, TheTypedMillimetresAreLeftInTheCurrentUnit) {
 }
 
 TEST_F(WifiCalibrationTest, NothingNumericZeroAndNegativeLengthsAreRefusedAndTheDialogStays) {
-    for (const char16_t* typed : {u"abc", u"", u"0", u"-5"}) {
+    for (const char16_t* typed : {u"abc", u"", u"0", u"-5", u"1,234.5"}) {
+        g_actualDistance = 7.0;
         Enter(typed);
         ASSERT_NE(LastDialog(), nullptr);
         EXPECT_TRUE(LastDialog()->leftOpen) << ms::ToUtf8(typed);
         EXPECT_EQ(MessageBoxes(), std::vector{kEnterDigital}) << ms::ToUtf8(typed);
+        EXPECT_EQ(g_actualDistance, 7.0) << ms::ToUtf8(typed); // nothing stored
     }
 }
 
-TEST_F(WifiCalibrationTest, ACommaEndsTheNumberUnderEveryLocale) {
+TEST_F(WifiCalibrationTest, ACommaIsTheDecimalMarkWhereNoPointIsUnderEveryLocale) {
     Enter(u"3,5");
-    EXPECT_DOUBLE_EQ(g_actualDistance, 3.0);
+    EXPECT_DOUBLE_EQ(g_actualDistance, 3.5);
 
     const std::string old = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
@@ -68,7 +70,7 @@ TEST_F(WifiCalibrationTest, ACommaEndsTheNumberUnderEveryLocale) {
     Enter(u"2.5");
     const double point = g_actualDistance;
     std::setlocale(LC_ALL, old.c_str());
-    EXPECT_DOUBLE_EQ(german, 3.0);
+    EXPECT_DOUBLE_EQ(german, 3.5);
     EXPECT_DOUBLE_EQ(point, 2.5);
 }
 

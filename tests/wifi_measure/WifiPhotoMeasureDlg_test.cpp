@@ -138,10 +138,77 @@ TEST_F(PhotoMeasureDlgTest, ACalibrationOnTheCanvasIsShownStoredAndHandedToTheMa
     Pump();
     EXPECT_NEAR(g_calibratedZoom, 95.744680851, 1e-6);
     EXPECT_DOUBLE_EQ(calibrationZoom_, 60.0); // made under the magnification typed
-    CString stored;
+    double stored = 0.0;
     ASSERT_TRUE(ReadCalibration(ms::FromUtf8(ini_.string()).c_str(), u"60.0", stored));
-    EXPECT_NEAR(LeadingNumber(stored), 95.744680851, 1e-6);
+    EXPECT_NEAR(stored, 95.744680851, 1e-6);
     EXPECT_EQ(host_.stored, 1);
+}
+
+// The millimetres typed for a calibration line of 300 pixels against what the calibration file
+// keeps under "60.0" (50.0 before): a comma is a decimal mark, and a length that is no number
+// above 0, or whose calibration would show as 0.0, is refused with the dialog kept open and
+// nothing stored.
+TEST_F(PhotoMeasureDlgTest, ATypedCalibrationLengthAgainstTheCalibrationStored) {
+    const struct {
+        const char16_t* typed;
+        double length; // 0: refused
+    } cases[] = {
+        {u"1.5", 1.5}, {u"1,5", 1.5},  {u"abc", 0},   {u"0", 0},
+        {u"-1", 0},    {u"1e20", 0},   {u"1e308", 0}, {u"", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what = ms::ToUtf8(c.typed);
+        ms::test::ResetSeams();
+        std::ofstream(ini_, std::ios::binary) << "[60.0]\r\n60.0=50.0\r\n";
+        Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+            Press(d.m_hWnd, IDC_WPM_CALIBRATION);
+            ms::test::AnswerDialog(IDD_WIFI_CALIBRATION, [&](HWND dialog) {
+                SetDlgItemText(dialog, IDC_WC_DISTANCE, c.typed);
+                SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            });
+            const HWND canvas = d.Canvas()->m_hWnd;
+            Click(canvas, 100, 100);
+            Click(canvas, 400, 100);
+            Pump();
+            Click(canvas, 420, 120);
+        });
+        Pump();
+        std::ifstream in(ini_, std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        const std::string head = "[60.0]\r\n60.0=";
+        ASSERT_EQ(file.rfind(head, 0), 0u) << what;
+        const std::string stored = file.substr(head.size());
+        if (c.length == 0)
+            EXPECT_EQ(stored, "50.0\r\n") << what;
+        else
+            EXPECT_NEAR(std::strtod(stored.c_str(), nullptr),
+                        300 * 0.063829787234 * 10 / c.length, 1e-6)
+                << what;
+        EXPECT_EQ(MessageBoxes().size(), c.length == 0 ? 1u : 0u) << what;
+    }
+}
+
+// An entry of 0 or less (or one that shows as 0.0) counts as no calibration: the field shows
+// the magnification and a line measures at it (300 px at 60: 3.191 mm).
+TEST_F(PhotoMeasureDlgTest, AStoredCalibrationThatIsNoMagnificationCountsAsNone) {
+    for (const char* entry : {"0.0", "-1", "0.00000000000000000064"}) {
+        std::ofstream(ini_, std::ios::binary) << "[60.0]\r\n60.0=" << entry << "\r\n";
+        CanvasItemStore().DeleteAll();
+        Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+            EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_CALIBRATED), u"60.0") << entry;
+            ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
+            Press(d.m_hWnd, IDC_WPM_MEASURE);
+            EXPECT_DOUBLE_EQ(g_zoomScale, 60.0) << entry;
+            const HWND c = d.Canvas()->m_hWnd;
+            Click(c, 100, 100);
+            Click(c, 400, 100);
+            Click(c, 420, 120);
+            MeasureStore::Lock lock(CanvasItemStore());
+            ASSERT_EQ(lock.Shapes().GetSize(), 1);
+            EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), u"L:3.191mm")
+                << entry;
+        });
+    }
 }
 
 TEST_F(PhotoMeasureDlgTest, MaximisingAsksForUnsavedMeasurementsAndRebuildsTheCanvasAtActualSize) {

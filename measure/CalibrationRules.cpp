@@ -1,0 +1,31 @@
+#include "measure/CalibrationRules.h"
+
+#include "platform/win/core/WString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+std::optional<double> TypedNumber(std::u16string_view text) {
+    std::u16string s(text);
+    if (std::count(s.begin(), s.end(), u',') == 1 && s.find(u'.') == std::u16string::npos)
+        std::replace(s.begin(), s.end(), u',', u'.');
+    WCHAR* end = nullptr;
+    const double value = wcstod(s.c_str(), &end);
+    const size_t used = static_cast<size_t>(end - s.c_str());
+    if (used == 0 || (used < s.size() && (s[used] == u',' || s[used] == u'.')) ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> TypedLength(std::u16string_view text) {
+    const std::optional<double> value = TypedNumber(text);
+    if (!value || !(*value > 0.0))
+        return std::nullopt;
+    return value;
+}
+
+bool UsableCalibration(double calibrated) {
+    return std::isfinite(calibrated) && calibrated >= 0.05;
+}

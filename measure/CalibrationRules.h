@@ -1,0 +1,24 @@
+// What a calibration may be made of: the real length an operator types for a calibration line,
+// and the calibrated magnification that is shown, stored and read back. Both programs ask for
+// the length and keep the magnification per magnification text in "CalibrationIni.ini".
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// A number as an operator types it: blanks before it skipped, the number at the start taken
+// ("3abc" and "2.5 mm" read 3 and 2.5; "C" numerics under any locale), and a comma read as the
+// decimal mark when the text holds one comma and no point, as many of the programs' languages
+// write it ("1,5" is 1.5). Nothing when no number starts the text, when the number runs on into
+// a comma or point it cannot hold ("1,234.5", "1.2.3", which must not silently read 1), or when
+// it is not finite ("1e400", "inf").
+std::optional<double> TypedNumber(std::u16string_view text);
+
+// A typed real length: a TypedNumber above 0.
+std::optional<double> TypedLength(std::u16string_view text);
+
+// Whether a calibrated magnification can divide lengths: a finite number that is still above 0
+// at the one decimal its fields show and calibration files written with one decimal keep
+// (0.05 and above). A smaller one shows as "0.0", reads back as no calibration from such a file
+// and turns every length at its magnification into an absurd number.
+bool UsableCalibration(double calibrated);
