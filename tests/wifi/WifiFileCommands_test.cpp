@@ -198,6 +198,9 @@ TEST_F(WifiFileCommandsTest, TheSiblingProgramGetsASnapshotWhileTheStreamPlaysAn
 
         ASSERT_TRUE(PumpUntil([&] { return ReadAll(log).find('\n') != std::string::npos; }, 90s));
         EXPECT_EQ(ReadAll(log), "reply 1\n");
+        // The picture is written by the snapshot writer's thread and listed after.
+        if (stream)
+            ASSERT_TRUE(PumpUntil([&] { return !dlg_->pictures.empty(); }, 60s));
         const std::vector<fs::path> pictures = FilesIn(Pictures());
         if (stream) {
             ASSERT_EQ(pictures.size(), 1u);
