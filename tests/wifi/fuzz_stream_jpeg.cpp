@@ -29,14 +29,7 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static wifi::JpegFrameDecoder decoder;
     static std::vector<BYTE> pixels;
-    static const std::vector<unsigned char> good =
-        ms_test::EncodeMjpegFrame(32, 16, 80, [](unsigned y, unsigned char* rgb) {
-            for (unsigned x = 0; x < 32; ++x) {
-                rgb[3 * x] = static_cast<unsigned char>(8 * x);
-                rgb[3 * x + 1] = static_cast<unsigned char>(16 * y);
-                rgb[3 * x + 2] = 128;
-            }
-        });
+    static const std::vector<unsigned char> good = ms_test::GradientMjpegFrame(32, 16);
 
     for (const auto& area : kAreas) {
         int w = 0, h = 0, fw = 0, fh = 0;
