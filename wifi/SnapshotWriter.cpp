@@ -13,7 +13,8 @@
 
 namespace wifi {
 
-bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path) {
+bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
+                      SIZE thumbnailSize, ThumbPicture* thumbnail) {
     std::vector<BYTE> bgr;
     int width = 0, height = 0;
     JpegFrameDecoder decoder;
@@ -27,9 +28,13 @@ bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path)
                                24, static_cast<DWORD>(width) * 3, true) &&
         image.SaveToFile(part.c_str(), DIBIMAGE_TYPE_PNG) && IsNonEmptyFile(part.c_str()) &&
         MoveFile(part.c_str(), path.c_str());
-    if (!written)
+    if (!written) {
         DeleteFile(part.c_str());
-    return written;
+        return false;
+    }
+    if (thumbnail && thumbnailSize.cx > 0 && thumbnailSize.cy > 0)
+        ReduceThumbnail(image, thumbnailSize.cx, thumbnailSize.cy, *thumbnail);
+    return true;
 }
 
 SnapshotWriter::SnapshotWriter(HWND window, UINT message) : window_(window), message_(message) {
@@ -91,7 +96,8 @@ void SnapshotWriter::Run() {
         lock.unlock();
         if (beforeWriteForTests)
             beforeWriteForTests(snapshot);
-        snapshot.written = WritePngSnapshot(snapshot.jpeg, snapshot.path);
+        snapshot.written = WritePngSnapshot(snapshot.jpeg, snapshot.path, snapshot.thumbnailSize,
+                                            &snapshot.thumbnail);
         std::vector<BYTE>().swap(snapshot.jpeg);
         lock.lock();
         writing_.clear();

@@ -4,12 +4,16 @@
 // thread of the writer's own decodes each picture whole, encodes it as PNG under a temporary name
 // and renames it when complete, one snapshot after another in the order given, and tells the
 // window by a posted message that results wait. The window takes them with Take and lists,
-// sounds or reports each, so F2 never holds up the live view for an encoder or the disk.
+// sounds or reports each, so F2 never holds up the live view for an encoder or the disk; the
+// writer also makes the picture's thumbnail for the file list, which then draws the new
+// snapshot without reading and decoding its file on the UI thread.
 //
 // A name handed over counts as taken until its file is written or has failed (Pending), so a
 // second snapshot within the same second gets a name of its own. Nothing handed over is lost:
 // the destructor writes what is still queued before it ends its thread.
 #pragma once
+
+#include "media/ThumbnailStripCore.h"
 
 #include "platform/win/WinTypes.h"
 
@@ -25,15 +29,20 @@
 namespace wifi {
 
 // The JPEG picture `jpeg` decoded whole and written to `path` as a PNG, under a temporary name
-// renamed when complete: false, and no file, when it cannot be decoded or written. Any thread.
-bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path);
+// renamed when complete: false, and no file, when it cannot be decoded or written. With
+// `thumbnail`, the written picture's thumbnail covering `thumbnailSize` goes there too, as the
+// file list would decode it from the file. Any thread.
+bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
+                      SIZE thumbnailSize = {}, ThumbPicture* thumbnail = nullptr);
 
 class SnapshotWriter {
 public:
     struct Snapshot {
         std::vector<BYTE> jpeg; // the frame as the camera sent it
         std::u16string path;
+        SIZE thumbnailSize{}; // the file list's slot, for its thumbnail; empty for none
         bool written = false; // the result, once written
+        ThumbPicture thumbnail; // once written, when thumbnailSize was given
     };
 
     // `window` receives `message` (no parameters) whenever a result waits to be taken.

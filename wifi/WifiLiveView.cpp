@@ -5,6 +5,7 @@
 // What is here runs on the UI thread.
 #include "wifi/CameraLink.h"
 #include "wifi/CaptureName.h"
+#include "wifi/FileListView.h"
 #include "wifi/LiveStream.h"
 #include "wifi/SnapshotWriter.h"
 #include "wifi/WifiGlobals.h"
@@ -162,6 +163,8 @@ void CWifiMicroscopeDlg::TakeSnapshot() {
         return; // no picture from the camera within the last second: as before Preview
     if (!m_snapshots)
         m_snapshots = std::make_unique<wifi::SnapshotWriter>(m_hWnd, WM_APP_SNAPSHOT_WRITTEN);
+    if (g_fileListView)
+        snapshot.thumbnailSize = g_fileListView->ThumbnailSize();
     SYSTEMTIME now;
     GetLocalTime(&now);
     snapshot.path = NewCaptureName(g_paths.pictureDir, now, u".png", [&](const std::u16string& p) {
@@ -178,9 +181,10 @@ LRESULT CWifiMicroscopeDlg::OnSnapshotWritten(WPARAM, LPARAM) {
 void CWifiMicroscopeDlg::TakeWrittenSnapshots(bool closing) {
     if (!m_snapshots)
         return;
-    for (const wifi::SnapshotWriter::Snapshot& snapshot : m_snapshots->Take()) {
+    for (wifi::SnapshotWriter::Snapshot& snapshot : m_snapshots->Take()) {
         if (snapshot.written) {
-            ListPicture(snapshot.path.c_str());
+            ListPicture(snapshot.path.c_str(),
+                        snapshot.thumbnail.bits.empty() ? nullptr : &snapshot.thumbnail);
             if (!closing)
                 PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
         } else {

@@ -23,6 +23,7 @@
 
 class CDibImage;
 class CFileListView;
+struct ThumbPicture;
 class CStillMeasureView;
 namespace wifi {
 class LiveStream;
@@ -172,8 +173,8 @@ public:
     LRESULT OnSnapshotProgramRequest(WPARAM, LPARAM);
 
     // Where a new snapshot and a new recording's companion picture are listed: appended to
-    // the file list.
-    virtual void ListPicture(LPCWSTR path);
+    // the file list; a snapshot with the thumbnail its writer made, when it made one.
+    virtual void ListPicture(LPCWSTR path, ThumbPicture* thumbnail = nullptr);
     virtual void ListVideo(LPCWSTR companionPath);
 
     // ---- File list and its commands (WifiFileList.cpp) ----

@@ -77,7 +77,9 @@ public:
             return listedAs;
         return IsVideoItem(ms::FromUtf8(selected)) ? kVideoItem : kPictureItem;
     }
-    void ListPicture(LPCWSTR path) override { pictures.push_back(ms::ToUtf8(path)); }
+    void ListPicture(LPCWSTR path, ThumbPicture* = nullptr) override {
+        pictures.push_back(ms::ToUtf8(path));
+    }
     void ListVideo(LPCWSTR path) override { videos.push_back(ms::ToUtf8(path)); }
     std::string selected;
     int listedAs = 0; // the list the selected item stands in; 0: as its name says

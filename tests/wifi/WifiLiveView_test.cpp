@@ -63,7 +63,9 @@ std::u16string Text(HWND hwnd) {
 // The main window with a record of what it lists.
 class CListingDlg : public CWifiMicroscopeDlg {
 public:
-    void ListPicture(LPCWSTR path) override { pictures.push_back(ms::ToUtf8(path)); }
+    void ListPicture(LPCWSTR path, ThumbPicture* = nullptr) override {
+        pictures.push_back(ms::ToUtf8(path));
+    }
     void ListVideo(LPCWSTR path) override { videos.push_back(ms::ToUtf8(path)); }
     std::vector<std::string> pictures, videos;
 };
