@@ -9,9 +9,18 @@
 #include "platform/win/window/WinUser.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 namespace wifi {
+
+namespace {
+
+// The writer thread's niceness: below the stream's and the window's threads.
+constexpr int kBackgroundNice = 10;
+
+} // namespace
 
 bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
                       SIZE thumbnailSize, ThumbPicture* thumbnail) {
@@ -84,6 +93,9 @@ std::vector<SnapshotWriter::Snapshot> SnapshotWriter::Take() {
 
 void SnapshotWriter::Run() {
     pthread_setname_np(pthread_self(), "wifi-snapshots");
+    // A snapshot may take a moment longer; the live view's threads may not: on a busy machine
+    // the encoder gives way to them.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
     std::unique_lock lock(mutex_);
     for (;;) {
         // What is queued is written even when the writer ends.
