@@ -385,10 +385,10 @@ bool DecodeAs(CDibImage& image, const std::string& native, DWORD type) {
     return ok;
 }
 
-// Averages `image` down by whole factors, one for each direction, so that it still covers
-// minWidth x minHeight and is less than twice that each way: what a thumbnail costs follows
-// its slot, whatever the shape of the picture.
-void Reduce(const CDibImage& image, int minWidth, int minHeight, ThumbPicture& out) {
+} // namespace
+
+// What a thumbnail costs follows its slot, whatever the shape of the picture.
+void ReduceThumbnail(const CDibImage& image, int minWidth, int minHeight, ThumbPicture& out) {
     const int w = static_cast<int>(image.GetWidth()), h = static_cast<int>(image.GetHeight());
     const int fx = std::max(1, w / std::max(minWidth, 1));
     const int fy = std::max(1, h / std::max(minHeight, 1));
@@ -434,6 +434,8 @@ void Reduce(const CDibImage& image, int minWidth, int minHeight, ThumbPicture& o
     bh.biCompression = BI_RGB;
     bh.biSizeImage = static_cast<DWORD>(out.bits.size());
 }
+
+namespace {
 
 // The JPEG scaling denominator (8, 4, 2 or 1) to decode at: the largest that keeps the picture
 // over the slot, made larger while the decoded picture would have more than kMaxDecodePixels;
@@ -511,7 +513,7 @@ ThumbStatus DecodeThumbnail(std::u16string_view pathView, int minWidth, int minH
     if (!DecodeAs(image, native, type) || !image.IsValid() || image.GetWidth() == 0 ||
         image.GetHeight() == 0)
         return ThumbStatus::NotDrawable;
-    Reduce(image, minWidth, minHeight, out);
+    ReduceThumbnail(image, minWidth, minHeight, out);
     return ThumbStatus::Drawable;
 }
 
@@ -542,6 +544,25 @@ const ThumbPicture* ThumbnailCache::Get(std::u16string_view pathView, int minWid
         result = decoded;
         return nullptr;
     }
+    Entry& e = Store(path, size, mtime, minWidth, minHeight, decoded == ThumbStatus::Drawable,
+                     std::move(picture));
+    result = decoded;
+    return e.drawable ? &e.picture : nullptr;
+}
+
+void ThumbnailCache::Put(std::u16string_view pathView, int minWidth, int minHeight,
+                         ThumbPicture picture) {
+    const std::u16string path(pathView);
+    long long size = 0, mtime = 0;
+    bool missing = false;
+    if (FileStamp(ms::NativePath(path), size, mtime, missing))
+        Store(path, size, mtime, minWidth, minHeight, true, std::move(picture));
+}
+
+ThumbnailCache::Entry& ThumbnailCache::Store(const std::u16string& path, long long size,
+                                             long long mtime, int minWidth, int minHeight,
+                                             bool drawable, ThumbPicture picture) {
+    auto it = entries_.find(path);
     if (it == entries_.end()) {
         order_.push_front(path);
         it = entries_.emplace(path, Entry{}).first;
@@ -554,14 +575,14 @@ const ThumbPicture* ThumbnailCache::Get(std::u16string_view pathView, int minWid
     e.mtime = mtime;
     e.minWidth = minWidth;
     e.minHeight = minHeight;
-    e.drawable = decoded == ThumbStatus::Drawable;
+    e.drawable = drawable;
     e.picture = std::move(picture);
+    // The entry just stored is the most recently used: it is never the one let go.
     while (entries_.size() > capacity_ && order_.size() > 1) {
         entries_.erase(order_.back());
         order_.pop_back();
     }
-    result = decoded;
-    return e.drawable ? &e.picture : nullptr;
+    return e;
 }
 
 void ThumbnailCache::Forget(std::u16string_view pathView) {

@@ -107,6 +107,12 @@ struct ThumbPicture {
 
 enum class ThumbStatus { Drawable, NotDrawable, Missing };
 
+class CDibImage;
+// `image` averaged down by whole factors, one for each direction, so that it still covers
+// minWidth x minHeight and is less than twice that each way: the thumbnail DecodeThumbnail
+// gives of the picture's file.
+void ReduceThumbnail(const CDibImage& image, int minWidth, int minHeight, ThumbPicture& out);
+
 // Decodes the picture of `path` ("bmp" or "jpg", over Wavenor's image library also "png", as
 // its last three characters, any case) at a
 // size that still covers a slot of minWidth x minHeight: JPEGs through the decoder's own
@@ -124,6 +130,10 @@ public:
     // The thumbnail, or null with the status why not. The pointer lives until the next Get.
     const ThumbPicture* Get(std::u16string_view path, int minWidth, int minHeight,
                             ThumbStatus* status = nullptr);
+    // A thumbnail of the file at `path` made elsewhere (by whoever just wrote the file, from the
+    // picture it wrote), taken as if decoded now: the next Get of that size finds it. Nothing
+    // when the file is not there.
+    void Put(std::u16string_view path, int minWidth, int minHeight, ThumbPicture picture);
     void Forget(std::u16string_view path);
     void Clear();
     size_t Size() const { return entries_.size(); }
@@ -131,6 +141,11 @@ public:
     long Decodes() const { return decodes_; }
 
 private:
+    struct Entry;
+    // Keeps `picture` as the entry of `path`, the most recently used, and lets the least
+    // recently used go beyond the capacity.
+    Entry& Store(const std::u16string& path, long long size, long long mtime, int minWidth,
+                 int minHeight, bool drawable, ThumbPicture picture);
     struct Entry {
         long long size = -1, mtime = 0;
         int minWidth = 0, minHeight = 0;

@@ -6,10 +6,14 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <functional>
 #include <string>
 
 // "<folder>/YYYYMMDDhhmmss<ext>", or with the first free suffix. `extension` with its dot.
-std::u16string NewCaptureName(const WCHAR* folder, const SYSTEMTIME& time, const WCHAR* extension);
+// `taken`, when given, names the paths that count as used though no file has them yet (a
+// snapshot still being written).
+std::u16string NewCaptureName(const WCHAR* folder, const SYSTEMTIME& time, const WCHAR* extension,
+                              const std::function<bool(const std::u16string&)>& taken = {});
 
 // Whether a file exists and holds at least one byte: what makes a capture count.
 bool IsNonEmptyFile(const WCHAR* path);

@@ -134,13 +134,18 @@ void CFileListView::OnVScroll(UINT code, UINT pos, CScrollBar*) {
 
 // ---- Items and selection
 
-void CFileListView::Append(ThumbnailList& list, LPCWSTR path, DWORD flags) {
+void CFileListView::Append(ThumbnailList& list, LPCWSTR path, DWORD flags,
+                           ThumbPicture* thumbnail) {
     const int again = list.IndexOf(path);
     if (again >= 0)
         list.RemoveAt(again); // the same file written anew moves to the end
     list.ClearSelection();
     list.Append(path, flags);
     m_cache.Forget(path);
+    if (thumbnail) {
+        const SIZE slot = SlotSize();
+        m_cache.Put(path, slot.cx, slot.cy, std::move(*thumbnail));
+    }
     const int count = list.Count();
     list.firstVisible = ListLastRow(count, SlotCount());
     list.current = count - 1;
@@ -151,9 +156,9 @@ void CFileListView::Append(ThumbnailList& list, LPCWSTR path, DWORD flags) {
     }
 }
 
-void CFileListView::AddSnapshot(LPCWSTR path) {
+void CFileListView::AddSnapshot(LPCWSTR path, ThumbPicture* thumbnail) {
     if (path && *path)
-        Append(m_pictures, path, kThumbListed);
+        Append(m_pictures, path, kThumbListed, thumbnail);
 }
 
 void CFileListView::AddVideo(LPCWSTR companionPath) {

@@ -39,8 +39,12 @@ public:
     // Lists both folders, sorted by name.
     CFileListView();
 
-    // A new snapshot: appended to the picture list, current and in the last visible row.
-    void AddSnapshot(LPCWSTR path);
+    // A new snapshot: appended to the picture list, current and in the last visible row. With
+    // `thumbnail` (of ThumbnailSize, made from the picture written) the file is not read again
+    // to draw it.
+    void AddSnapshot(LPCWSTR path, ThumbPicture* thumbnail = nullptr);
+    // The size a thumbnail must cover to fill a slot.
+    SIZE ThumbnailSize() const { return SlotSize(); }
     // A new recording by its companion picture: appended to the video list, selected and
     // current, in the last visible row.
     void AddVideo(LPCWSTR companionPath);
@@ -72,7 +76,7 @@ protected:
     std::u16string RecordingOf(std::u16string_view item) const override;
 
 private:
-    void Append(ThumbnailList& list, LPCWSTR path, DWORD flags);
+    void Append(ThumbnailList& list, LPCWSTR path, DWORD flags, ThumbPicture* thumbnail = nullptr);
 
     int m_slotWidth = 0, m_slotHeight = 0;
 };

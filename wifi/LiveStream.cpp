@@ -266,16 +266,20 @@ bool LiveStream::VideoSize(int& width, int& height) const {
     return true;
 }
 
+bool LiveStream::CopyKeptFrame(std::vector<BYTE>& jpeg, long long maxAgeMs) const {
+    std::lock_guard lock(m_lock);
+    if (m_kept.empty() || Clock::now() - m_keptArrival > std::chrono::milliseconds(maxAgeMs))
+        return false;
+    jpeg = m_kept;
+    return true;
+}
+
 bool LiveStream::CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height,
                                 long long maxAgeMs) const {
+    // The JPEG bytes only are copied under the lock; the decoding follows outside it.
     std::vector<BYTE> jpeg;
-    {
-        // The JPEG bytes only are copied under the lock; the decoding follows outside it.
-        std::lock_guard lock(m_lock);
-        if (m_kept.empty() || Clock::now() - m_keptArrival > std::chrono::milliseconds(maxAgeMs))
-            return false;
-        jpeg = m_kept;
-    }
+    if (!CopyKeptFrame(jpeg, maxAgeMs))
+        return false;
     JpegFrameDecoder decoder;
     return decoder.DecodeWhole(jpeg.data(), jpeg.size(), bgr, width, height);
 }

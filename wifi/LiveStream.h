@@ -33,7 +33,8 @@
 //      one.
 //
 // A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept JPEG bytes are
-// decoded at full size on the caller's thread, outside the lock.
+// decoded at full size on the caller's thread, outside the lock; or it takes those bytes only
+// (CopyKeptFrame) and has them decoded on a thread of its own.
 //
 // Recording follows capture/AviRecorder's pattern: the writer is opened by the UI thread
 // before it is handed over (SetRecorder), fed here, and taken back under the lock
@@ -141,6 +142,10 @@ public:
     // The last frame decoded whole (top-down 24-bit rows, blue, green, red) when it arrived
     // within `maxAgeMs`; false otherwise. Any thread but the stream's.
     bool CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height, long long maxAgeMs) const;
+    // The last frame's JPEG bytes as they came, when it arrived within `maxAgeMs`; false
+    // otherwise. Only a copy under the lock: for a caller that decodes it elsewhere (a
+    // snapshot's writer). Any thread but the stream's.
+    bool CopyKeptFrame(std::vector<BYTE>& jpeg, long long maxAgeMs) const;
 
     // The recording's writer, opened (Mp4FragmentWriter::Open) by the caller; null ends the
     // hand-over. A writer set while one is there replaces it (the old one is returned).

@@ -1,5 +1,7 @@
 #include "wifi/StreamJpeg.h"
 
+#include "wifi/StreamParts.h"
+
 #include "platform/capture/JpegErrorTrap.h"
 #include "platform/capture/JpegScale.h"
 
@@ -13,6 +15,11 @@ namespace {
 
 // A frame the program would not hold: larger than any camera's.
 constexpr unsigned kLargestSide = 16384;
+// The whole picture's rows (4 bytes a pixel, as the live view holds them) may take no more than
+// a part of the stream may: the header alone decides, before anything of the picture's size is
+// allocated, so a few hundred bytes that claim 16384 x 16384 pixels cost no gigabyte of rows
+// (nor libjpeg's coefficients of a progressive picture that large).
+constexpr unsigned long long kLargestPicture = StreamParts::kLargestPart;
 
 } // namespace
 
@@ -62,6 +69,7 @@ bool JpegFrameDecoder::Decode(const BYTE* data, size_t size, int areaWidth, int 
     jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK || c.image_width == 0 || c.image_height == 0 ||
         c.image_width > kLargestSide || c.image_height > kLargestSide ||
+        4ull * c.image_width * c.image_height > kLargestPicture ||
         (c.num_components != 1 && c.num_components != 3)) {
         jpeg_abort_decompress(&c);
         return false;

@@ -4,7 +4,9 @@
 // platform/capture/JpegScale.h), and whole for a snapshot, a frozen frame or a
 // reader that asks for the full picture. One decoder is used by one thread at a time; it keeps
 // its tables and buffers from frame to frame. A frame that is no whole JPEG picture is refused
-// (a corrupt or cut-off frame, which libjpeg would finish with grey).
+// (a corrupt or cut-off frame, which libjpeg would finish with grey), and so, from its header
+// alone, is a picture whose whole rows would take more than a part of the stream may
+// (StreamParts::kLargestPart, 32 MB: 4096 x 2048 pixels of 4 bytes).
 #pragma once
 
 #include "platform/win/WinTypes.h"

@@ -41,9 +41,9 @@ void CWifiMicroscopeDlg::FileListResized() {
     g_fileListView->Invalidate(TRUE);
 }
 
-void CWifiMicroscopeDlg::ListPicture(LPCWSTR path) {
+void CWifiMicroscopeDlg::ListPicture(LPCWSTR path, ThumbPicture* thumbnail) {
     if (g_fileListView)
-        g_fileListView->AddSnapshot(path);
+        g_fileListView->AddSnapshot(path, thumbnail);
 }
 
 void CWifiMicroscopeDlg::ListVideo(LPCWSTR companionPath) {

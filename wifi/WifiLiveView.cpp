@@ -5,11 +5,12 @@
 // What is here runs on the UI thread.
 #include "wifi/CameraLink.h"
 #include "wifi/CaptureName.h"
+#include "wifi/FileListView.h"
 #include "wifi/LiveStream.h"
+#include "wifi/SnapshotWriter.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
-#include "imaging/DibImage.h"
 #include "kit/LangText.h"
 
 #include "platform/services/Sound.h"
@@ -155,42 +156,57 @@ void CWifiMicroscopeDlg::TakeSnapshot() {
     if (m_playing != 1 || !m_stream)
         return;
     ReadVideoSize();
+    // The frame's bytes only: decoding and encoding 1280 x 1024 pixels would hold up the live
+    // view for a few hundred milliseconds.
+    wifi::SnapshotWriter::Snapshot snapshot;
+    if (!m_stream->CopyKeptFrame(snapshot.jpeg, kFreshFrameMs))
+        return; // no picture from the camera within the last second: as before Preview
+    if (!m_snapshots)
+        m_snapshots = std::make_unique<wifi::SnapshotWriter>(m_hWnd, WM_APP_SNAPSHOT_WRITTEN);
+    if (g_fileListView)
+        snapshot.thumbnailSize = g_fileListView->ThumbnailSize();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const std::u16string path = NewCaptureName(g_paths.pictureDir, now, u".png");
-    switch (WriteCurrentFrame(path)) {
-    case FrameWrite::Written:
-        ListPicture(path.c_str());
-        PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
-        break;
-    case FrameWrite::Failed:
-        // The operator would otherwise believe the picture was taken.
-        MessageBox(ms::Format(u"%s\n%s", u"Picture Error", path.c_str()).c_str(), nullptr,
-                   MB_OK | MB_ICONEXCLAMATION);
-        break;
-    case FrameWrite::NoFrame:
-        break; // no picture from the camera within the last second: as before Preview
+    snapshot.path = NewCaptureName(g_paths.pictureDir, now, u".png", [&](const std::u16string& p) {
+        return m_snapshots->Pending(p);
+    });
+    m_snapshots->Write(std::move(snapshot));
+}
+
+LRESULT CWifiMicroscopeDlg::OnSnapshotWritten(WPARAM, LPARAM) {
+    TakeWrittenSnapshots(false);
+    return 0;
+}
+
+void CWifiMicroscopeDlg::TakeWrittenSnapshots(bool closing) {
+    if (!m_snapshots)
+        return;
+    for (wifi::SnapshotWriter::Snapshot& snapshot : m_snapshots->Take()) {
+        if (snapshot.written) {
+            ListPicture(snapshot.path.c_str(),
+                        snapshot.thumbnail.bits.empty() ? nullptr : &snapshot.thumbnail);
+            if (!closing)
+                PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
+        } else {
+            // The operator would otherwise believe the picture was taken.
+            MessageBox(ms::Format(u"%s\n%s", u"Picture Error", snapshot.path.c_str()).c_str(),
+                       nullptr, MB_OK | MB_ICONEXCLAMATION);
+        }
     }
 }
 
+void CWifiMicroscopeDlg::FinishSnapshots() {
+    if (!m_snapshots)
+        return;
+    m_snapshots->Wait();
+    TakeWrittenSnapshots(true);
+}
+
 CWifiMicroscopeDlg::FrameWrite CWifiMicroscopeDlg::WriteCurrentFrame(const std::u16string& path) {
-    std::vector<BYTE> bgr;
-    int width = 0, height = 0;
-    if (!m_stream || !m_stream->CopyWholeFrame(bgr, width, height, kFreshFrameMs))
+    std::vector<BYTE> jpeg;
+    if (!m_stream || !m_stream->CopyKeptFrame(jpeg, kFreshFrameMs))
         return FrameWrite::NoFrame;
-    // Written under a temporary name and renamed when whole: a failure leaves no file.
-    const std::u16string part = path + u".part";
-    CDibImage image;
-    const bool written =
-        image.CreateFromBuffer(bgr.data(), static_cast<DWORD>(width), static_cast<DWORD>(height),
-                               24, static_cast<DWORD>(width) * 3, true) &&
-        image.SaveToFile(part.c_str(), DIBIMAGE_TYPE_PNG) && IsNonEmptyFile(part.c_str()) &&
-        MoveFile(part.c_str(), path.c_str());
-    if (!written) {
-        DeleteFile(part.c_str());
-        return FrameWrite::Failed;
-    }
-    return FrameWrite::Written;
+    return wifi::WritePngSnapshot(jpeg, path) ? FrameWrite::Written : FrameWrite::Failed;
 }
 
 bool CWifiMicroscopeDlg::ReadVideoSize() {

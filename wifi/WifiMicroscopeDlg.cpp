@@ -7,6 +7,7 @@
 #include "wifi/CameraRequest.h"
 #include "wifi/FileListView.h"
 #include "wifi/LiveStream.h"
+#include "wifi/SnapshotWriter.h"
 #include "wifi/WifiButtons.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiLanguage.h"
@@ -53,6 +54,7 @@ ON_COMMAND(ID_FILE_DELETE_ALL, OnFileDeleteAll)
 ON_MESSAGE(WM_APP_SHOW_PICTURE, OnShowPicture)
 ON_MESSAGE(WM_APP_SHOW_VIDEO, OnShowVideo)
 ON_MESSAGE(WM_APP_STREAM_EVENT, OnStreamEvent)
+ON_MESSAGE(WM_APP_SNAPSHOT_WRITTEN, OnSnapshotWritten)
 ON_COMMAND(ID_MEASURE_SETTING, OnMeasureSetting)
 ON_BN_CLICKED(IDC_TOOL_LINE, OnToolLine)
 ON_BN_CLICKED(IDC_TOOL_CONTINUOUS, OnToolFoldLine)
@@ -384,6 +386,9 @@ void CWifiMicroscopeDlg::ReleaseResources() {
     StopLiveView();
     if (m_hWnd)
         EndCameraRequests();
+    // Snapshots still being written are finished and listed (or said) before the list goes.
+    FinishSnapshots();
+    m_snapshots.reset();
     ReleaseFileList();
     g_listSlotRects.clear();
     if (m_hWnd && m_menuBar.m_hMenu)

@@ -23,10 +23,12 @@
 
 class CDibImage;
 class CFileListView;
+struct ThumbPicture;
 class CStillMeasureView;
 namespace wifi {
 class LiveStream;
-}
+class SnapshotWriter;
+} // namespace wifi
 
 // Private window messages of Wavenor.
 #define WM_APP_TAKE_PICTURE (WM_APP + 1)
@@ -36,6 +38,8 @@ class LiveStream;
 #define WM_APP_CANVAS_CALIBRATED (WM_APP + 7)
 // The live stream's events (wifi::LiveStream::SetEventWindow).
 #define WM_APP_STREAM_EVENT (WM_APP + 8)
+// Snapshots written off the UI thread wait to be taken (wifi::SnapshotWriter).
+#define WM_APP_SNAPSHOT_WRITTEN (WM_APP + 9)
 // Messages of the sibling snapshot program.
 #define WM_SNAPSHOT_TAKE_PICTURE 4004
 #define WM_SNAPSHOT_CLOSE 4005
@@ -112,10 +116,13 @@ public:
     // into a new MP4 file from the new stream.
     void StartLiveView();
     void StopLiveView();
-    // A PNG of the current frame in the picture folder, listed with the shutter sound; nothing
-    // when no frame came within the last second; "Picture Error" and the path when the file
-    // cannot be written.
+    // A PNG of the current frame in the picture folder, listed with the shutter sound once it
+    // is written; nothing when no frame came within the last second; "Picture Error" and the
+    // path when the file cannot be written. The frame's bytes are taken here, the picture is
+    // decoded, encoded and written by the snapshot writer's thread: this returns at once.
     void TakeSnapshot();
+    // Returns once every snapshot taken so far is written, and lists or reports them.
+    void FinishSnapshots();
 
     // ---- Frozen frame and picture effects (WifiStillCommands.cpp) ----
     // FALSE freezes: the current frame into "tempImage.png" of the data folder, shown by a
@@ -166,8 +173,8 @@ public:
     LRESULT OnSnapshotProgramRequest(WPARAM, LPARAM);
 
     // Where a new snapshot and a new recording's companion picture are listed: appended to
-    // the file list.
-    virtual void ListPicture(LPCWSTR path);
+    // the file list; a snapshot with the thumbnail its writer made, when it made one.
+    virtual void ListPicture(LPCWSTR path, ThumbPicture* thumbnail = nullptr);
     virtual void ListVideo(LPCWSTR companionPath);
 
     // ---- File list and its commands (WifiFileList.cpp) ----
@@ -219,6 +226,7 @@ protected:
     afx_msg LRESULT OnShowPicture(WPARAM, LPARAM);
     afx_msg LRESULT OnShowVideo(WPARAM, LPARAM);
     afx_msg LRESULT OnStreamEvent(WPARAM, LPARAM);
+    afx_msg LRESULT OnSnapshotWritten(WPARAM, LPARAM);
     // The measurement Setting dialog (WifiMeasureCommands.cpp).
     afx_msg void OnMeasureSetting();
     // ---- Measuring on the frozen frame (WifiMeasureCommands.cpp) ----
@@ -277,6 +285,9 @@ private:
     // under a temporary name and renamed when complete, so a failure leaves no file.
     enum class FrameWrite { Written, NoFrame, Failed };
     FrameWrite WriteCurrentFrame(const std::u16string& path);
+    // The snapshots the writer finished: each written one listed (with the shutter sound unless
+    // `closing`), each failed one said with its path.
+    void TakeWrittenSnapshots(bool closing);
     // Whether the list has a selected item; if not, the "SelectFile" text is shown, in a box
     // of this type with the caption "Wavenor", or in the framework's box when 0.
     bool SelectedOrTold(UINT boxType);
@@ -330,6 +341,7 @@ private:
 
     HACCEL m_accel[5] = {};
     std::unique_ptr<wifi::LiveStream> m_stream;
+    std::unique_ptr<wifi::SnapshotWriter> m_snapshots; // made with the first snapshot
     CLiveVideoWnd m_videoWnd; // static 1000
     BYTE m_playing = 0;
     // The end of m_stream was seen to (FollowStream); the video area says why it ended.

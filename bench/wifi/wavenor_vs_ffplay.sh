@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Wavenor's live view against ffplay on the same motion-JPEG stream, started anew `starts` times
 # in every configuration (frame size and rate) from every kind of server, unattended:
-#   [MS_BENCH_DISPLAYS="n m"] bench/wifi/wavenor_vs_ffplay.sh <build dir> [starts = 20] \
-#     [seconds = 8] [configurations = "640x480@10 640x480@30 1280x1024@10 1280x1024@30"] \
-#     [servers = "ffmpeg"]
+#   [MS_BENCH_DISPLAYS="n m"] [MS_BENCH_F2=ms] bench/wifi/wavenor_vs_ffplay.sh <build dir> \
+#     [starts = 20] [seconds = 8] \
+#     [configurations = "640x480@10 640x480@30 1280x1024@10 1280x1024@30"] [servers = "ffmpeg"]
+# MS_BENCH_F2: F2 is pressed in Wavenor's window that often while it is watched (each press 3 ms
+# later in the frame interval than the one before), and the live view's longest gap around a
+# press is told against its longest away from the presses in the same start, with the
+# snapshots the picture folder holds at the end.
 # Servers: "ffmpeg", ffmpeg's own server (testsrc2 at its native rate, -re, the stamps drawn by
 # overlays, encoded on one thread and each frame flushed to the connection as it is made: a
 # frame-threaded encoder holds a frame per thread, and unflushed output waits for the next
@@ -180,9 +184,9 @@ for ((start = 1; start <= starts; ++start)); do
         sample_rss "${!program}" "$work/$program.rss" &
         samplers+=($!)
       done
-      DISPLAY=$wavenor_display "$probe" "$wavenor" "$seconds" 100000 0 \
-        --xserver "$wavenor_xserver" --picture "$(fitted 180 60 "$w" "$h")" --stamp "$w" \
-        --counter >"$work/wavenor" 2>/dev/null &
+      DISPLAY=$wavenor_display "$probe" "$wavenor" "$seconds" 100000 "${MS_BENCH_F2:-0}" \
+        --f2-step 3 --xserver "$wavenor_xserver" --picture "$(fitted 180 60 "$w" "$h")" \
+        --stamp "$w" --counter >"$work/wavenor" 2>/dev/null &
       first=$!
       DISPLAY=$ffplay_display "$probe" "$ffplay" "$seconds" 100000 0 \
         --xserver "$ffplay_xserver" --picture "$(fitted 0 0 "$w" "$h")" --stamp "$w" \
@@ -190,6 +194,10 @@ for ((start = 1; start <= starts; ++start)); do
       wait $first || echo "no Wavenor window" >"$work/wavenor"
       kill "${samplers[@]}" 2>/dev/null || true
       wait "${samplers[@]}" 2>/dev/null || true
+      if [ "${MS_BENCH_F2:-0}" -gt 0 ]; then
+        shots=$(find "$work/program/Favorite/Picture" -name '*.png' 2>/dev/null | wc -l)
+        sed -i "s/\$/ snapshots $shots/" "$work/wavenor"
+      fi
       for program in wavenor ffplay; do
         line="$kind $configuration start $start $program $(cat "$work/$program")"
         line+=" frames_sent $((fps * seconds))"
@@ -221,6 +229,12 @@ function median(list,   n, v, i, j, t) {
     cpu[k] = cpu[k] " " field("cpu_per_frame_with_x_ms")
     rss[k] = rss[k] " " field("rss_median_kb"); peak[k] = peak[k] " " field("rss_peak_kb")
     shown[k] = shown[k] " " frames; lost[k] = lost[k] " " missed
+    if (field("f2_presses") != "") {
+      near[k] = near[k] " " field("longest_gap_around_f2_ms")
+      away[k] = away[k] " " field("longest_gap_away_from_f2_ms")
+      over = field("longest_gap_around_f2_ms") - field("longest_gap_away_from_f2_ms")
+      if (!(k in worst) || over > worst[k]) worst[k] = over
+    }
   }
 }
 END {
@@ -232,5 +246,7 @@ END {
     printf "  delay median %s ms, p95 %s ms; ffplay %s ms, %s ms; ratio of medians %.2f\n", median(med[w]), median(p95[w]), median(med[f]), median(p95[f]), (median(med[f]) > 0 ? median(med[w]) / median(med[f]) : 0)
     printf "  CPU per shown frame with its X server %.3f ms; ffplay %.3f ms; ratio %.2f\n", median(cpu[w]), median(cpu[f]), (median(cpu[f]) > 0 ? median(cpu[w]) / median(cpu[f]) : 0)
     printf "  resident memory %d MiB, peak %d MiB; ffplay %d MiB, peak %d MiB\n", median(rss[w]) / 1024, median(peak[w]) / 1024, median(rss[f]) / 1024, median(peak[f]) / 1024
+    if (w in worst)
+      printf "  F2: longest gap around a press %s ms, away from the presses %s ms (medians); around less away at most %.1f ms\n", median(near[w]), median(away[w]), worst[w]
   }
 }' "$results"

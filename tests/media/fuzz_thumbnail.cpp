@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a picture in the thumbnail strip's folder, through the strip's
 // thumbnail decoder (the file's bytes choose the decoder, whatever its name). A thumbnail that
 // is drawn is less than twice its slot each way: what it costs follows the slot, not what a
-// header claims.
+// header claims. Built over each program's image library: Tessary's (BMP and JPEG) and
+// Wavenor's, whose file list draws its PNG snapshots too (MS_THUMB_SUFFIX ".png").
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +12,12 @@
 #include "platform/win/core/WString.h"
 #include "tests/support/FuzzScratch.h"
 
+#ifndef MS_THUMB_SUFFIX
+#define MS_THUMB_SUFFIX ".bmp"
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = mstest::FuzzScratch("thumbnail", ".bmp");
+    static const std::string path = mstest::FuzzScratch("thumbnail", MS_THUMB_SUFFIX);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;

@@ -42,4 +42,15 @@ std::vector<unsigned char> EncodeMjpegFrame(unsigned width, unsigned height, int
     return jpeg;
 }
 
+// A small frame that any decoder must take: red across, green down, blue at half.
+inline std::vector<unsigned char> GradientMjpegFrame(unsigned width, unsigned height) {
+    return EncodeMjpegFrame(width, height, 80, [&](unsigned y, unsigned char* rgb) {
+        for (unsigned x = 0; x < width; ++x) {
+            rgb[3 * x] = static_cast<unsigned char>(256 * x / width);
+            rgb[3 * x + 1] = static_cast<unsigned char>(256 * y / height);
+            rgb[3 * x + 2] = 128;
+        }
+    });
+}
+
 } // namespace ms_test

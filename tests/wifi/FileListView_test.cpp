@@ -3,6 +3,7 @@
 // recordings, the clicks over the list, save as with conversion and its refusals, delete and
 // delete all of exactly the listed items.
 #include "wifi/FileListView.h"
+#include "wifi/SnapshotWriter.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
@@ -16,6 +17,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/MjpegFrame.h"
 #include "tests/support/Pump.h"
 #include "tests/support/SolidPicture.h"
 #include "tests/support/TestEnvironment.h"
@@ -226,6 +228,30 @@ TEST_F(FileListTest, ListsPicturesAndRecordingsAndDrawsTheirThumbnails) {
                 reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
     EXPECT_EQ(g_listShowsPictures, 0);
     EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"20260101000000.mp4.png"}));
+}
+
+// A snapshot listed with the thumbnail its writer made from the picture is drawn without its
+// file being read again, and that thumbnail is the one the file itself gives.
+TEST_F(FileListTest, ASnapshotListedWithItsWritersThumbnailIsNotDecodedAgain) {
+    Open();
+    const std::vector<unsigned char> jpeg = ms_test::GradientMjpegFrame(320, 256);
+    const fs::path file = Pictures() / "20260304050607.png";
+    const SIZE slot = List().ThumbnailSize();
+    ASSERT_GT(slot.cx, 0);
+    ThumbPicture made;
+    ASSERT_TRUE(wifi::WritePngSnapshot(std::vector<BYTE>(jpeg.begin(), jpeg.end()), U(file), slot,
+                                       &made));
+    ThumbPicture decoded;
+    ASSERT_EQ(DecodeThumbnail(U(file), slot.cx, slot.cy, decoded), ThumbStatus::Drawable);
+    EXPECT_EQ(made.Width(), decoded.Width());
+    EXPECT_EQ(made.Height(), decoded.Height());
+    EXPECT_TRUE(made.bits == decoded.bits);
+
+    const long before = List().Cache().Decodes();
+    dlg_->ListPicture(U(file).c_str(), &made);
+    ms::test::GrabWindow(List().m_hWnd);
+    EXPECT_EQ(DrawnNames(), std::vector<std::string>{"20260304050607.png"});
+    EXPECT_EQ(List().Cache().Decodes(), before);
 }
 
 // Six pictures in six slots, then a seventh snapshot: rows 1 to 3 show items 2 to 6, the new

@@ -158,6 +158,49 @@ TEST(StreamJpegTest, DecodesAtTheSmallestScaleThatCoversTheShownSize) {
     EXPECT_TRUE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 640, 480, pixels, w, h, fw, fh));
 }
 
+// A frame's header decides what its decoding may cost: up to the rows a part of the stream
+// may take (4096 x 2048 pixels of 4 bytes) the picture is decoded (here into rows for a small
+// area, the data then running out), beyond it nothing of its size is allocated, whatever the
+// area or a snapshot asks.
+TEST(StreamJpegTest, APictureLargerThanAStreamPartIsRefusedFromItsHeader) {
+    const std::vector<unsigned char> small = TestJpeg(64, 48);
+    auto claiming = [&](unsigned width, unsigned height) {
+        std::vector<unsigned char> jpeg = small;
+        for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+                jpeg[i + 5] = static_cast<unsigned char>(height >> 8);
+                jpeg[i + 6] = static_cast<unsigned char>(height);
+                jpeg[i + 7] = static_cast<unsigned char>(width >> 8);
+                jpeg[i + 8] = static_cast<unsigned char>(width);
+                return jpeg;
+            }
+        ADD_FAILURE() << "no start of frame";
+        return jpeg;
+    };
+    wifi::JpegFrameDecoder decoder;
+    int w = 0, h = 0, fw = 0, fh = 0;
+    std::vector<BYTE> pixels;
+    const std::vector<unsigned char> bound = claiming(4096, 2048);
+    decoder.DecodeScaled(bound.data(), bound.size(), 512, 256, pixels, w, h, fw, fh);
+    EXPECT_EQ(pixels.size(), 512u * 256u * 4u);
+    EXPECT_EQ(fw, 4096);
+
+    for (const auto& size : {std::make_pair(4096u, 2049u), std::make_pair(2049u, 4096u),
+                             std::make_pair(12000u, 12000u)}) {
+        SCOPED_TRACE(::testing::Message() << size.first << "x" << size.second);
+        const std::vector<unsigned char> jpeg = claiming(size.first, size.second);
+        pixels.clear();
+        pixels.shrink_to_fit();
+        EXPECT_FALSE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 512, 256, pixels, w, h, fw, fh));
+        EXPECT_FALSE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 0, 0, pixels, w, h, fw, fh));
+        EXPECT_FALSE(decoder.DecodeWhole(jpeg.data(), jpeg.size(), pixels, w, h));
+        EXPECT_EQ(pixels.capacity(), 0u);
+    }
+    // The decoder goes on with the next frame.
+    EXPECT_TRUE(decoder.DecodeScaled(small.data(), small.size(), 0, 0, pixels, w, h, fw, fh));
+    EXPECT_EQ(pixels.size(), 64u * 48u * 4u);
+}
+
 // The parts of a stream as a camera, a broken network or a hostile server may send them, read
 // in reads of one byte, a few bytes and everything at once: the pictures come out whole, what
 // belongs to no picture is read past, and nothing larger than the bound is ever kept.

@@ -77,7 +77,9 @@ public:
             return listedAs;
         return IsVideoItem(ms::FromUtf8(selected)) ? kVideoItem : kPictureItem;
     }
-    void ListPicture(LPCWSTR path) override { pictures.push_back(ms::ToUtf8(path)); }
+    void ListPicture(LPCWSTR path, ThumbPicture* = nullptr) override {
+        pictures.push_back(ms::ToUtf8(path));
+    }
     void ListVideo(LPCWSTR path) override { videos.push_back(ms::ToUtf8(path)); }
     std::string selected;
     int listedAs = 0; // the list the selected item stands in; 0: as its name says
@@ -198,6 +200,9 @@ TEST_F(WifiFileCommandsTest, TheSiblingProgramGetsASnapshotWhileTheStreamPlaysAn
 
         ASSERT_TRUE(PumpUntil([&] { return ReadAll(log).find('\n') != std::string::npos; }, 90s));
         EXPECT_EQ(ReadAll(log), "reply 1\n");
+        // The picture is written by the snapshot writer's thread and listed after.
+        if (stream)
+            ASSERT_TRUE(PumpUntil([&] { return !dlg_->pictures.empty(); }, 60s));
         const std::vector<fs::path> pictures = FilesIn(Pictures());
         if (stream) {
             ASSERT_EQ(pictures.size(), 1u);

@@ -10,6 +10,7 @@
 #include "wifi/CameraLink.h"
 #include "wifi/CameraRequest.h"
 #include "wifi/LiveStream.h"
+#include "wifi/SnapshotWriter.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
@@ -33,11 +34,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <sys/resource.h>
@@ -59,7 +63,9 @@ std::u16string Text(HWND hwnd) {
 // The main window with a record of what it lists.
 class CListingDlg : public CWifiMicroscopeDlg {
 public:
-    void ListPicture(LPCWSTR path) override { pictures.push_back(ms::ToUtf8(path)); }
+    void ListPicture(LPCWSTR path, ThumbPicture* = nullptr) override {
+        pictures.push_back(ms::ToUtf8(path));
+    }
     void ListVideo(LPCWSTR path) override { videos.push_back(ms::ToUtf8(path)); }
     std::vector<std::string> pictures, videos;
 };
@@ -234,6 +240,7 @@ TEST_F(WifiLiveViewTest, SnapshotsAreNamedByTheSecondListedAndNeverOverwritten) 
     ASSERT_TRUE(PreviewUntilSize(u"640X480"));
 
     PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg_->pictures.empty(); }));
     std::vector<fs::path> files = FilesIn(Pictures());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(R"(\d{14}\.png)")))
@@ -243,22 +250,101 @@ TEST_F(WifiLiveViewTest, SnapshotsAreNamedByTheSecondListedAndNeverOverwritten) 
     EXPECT_EQ(dlg_->pictures.back(), files[0].string());
     EXPECT_EQ(CountSound(u"#181"), 1);
 
-    // Two in one second (the clock stands still): two files, the first one unchanged.
+    // Two in one second (the clock stands still): two files, the first one unchanged, also
+    // when the second is taken while the first is still being written.
     SYSTEMTIME t{};
     t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
     ms::SetTestClock(t);
     PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 2; }));
     const fs::path first = Pictures() / "20260304050607.png";
     ASSERT_TRUE(fs::exists(first));
     const std::string before = Bytes(first);
     PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 3; }));
     const fs::path second = Pictures() / "20260304050607_2.png";
     ASSERT_TRUE(fs::exists(second));
     EXPECT_EQ(Bytes(first), before);
     EXPECT_EQ(PngSize(second), std::make_pair(640, 480));
+    PostMessage(dlg_->m_hWnd, WM_KEYDOWN, VK_F2, 0);
+    PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 5; }));
+    EXPECT_EQ(PngSize(Pictures() / "20260304050607_3.png"), std::make_pair(640, 480));
+    EXPECT_EQ(PngSize(Pictures() / "20260304050607_4.png"), std::make_pair(640, 480));
+    EXPECT_EQ(FilesIn(Pictures()).size(), 5u);
+    EXPECT_EQ(dlg_->pictures.back(), (Pictures() / "20260304050607_4.png").string());
+    EXPECT_EQ(CountSound(u"#181"), 5);
+}
+
+// F2 takes the frame and returns: the picture is decoded, encoded and written by the snapshot
+// writer's thread, and listed with the shutter sound once its file is complete. Closing the
+// window with snapshots still to write writes and lists them first.
+TEST_F(WifiLiveViewTest, SnapshotsAreWrittenOffTheWindowsThreadAndClosingKeepsThem) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int entered = 0;
+    wifi::SnapshotWriter::beforeWriteForTests = [&](const wifi::SnapshotWriter::Snapshot&) {
+        std::unique_lock lock(mutex);
+        ++entered;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+    };
+    auto setGate = [&](bool opened) {
+        std::lock_guard lock(mutex);
+        open = opened;
+        changed.notify_all();
+    };
+    auto untilEntered = [&](int n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 60s, [&] { return entered >= n; });
+    };
+    // However the test ends, the writer is let go and gone before the hook and its gate.
+    struct Cleanup {
+        std::function<void()> run;
+        ~Cleanup() { run(); }
+    } cleanup{[&] {
+        setGate(true);
+        if (dlg_ && dlg_->m_hWnd)
+            SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+        wifi::SnapshotWriter::beforeWriteForTests = nullptr;
+    }};
+
+    // The key returned while the writer has not begun: nothing on disk, listed or heard yet.
+    PressKey(VK_F2);
+    ASSERT_TRUE(untilEntered(1));
+    ms::test::Pump();
+    EXPECT_TRUE(FilesIn(Pictures()).empty());
+    EXPECT_TRUE(dlg_->pictures.empty());
+    EXPECT_EQ(CountSound(u"#181"), 0);
+    setGate(true);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg_->pictures.empty(); }));
+    const std::vector<fs::path> files = FilesIn(Pictures());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(dlg_->pictures.back(), files[0].string());
+    EXPECT_EQ(PngSize(files[0]), std::make_pair(640, 480));
+    EXPECT_EQ(CountSound(u"#181"), 1);
+
+    // Two more, the first held up: the window closes while both wait to be written.
+    setGate(false);
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
+    ms::SetTestClock(t);
+    PressKey(VK_F2);
+    PressKey(VK_F2);
+    ASSERT_TRUE(untilEntered(2));
+    setGate(true);
+    SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(dlg_->pictures.size(), 3u);
+    EXPECT_EQ(dlg_->pictures[1], (Pictures() / "20260304050607.png").string());
+    EXPECT_EQ(dlg_->pictures[2], (Pictures() / "20260304050607_2.png").string());
+    EXPECT_EQ(PngSize(Pictures() / "20260304050607.png"), std::make_pair(640, 480));
+    EXPECT_EQ(PngSize(Pictures() / "20260304050607_2.png"), std::make_pair(640, 480));
     EXPECT_EQ(FilesIn(Pictures()).size(), 3u);
-    EXPECT_EQ(dlg_->pictures.back(), second.string());
-    EXPECT_EQ(CountSound(u"#181"), 3);
 }
 
 TEST_F(WifiLiveViewTest, ARecordingWithALimitEndsByItselfAndLeavesAReadableMp4) {
@@ -279,6 +365,7 @@ TEST_F(WifiLiveViewTest, ARecordingWithALimitEndsByItselfAndLeavesAReadableMp4) 
     // A snapshot while recording is taken as at any other time.
     ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 3; }, 60s));
     PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg_->pictures.empty(); }));
     ASSERT_EQ(FilesIn(Pictures()).size(), 1u);
     EXPECT_EQ(PngSize(FilesIn(Pictures())[0]), std::make_pair(640, 480));
 
@@ -377,6 +464,7 @@ TEST_F(WifiLiveViewTest, ACameraThatStopsSendingIsSaidAndGivesNoSnapshot) {
     camera.Resume();
     ASSERT_TRUE(PumpUntil([&] { return !dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
     PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg_->pictures.empty(); }));
     EXPECT_EQ(FilesIn(Pictures()).size(), 1u);
 }
 
@@ -396,7 +484,8 @@ TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
     Unwritable(Pictures());
     PressKey(VK_F2);
     const std::string picture = (Pictures() / "20260304050607.png").string();
-    EXPECT_EQ(CountBoxes((u"Picture Error\n" + ms::FromUtf8(picture)).c_str()), 1);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return CountBoxes((u"Picture Error\n" + ms::FromUtf8(picture)).c_str()) == 1; }));
     EXPECT_TRUE(dlg_->pictures.empty());
     EXPECT_EQ(CountSound(u"#181"), 0);
 
@@ -789,9 +878,9 @@ TEST_F(WifiLiveViewTest, TimedCaptureTakesEachPictureOneIntervalApart) {
         SetDlgItemText(d, IDC_TC_FRAMES, u"2");
         SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_TC_START, BN_CLICKED),
                     reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_TC_START)));
-        ASSERT_TRUE(PumpUntil([&] { return FilesIn(Pictures()).size() == 1; }, 60s));
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 1; }, 60s));
         ms::AdvanceTestClock(3000);
-        ASSERT_TRUE(PumpUntil([&] { return FilesIn(Pictures()).size() == 2; }, 60s));
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 2; }, 60s));
         ms::AdvanceTestClock(3000);
         closed = PumpUntil([&] { return !IsWindow(d) || !IsWindowVisible(d); }, 60s);
     });

@@ -34,14 +34,7 @@ void SizeOf(const uint8_t* data, size_t size, LONG& width, LONG& height) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ms::capture::MjpegDecoder decoder;
-    static const std::vector<unsigned char> good =
-        ms_test::EncodeMjpegFrame(16, 8, 80, [](unsigned y, unsigned char* rgb) {
-            for (unsigned x = 0; x < 16; ++x) {
-                rgb[3 * x] = static_cast<unsigned char>(16 * x);
-                rgb[3 * x + 1] = static_cast<unsigned char>(32 * y);
-                rgb[3 * x + 2] = 128;
-            }
-        });
+    static const std::vector<unsigned char> good = ms_test::GradientMjpegFrame(16, 8);
     LONG width, height;
     SizeOf(data, size, width, height);
     const long stride = ms::capture::Rgb24Stride(width);

@@ -1,0 +1,80 @@
+// Wavenor's PNG snapshots, decoded, encoded and written off the user-interface thread, as
+// Tessary's stills are (shell/StillWriter.h): the window takes the frame as the camera sent it
+// (its JPEG bytes, a copy; nothing decoded) and the snapshot's name, and hands them over; one
+// thread of the writer's own decodes each picture whole, encodes it as PNG under a temporary name
+// and renames it when complete, one snapshot after another in the order given, and tells the
+// window by a posted message that results wait. The window takes them with Take and lists,
+// sounds or reports each, so F2 never holds up the live view for an encoder or the disk; the
+// writer also makes the picture's thumbnail for the file list, which then draws the new
+// snapshot without reading and decoding its file on the UI thread.
+//
+// A name handed over counts as taken until its file is written or has failed (Pending), so a
+// second snapshot within the same second gets a name of its own. Nothing handed over is lost:
+// the destructor writes what is still queued before it ends its thread.
+#pragma once
+
+#include "media/ThumbnailStripCore.h"
+
+#include "platform/win/WinTypes.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace wifi {
+
+// The JPEG picture `jpeg` decoded whole and written to `path` as a PNG, under a temporary name
+// renamed when complete: false, and no file, when it cannot be decoded or written. With
+// `thumbnail`, the written picture's thumbnail covering `thumbnailSize` goes there too, as the
+// file list would decode it from the file. Any thread.
+bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
+                      SIZE thumbnailSize = {}, ThumbPicture* thumbnail = nullptr);
+
+class SnapshotWriter {
+public:
+    struct Snapshot {
+        std::vector<BYTE> jpeg; // the frame as the camera sent it
+        std::u16string path;
+        SIZE thumbnailSize{}; // the file list's slot, for its thumbnail; empty for none
+        bool written = false; // the result, once written
+        ThumbPicture thumbnail; // once written, when thumbnailSize was given
+    };
+
+    // `window` receives `message` (no parameters) whenever a result waits to be taken.
+    SnapshotWriter(HWND window, UINT message);
+    SnapshotWriter(const SnapshotWriter&) = delete;
+    SnapshotWriter& operator=(const SnapshotWriter&) = delete;
+    ~SnapshotWriter();
+
+    void Write(Snapshot snapshot);
+    // Whether `path` belongs to a snapshot handed over and not yet taken back with Take.
+    bool Pending(const std::u16string& path) const;
+    // Returns once every snapshot handed over so far is written and waits to be taken.
+    void Wait();
+    // The snapshots written (or failed) since the last call, oldest first.
+    std::vector<Snapshot> Take();
+
+    // Tests: runs on the writer's thread before each snapshot is decoded.
+    static inline std::function<void(const Snapshot&)> beforeWriteForTests;
+
+private:
+    void Run();
+
+    HWND window_;
+    UINT message_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;    // a snapshot was queued, or the writer ends
+    std::condition_variable settled_; // a snapshot was written
+    std::deque<Snapshot> queue_;      // guarded by mutex_
+    std::vector<Snapshot> done_;      // guarded by mutex_
+    std::u16string writing_;          // guarded by mutex_: the path being written, if any
+    bool ending_ = false;             // guarded by mutex_
+    std::thread thread_;
+};
+
+} // namespace wifi
