@@ -4,6 +4,7 @@
 #include "measure/PhotoMeasureDlg.h"
 
 #include "tests/measure/DialogFixture.h"
+#include "tests/measure/TypedCalibrationLengths.h"
 
 #include "imaging/DibImage.h"
 #include "measure/IniTextFile.h"
@@ -275,14 +276,7 @@ TEST_F(PhotoMeasureTest, ATypedCalibrationLengthAgainstTheCalibrationStored) {
     const double k = std::strtod(one.c_str() + 11, nullptr);
     ASSERT_GT(k, 1.0);
 
-    const struct {
-        const char16_t* typed;
-        double length; // 0: refused
-    } cases[] = {
-        {u"1.5", 1.5}, {u"1,5", 1.5},  {u"abc", 0},   {u"0", 0},
-        {u"-1", 0},    {u"1e20", 0},   {u"1e308", 0}, {u"", 0},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : mstest::kTypedCalibrationLengths) {
         const std::string stored = calibrate(c.typed);
         const std::string what = ms::ToUtf8(c.typed);
         if (c.length == 0) {

@@ -7,6 +7,7 @@
 #include "wifi_measure/MeasureItem.h"
 #include "wifi_measure/StillMessages.h"
 
+#include "tests/measure/TypedCalibrationLengths.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
 #include "imaging/DibImage.h"
@@ -149,14 +150,7 @@ TEST_F(PhotoMeasureDlgTest, ACalibrationOnTheCanvasIsShownStoredAndHandedToTheMa
 // above 0, or whose calibration would show as 0.0, is refused with the dialog kept open and
 // nothing stored.
 TEST_F(PhotoMeasureDlgTest, ATypedCalibrationLengthAgainstTheCalibrationStored) {
-    const struct {
-        const char16_t* typed;
-        double length; // 0: refused
-    } cases[] = {
-        {u"1.5", 1.5}, {u"1,5", 1.5},  {u"abc", 0},   {u"0", 0},
-        {u"-1", 0},    {u"1e20", 0},   {u"1e308", 0}, {u"", 0},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : mstest::kTypedCalibrationLengths) {
         const std::string what = ms::ToUtf8(c.typed);
         ms::test::ResetSeams();
         std::ofstream(ini_, std::ios::binary) << "[60.0]\r\n60.0=50.0\r\n";
