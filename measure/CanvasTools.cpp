@@ -280,12 +280,9 @@ void CMeasureCanvas::Act(const PressOutcome& outcome, CPoint c, bool first, int 
             m_textPos = c;
         const bool calibration = m_calibrationLabel;
         EndShape(false);
-        // The calibration is over with its line: its tool goes, and the window names no tool.
-        if (calibration) {
-            SetTool(TOOL_NONE, TOOL_MODE_IDLE);
-            if (CWnd* window = GetParent())
-                window->SetDlgItemText(kPhotoToolName, u"");
-        }
+        // The calibration is over with its line.
+        if (calibration)
+            EndCalibrationTool();
         break;
     }
     default: // ignored, or refused: the shape keeps what it had
@@ -306,6 +303,13 @@ void CMeasureCanvas::EndFreehand() {
 
 // ---- Calibration ----
 
+// The calibration's tool goes with it, and the window names no tool.
+void CMeasureCanvas::EndCalibrationTool() {
+    SetTool(TOOL_NONE, TOOL_MODE_IDLE);
+    if (CWnd* window = GetParent())
+        window->SetDlgItemText(kPhotoToolName, u"");
+}
+
 // The measured line gives the magnification at which it shows the typed real length. The
 // magnification that divides lengths stays exactly that value, so the line then reads the
 // typed length, and so does every later measurement at this magnification.
@@ -319,17 +323,22 @@ void CMeasureCanvas::RunCalibration(double pixels) {
     const INT_PTR answer = dialog.DoModal();
     EnableWindow(TRUE);
     m_calibrationMode = 0;
-    if (answer == IDOK) {
-        const double zoom = zoomOf(g_actualDistance);
-        if (UsableCalibration(zoom)) {
-            std::fill(std::begin(g_calibMagnificationText), std::end(g_calibMagnificationText), 0);
-            if (CWnd* window = GetParent())
-                window->GetDlgItemText(kPhotoMagnificationEdit, g_calibMagnificationText, 48);
-            g_zoomScale = zoom;
-            g_calibratedZoom = zoom;
-            if (CWnd* window = GetParent())
-                window->PostMessage(WM_APP_PICTURE_CALIBRATED, 0, 0);
-        }
+    if (answer != IDOK) {
+        // A cancelled calibration adds nothing: the line drawn for it goes, and the
+        // calibration ends with its tool.
+        EndShape(true);
+        EndCalibrationTool();
+        return;
+    }
+    const double zoom = zoomOf(g_actualDistance);
+    if (UsableCalibration(zoom)) {
+        std::fill(std::begin(g_calibMagnificationText), std::end(g_calibMagnificationText), 0);
+        if (CWnd* window = GetParent())
+            window->GetDlgItemText(kPhotoMagnificationEdit, g_calibMagnificationText, 48);
+        g_zoomScale = zoom;
+        g_calibratedZoom = zoom;
+        if (CWnd* window = GetParent())
+            window->PostMessage(WM_APP_PICTURE_CALIBRATED, 0, 0);
     }
     CMeasureRecord* record = m_session.Listed();
     if (record && !record->m_labels.empty()) {

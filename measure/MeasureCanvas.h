@@ -196,6 +196,7 @@ private:
     void CloseLens();
     void DropMove(CPoint c);
     void RunCalibration(double pixels);
+    void EndCalibrationTool();
     // A record of the kind with the canvas's pen, for the free-hand line and the drawing of
     // the continual line in progress.
     std::unique_ptr<CMeasureRecord> NewRecord(int kind);

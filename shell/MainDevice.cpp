@@ -17,6 +17,7 @@
 #include "platform/capture/Poster.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Format.h"
+#include "platform/win/window/Termination.h"
 #include "res/TessaryResource.h"
 
 #include <string>
@@ -56,6 +57,13 @@ int CMicroscopeDlg::StartDevice() {
 
     g_captureWnd.SetWindows(m_hWnd, ::GetDlgItem(m_hWnd, IDC_THUMBNAILS));
     g_captureWnd.CreateDeviceEnumerator();
+    // When the display goes away the toolkit ends the program without a close of this window:
+    // the capture still stops, and a recording is finished, before exit() takes the windows
+    // the frames are painted into.
+    ms::StopAtExit([this] {
+        EndRecording();
+        StopCapture();
+    });
 
     bool formatFailed = false;
     if (RunStartChain(&formatFailed)) {
@@ -196,6 +204,8 @@ int CMicroscopeDlg::ReleaseResources() {
     if (m_released)
         return 1;
     m_released = true;
+    // What an exit would have stopped is stopped here.
+    ms::StopAtExit(nullptr);
     // Nothing may start the device again once shut-down began.
     if (m_hWnd) {
         KillTimer(TIMER_STARTUP_PROMPT);

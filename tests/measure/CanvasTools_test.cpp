@@ -584,16 +584,44 @@ TEST_F(CanvasToolsTest, ACalibrationLineReadsTheTypedLength) {
     EXPECT_FALSE(c.ShapeInProgress());
     Press(100, 300);
     EXPECT_FALSE(c.ShapeInProgress());
+}
 
-    // Cancelled: nothing changes but the end of the calibration mode.
-    c.SetCalibrationMode(1);
-    Tool(TOOL_PARALLEL_LINE);
-    ms::test::PressInDialog(IDD_CALIBRATION, IDCANCEL);
-    Presses({{100, 200}, {300, 200}});
-    EXPECT_DOUBLE_EQ(g_zoomScale, 320.0);
-    EXPECT_EQ(c.m_calibrationMode, 0);
+// A cancelled calibration adds nothing: the line drawn for it goes with the calibration and
+// its tool, the magnification stays, and the shapes before it are as they were.
+TEST_F(CanvasToolsTest, ACancelledCalibrationLeavesNoLine) {
+    const struct {
+        MeasureTool tool;
+        std::vector<POINT> presses; // up to the dialog
+    } cases[] = {
+        {TOOL_PARALLEL_LINE, {{100, 200}, {300, 200}}},
+        {TOOL_AUTO_LINE_SPACING, {{100, 100}, {100, 200}, {350, 100}, {350, 200}}},
+    };
+    CMeasureCanvas& c = Open();
+    Tool(TOOL_LINE);
+    Presses({{100, 400}, {200, 400}, {150, 430}});
+    ASSERT_EQ(c.m_shapes.GetSize(), 1);
+    const CMeasureRecord* before = Last();
+    for (const auto& k : cases) {
+        c.SetCalibrationMode(1);
+        Tool(k.tool);
+        ms::test::PressInDialog(IDD_CALIBRATION, IDCANCEL);
+        for (POINT p : k.presses)
+            Press(p.x, p.y);
+        EXPECT_EQ(c.m_calibrationMode, 0) << k.tool;
+        EXPECT_DOUBLE_EQ(g_zoomScale, 1.0) << k.tool;
+        EXPECT_EQ(c.m_shapes.GetSize(), 1) << k.tool;
+        EXPECT_EQ(Last(), before) << k.tool;
+        EXPECT_FALSE(c.ShapeInProgress()) << k.tool;
+        EXPECT_EQ(c.m_tool, TOOL_NONE) << k.tool;
+        EXPECT_TRUE(Released()) << k.tool;
+        EXPECT_TRUE(MeasureStore::Lock(c.m_store).Draft().m_points.empty()) << k.tool;
+        // The next click starts nothing and places no label.
+        Press(400, 300);
+        EXPECT_EQ(c.m_shapes.GetSize(), 1) << k.tool;
+        EXPECT_FALSE(c.ShapeInProgress()) << k.tool;
+    }
     Pump();
-    EXPECT_EQ(host_.calibrated, 1);
+    EXPECT_EQ(host_.calibrated, 0);
 }
 
 TEST_F(CanvasToolsTest, TheRubberBandErasesItselfAsItFollows) {

@@ -3,9 +3,12 @@
 // environment gives (MS_SYNTHETIC_CAMERA=1: the built-in one): once the main window runs and
 // its camera delivers, it starts a recording without a time limit through the Recorder Setting,
 // as an operator would. It records until something ends it from outside (a test kills it or
-// sends it a signal).
+// sends it a signal). SIGUSR1 ends it as Qt ends a program whose display went away: exit() on
+// the UI thread, from its event loop, with every window still open; it ends with 1 then, or
+// with 2 when exit() began to destroy static objects while the capture still ran.
 #include "shell/MicroscopeApp.h"
 
+#include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 
 #include "platform/win/window/Framework.h"
@@ -14,10 +17,14 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <csignal>
+#include <cstdlib>
 
 CMicroscopeApp theApp;
 
 namespace {
+
+volatile std::sig_atomic_t g_displayGone = 0;
 
 void RecordWithoutALimit(HWND dialog) {
     CheckDlgButton(dialog, IDC_RS_TIME_LIMIT_ON, BST_UNCHECKED);
@@ -35,7 +42,17 @@ void RecordWithoutALimit(HWND dialog) {
         QEventLoop loop;
         QTimer poll;
         bool asked = false;
+        std::signal(SIGUSR1, [](int) { g_displayGone = 1; });
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (g_displayGone) {
+                // The first of exit()'s handlers, before any static object goes: the capture
+                // must have stopped and the recording closed by then, or the child ends with 2.
+                std::atexit([] {
+                    if (g_captureWnd.IsRunning() || g_recording.load() != 0)
+                        std::_Exit(2);
+                });
+                std::exit(1);
+            }
             if (!IsWindow(main) || !ms::InModalLoop(main)) {
                 loop.quit();
             } else if (!asked && g_captureWnd.IsRunning()) {

@@ -3,7 +3,8 @@
 // leaves the program no time to close (SIGKILL, a power cut alike) still leaves its recording
 // listed at the next start, by the first-frame picture written when it began; SIGTERM (a logout,
 // a shutdown), SIGINT and SIGHUP close it as its close box does, the AVI finished with its
-// index. Every wait is for the recording's file to change, with a generous bound.
+// index; so does Qt's exit() when the display goes away. Every wait is for the recording's file
+// to change, with a generous bound.
 #include "kit/ProgramPaths.h"
 #include "kit/SaveFolders.h"
 
@@ -151,6 +152,24 @@ TEST_F(TessaryTerminationTest, EndedBySignalItClosesItsRecordingAsItsCloseBoxDoe
         EXPECT_NEAR(probe.duration, shape.frames / 15.0, 0.2) << probe.text;
         EXPECT_TRUE(fs::is_regular_file(avi.string() + ".bmp"));
     }
+}
+
+// The display gone, Qt ends the program with exit() from its event loop, its windows still
+// open: the capture stops before exit() takes the window it paints into, and the recording is
+// finished as a close finishes it.
+TEST_F(TessaryTerminationTest, EndedByExitWhenItsDisplayWentAwayItStillClosesItsRecording) {
+    StartRecordingChild();
+    const fs::path avi = WaitForRecordedFrames(30);
+    ASSERT_FALSE(avi.empty()) << child_.Log();
+    const int status = child_.End(SIGUSR1);
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << child_.Log();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "2: the capture still ran\n" << child_.Log();
+
+    const AviShape shape = ReadShape(avi);
+    ASSERT_FALSE(shape.chunks.empty());
+    EXPECT_EQ(shape.chunks.back(), "idx1");
+    const ms::test::Probe probe = ms::test::ProbeFile(avi);
+    EXPECT_EQ(probe.frames, shape.frames) << probe.text;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 namespace ms {
@@ -159,6 +160,33 @@ void CloseOnTerminationSignals(std::function<HWND()> mainWindow) {
 
 int TerminationSignalsTaken() {
     return g_terminationCloser ? g_terminationCloser->taken : 0;
+}
+
+namespace {
+
+// Held by the UI thread. An exit() on a thread destroys that thread's own objects before any
+// static one, so the stop runs while every window, table and timer is still there.
+struct ExitStop {
+    std::function<void()> stop;
+    ExitStop() = default;
+    ExitStop(const ExitStop&) = delete;
+    ExitStop& operator=(const ExitStop&) = delete;
+    ~ExitStop() {
+        if (std::function<void()> s = std::exchange(stop, nullptr))
+            s();
+    }
+};
+
+ExitStop& UiExitStop() {
+    thread_local ExitStop stop;
+    return stop;
+}
+
+} // namespace
+
+void StopAtExit(std::function<void()> stop) {
+    wnd::AssertUiThread();
+    UiExitStop().stop = std::move(stop);
 }
 
 } // namespace ms

@@ -29,4 +29,14 @@ void CloseOnTerminationSignals(std::function<HWND()> mainWindow);
 // Termination signals the UI thread has taken so far (a test waits for its own).
 int TerminationSignalsTaken();
 
+// The toolkit ends the process by itself when its display goes away: Qt calls exit() from its
+// event loop once the connection to the X server breaks. No window is closed then and the
+// application's loop never returns, while exit() destroys the static objects that other
+// threads (a capture that paints) may still be using. `stop` runs first at an exit() on the UI
+// thread, before any static object is destroyed: it ends what other threads do and finishes
+// what must reach the disk. The display may be gone, so it shows nothing and waits for no
+// message. Null: nothing to stop (a window's close did it). An exit() on another thread runs
+// nothing. UI thread.
+void StopAtExit(std::function<void()> stop);
+
 } // namespace ms
