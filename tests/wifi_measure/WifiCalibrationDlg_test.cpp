@@ -74,6 +74,21 @@ TEST_F(WifiCalibrationTest, ACommaIsTheDecimalMarkWhereNoPointIsUnderEveryLocale
     EXPECT_DOUBLE_EQ(point, 2.5);
 }
 
+// The dialog is there to type a length: it opens with the caret in the field, so that the
+// operator's typing and Enter need no click first.
+TEST_F(WifiCalibrationTest, ItOpensWithTheCaretInTheDistanceField) {
+    CWifiCalibrationDlg dlg;
+    HWND focused = nullptr, field = nullptr;
+    ms::test::AnswerDialog(IDD_WIFI_CALIBRATION, [&](HWND h) {
+        focused = GetFocus();
+        field = GetDlgItem(h, IDC_WC_DISTANCE);
+        Press(h, IDCANCEL);
+    });
+    dlg.DoModal();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(focused, field);
+}
+
 TEST_F(WifiCalibrationTest, ShowsItsTextsFromTheLanguageFile) {
     CWifiCalibrationDlg dlg;
     ms::test::AnswerDialog(IDD_WIFI_CALIBRATION, [&](HWND h) {
