@@ -1,7 +1,7 @@
 #include "media/SendMailDlg.h"
 
-#include "media/MailAttachment.h"
 #include "kit/LangText.h"
+#include "media/MailAttachment.h"
 #include "media/MailPicture.h"
 
 #include "imaging/DibImage.h"
@@ -49,7 +49,10 @@ BOOL CSendMailDlg::PreTranslateMessage(MSG* msg) {
         m_isVideo = EndsWithNoCase(path, u".avi.bmp") ? 1 : 0;
         if (m_isVideo)
             m_itemPath[path.size() - 4] = 0;
-        SendFiles(m_hWnd, m_itemPath, u"");
+        // A failure was said in its own message; the waiting text would claim the mail
+        // program is still starting.
+        if (!SendFiles(m_hWnd, m_itemPath, u""))
+            EndDialog(IDCANCEL);
     }
     return CDialog::PreTranslateMessage(msg);
 }

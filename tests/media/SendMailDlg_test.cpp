@@ -52,8 +52,8 @@ protected:
     }
     void TearDown() override { ms::test::ResetSeams(); }
 
-    // Runs the strip on `item` as the main window does. When it stays open (a failure), it is
-    // closed once its message showed, as the operator would with Esc.
+    // Runs the strip on `item` as the main window does; it closes itself once the mail is
+    // handed over or its failure was said.
     void Mail(const fs::path& item) {
         CSendMailDlg dlg;
         ms::CopyBounded(dlg.m_itemPath, MAX_PATH, ms::FromUtf8(item.string()));
@@ -177,7 +177,7 @@ TEST_F(SendMailTest, WithoutTheMailProgramTheFailureShowsAndNoCompletion) {
         Mail(dir_ / "a.bmp");
         ASSERT_EQ(ms::test::Launches().size(), 1u);
         EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Failed to send mail message."});
-        EXPECT_FALSE(StripClosedItself());
+        EXPECT_TRUE(StripClosedItself()); // no "Starting the mail program" after a failure
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(SendMailTest, APictureThatIsNoBmpIsRefusedBeforeAnyMail) {
     Mail(dir_ / "broken.bmp");
     EXPECT_TRUE(ms::test::Launches().empty());
     EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"imageEmail Create fail"});
-    EXPECT_FALSE(StripClosedItself());
+    EXPECT_TRUE(StripClosedItself());
 }
 
 TEST(MapiSendMail, StartsTheComposerFromAnArgumentVector) {
