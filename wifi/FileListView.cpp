@@ -83,14 +83,14 @@ END_MESSAGE_MAP()
 
 CFileListView::CFileListView() : CThumbnailListWnd(g_listShowsPictures, SB_VERT, 2) {
     const int slotCount = SlotCount();
-    // The first page of each list is its last full rows.
+    // The first page of each list is its last rows, the newest item among them also when an
+    // odd count leaves the last row half empty.
     for (const std::u16string& path : ScanFolderFiles(g_paths.pictureDir, {u".png", u".jpg"}, true))
         m_pictures.Append(path, kThumbListed);
-    m_pictures.firstVisible =
-        m_pictures.Count() > slotCount ? (m_pictures.Count() - slotCount) / 2 : 0;
+    m_pictures.firstVisible = ListLastRow(m_pictures.Count(), slotCount);
     for (const std::u16string& path : ScanFolderFiles(g_paths.videoDir, {u".png"}, false))
         m_videos.Append(path, kThumbListed);
-    m_videos.firstVisible = m_videos.Count() > slotCount ? (m_videos.Count() - slotCount) / 2 : 0;
+    m_videos.firstVisible = ListLastRow(m_videos.Count(), slotCount);
 }
 
 int CFileListView::SlotCount() const {

@@ -239,8 +239,8 @@ TEST_F(FileListTest, ASnapshotListedWithItsWritersThumbnailIsNotDecodedAgain) {
     const SIZE slot = List().ThumbnailSize();
     ASSERT_GT(slot.cx, 0);
     ThumbPicture made;
-    ASSERT_TRUE(wifi::WritePngSnapshot(std::vector<BYTE>(jpeg.begin(), jpeg.end()), U(file), slot,
-                                       &made));
+    ASSERT_TRUE(
+        wifi::WritePngSnapshot(std::vector<BYTE>(jpeg.begin(), jpeg.end()), U(file), slot, &made));
     ThumbPicture decoded;
     ASSERT_EQ(DecodeThumbnail(U(file), slot.cx, slot.cy, decoded), ThumbStatus::Drawable);
     EXPECT_EQ(made.Width(), decoded.Width());
@@ -252,6 +252,29 @@ TEST_F(FileListTest, ASnapshotListedWithItsWritersThumbnailIsNotDecodedAgain) {
     ms::test::GrabWindow(List().m_hWnd);
     EXPECT_EQ(DrawnNames(), std::vector<std::string>{"20260304050607.png"});
     EXPECT_EQ(List().Cache().Decodes(), before);
+}
+
+// At start each list shows its last rows: the newest picture is on screen whether the
+// count fills its last row or leaves one slot of it empty.
+TEST_F(FileListTest, AtStartTheLastPictureIsOnScreen) {
+    Open();
+    const int slotCount = g_listSlotCount; // as the window's layout gives it
+    ASSERT_GE(slotCount, 4);
+    for (int count : {slotCount - 1, slotCount, slotCount + 1, slotCount + 2, slotCount + 5}) {
+        SCOPED_TRACE(count);
+        TearDown();
+        SetUp();
+        for (int i = 0; i < count; ++i)
+            Picture(("p" + std::to_string(100 + i) + ".png").c_str());
+        Open();
+        ASSERT_EQ(g_listSlotCount, slotCount);
+        const std::vector<std::string> drawn = DrawnNames();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.back(), "p" + std::to_string(100 + count - 1) + ".png");
+        // Whole rows: an odd count leaves the last row's right slot empty.
+        const int expected = count <= slotCount ? count : slotCount - count % 2;
+        EXPECT_EQ(drawn.size(), static_cast<size_t>(expected));
+    }
 }
 
 // Six pictures in six slots, then a seventh snapshot: rows 1 to 3 show items 2 to 6, the new
