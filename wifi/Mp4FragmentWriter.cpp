@@ -118,12 +118,6 @@ bool Mp4FragmentWriter::WriteHeld(long long duration) {
     return true;
 }
 
-bool Mp4FragmentWriter::Write(const AVPacket& frame, int width, int height,
-                              Clock::time_point arrival) {
-    return frame.size > 0 &&
-           Write(frame.data, static_cast<size_t>(frame.size), width, height, arrival);
-}
-
 bool Mp4FragmentWriter::Write(const BYTE* data, size_t size, int width, int height,
                               Clock::time_point arrival) {
     if (!m_context || Failed() || !data || size == 0 || size > INT_MAX || width <= 0 ||

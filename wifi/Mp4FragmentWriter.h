@@ -48,7 +48,6 @@ public:
     // them. False when the writer has failed (now or before) or is not open, and for a frame of
     // another size than the first, which is left out without failing the writer (Takes).
     bool Write(const BYTE* data, size_t size, int width, int height, Clock::time_point arrival);
-    bool Write(const AVPacket& frame, int width, int height, Clock::time_point arrival);
     // Whether a frame of width x height fits the file: its first, or one of the first's size.
     bool Takes(int width, int height) const {
         return !m_header || (width == m_width && height == m_height);

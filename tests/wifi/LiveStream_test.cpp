@@ -21,10 +21,6 @@
 #include "platform/win/window/TestSeams.h"
 #include "platform/win/window/WinUser.h"
 
-extern "C" {
-#include <libavcodec/packet.h>
-}
-
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define MS_SANITIZER_ALLOCATOR 1
@@ -74,16 +70,6 @@ std::vector<unsigned char> TestJpeg(unsigned width, unsigned height, int shade =
     });
 }
 
-// A demuxer's packet holding `jpeg` (its own reference-counted copy).
-struct Packet {
-    explicit Packet(const std::vector<unsigned char>& jpeg) : p(av_packet_alloc()) {
-        av_new_packet(p, static_cast<int>(jpeg.size()));
-        std::copy(jpeg.begin(), jpeg.end(), p->data);
-    }
-    ~Packet() { av_packet_free(&p); }
-    AVPacket* p;
-};
-
 // The offsets of the file's top-level "moof" boxes: where its fragments begin.
 std::vector<std::streamoff> FragmentStarts(const fs::path& file) {
     std::vector<std::streamoff> starts;
@@ -107,9 +93,9 @@ std::vector<std::streamoff> FragmentStarts(const fs::path& file) {
 void WriteFrames(wifi::Mp4FragmentWriter& writer, int count, Clock::duration interval,
                  Clock::time_point start) {
     const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
-    Packet packet(jpeg);
     for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(writer.Write(*packet.p, 64, 48, start + i * interval)) << writer.Error();
+        ASSERT_TRUE(writer.Write(jpeg.data(), jpeg.size(), 64, 48, start + i * interval))
+            << writer.Error();
 }
 
 } // namespace
@@ -191,7 +177,8 @@ TEST(StreamJpegTest, APictureLargerThanAStreamPartIsRefusedFromItsHeader) {
         const std::vector<unsigned char> jpeg = claiming(size.first, size.second);
         pixels.clear();
         pixels.shrink_to_fit();
-        EXPECT_FALSE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 512, 256, pixels, w, h, fw, fh));
+        EXPECT_FALSE(
+            decoder.DecodeScaled(jpeg.data(), jpeg.size(), 512, 256, pixels, w, h, fw, fh));
         EXPECT_FALSE(decoder.DecodeScaled(jpeg.data(), jpeg.size(), 0, 0, pixels, w, h, fw, fh));
         EXPECT_FALSE(decoder.DecodeWhole(jpeg.data(), jpeg.size(), pixels, w, h));
         EXPECT_EQ(pixels.capacity(), 0u);
@@ -310,14 +297,12 @@ TEST_F(Mp4WriterTest, TimesComeFromTheArrivalAndTheDurationLastsUpToTheStop) {
     WriteFrames(writer, 30, 100ms, t0);
     // Two frames in the same instant, then the stop a frame interval after the last.
     const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
-    Packet packet(jpeg);
-    ASSERT_TRUE(writer.Write(*packet.p, 64, 48, t0 + 3000ms));
-    ASSERT_TRUE(writer.Write(*packet.p, 64, 48, t0 + 3000ms));
+    ASSERT_TRUE(writer.Write(jpeg.data(), jpeg.size(), 64, 48, t0 + 3000ms));
+    ASSERT_TRUE(writer.Write(jpeg.data(), jpeg.size(), 64, 48, t0 + 3000ms));
     // A frame of another size is refused, and the writer goes on with the first size.
     const std::vector<unsigned char> big = TestJpeg(128, 96);
-    Packet other(big);
     EXPECT_FALSE(writer.Takes(128, 96));
-    EXPECT_FALSE(writer.Write(*other.p, 128, 96, t0 + 3050ms));
+    EXPECT_FALSE(writer.Write(big.data(), big.size(), 128, 96, t0 + 3050ms));
     EXPECT_FALSE(writer.Failed());
     EXPECT_TRUE(writer.Takes(64, 48));
     EXPECT_EQ(writer.Close(t0 + 3100ms), 32);
@@ -383,10 +368,9 @@ TEST_F(Mp4WriterTest, AWriterKilledMidRecordingLeavesAPlayableFile) {
         if (!writer.Open(file.string()))
             _exit(2);
         const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
-        Packet packet(jpeg);
         const Clock::time_point t0 = Clock::now();
         for (int i = 0;; ++i) {
-            if (!writer.Write(*packet.p, 64, 48, t0 + i * 100ms))
+            if (!writer.Write(jpeg.data(), jpeg.size(), 64, 48, t0 + i * 100ms))
                 _exit(3);
             const char one = 1;
             if (write(written[1], &one, 1) != 1)
@@ -419,7 +403,6 @@ TEST_F(Mp4WriterTest, AFullDiskEndsTheWriterAndWhatWasWrittenPlays) {
     wifi::Mp4FragmentWriter writer;
     ASSERT_TRUE(writer.Open(file.string()));
     const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
-    Packet packet(jpeg);
     rlimit before{};
     getrlimit(RLIMIT_FSIZE, &before);
     const auto previous = signal(SIGXFSZ, SIG_IGN);
@@ -428,14 +411,15 @@ TEST_F(Mp4WriterTest, AFullDiskEndsTheWriterAndWhatWasWrittenPlays) {
     setrlimit(RLIMIT_FSIZE, &small);
     const Clock::time_point t0 = Clock::now();
     int offered = 0;
-    while (offered < 1000 && writer.Write(*packet.p, 64, 48, t0 + offered * 100ms))
+    while (offered < 1000 && writer.Write(jpeg.data(), jpeg.size(), 64, 48, t0 + offered * 100ms))
         ++offered;
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, previous);
     ASSERT_LT(offered, 1000);
     EXPECT_TRUE(writer.Failed());
     EXPECT_FALSE(writer.Error().empty());
-    EXPECT_FALSE(writer.Write(*packet.p, 64, 48, t0 + 200s)); // nothing after the failure
+    EXPECT_FALSE(
+        writer.Write(jpeg.data(), jpeg.size(), 64, 48, t0 + 200s)); // nothing after the failure
     const int frames = writer.Close();
     EXPECT_GT(frames, 10);
 
