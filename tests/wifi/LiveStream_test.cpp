@@ -704,43 +704,53 @@ size_t HeapInUse() {
 
 constexpr size_t kMB = size_t{1} << 20;
 
+// What the camera sent of a part that runs on (after `head`, megabytes until the stream closed
+// the connection or far beyond the bound) and how much the heap grew meanwhile at its peak.
+struct Flood {
+    bool headSent = false;
+    size_t sent = 0, growth = 0;
+};
+
+Flood FloodPart(SteppedCamera& camera, const char* head) {
+    Flood flood;
+    const size_t before = HeapInUse();
+    size_t peak = before;
+    flood.headSent = camera.Write(head);
+    if (!flood.headSent)
+        return flood;
+    const std::string chunk(kMB, '\x55');
+    while (flood.sent < 256 * kMB && camera.Write(chunk)) {
+        flood.sent += kMB;
+        peak = std::max(peak, HeapInUse());
+    }
+    flood.growth = peak - before;
+    return flood;
+}
+
 } // namespace
 
 // A part that never ends, without a length or claiming one that no picture has: the stream
 // keeps no more of it than the bound, ends the connection by itself and says why.
 TEST_F(PaintedStreamTest, APartWithoutEndIsBoundedAndEndsTheConnection) {
     HoldThenPaint(1);
-    const size_t before = HeapInUse();
-    size_t peak = before, sent = 0;
-    ASSERT_TRUE(camera_.Write("--frame\r\nContent-Type: image/jpeg\r\n\r\n"));
-    const std::string chunk(kMB, '\x55');
-    // Written until the stream closes the connection, or far beyond the bound.
-    while (sent < 256 * kMB && camera_.Write(chunk)) {
-        sent += kMB;
-        peak = std::max(peak, HeapInUse());
-    }
+    const Flood flood = FloodPart(camera_, "--frame\r\nContent-Type: image/jpeg\r\n\r\n");
+    ASSERT_TRUE(flood.headSent);
     ASSERT_TRUE(FramesReach(*stream_, 2) || !stream_->Running());
     EXPECT_EQ(stream_->Ending(), wifi::LiveStream::End::TooLarge);
-    EXPECT_LT(sent, 256 * kMB);
-    EXPECT_LT(peak - before, 64 * kMB) << peak - before;
+    EXPECT_LT(flood.sent, 256 * kMB);
+    EXPECT_LT(flood.growth, 64 * kMB) << flood.growth;
     EXPECT_EQ(stream_->FrameCount(), 1u);
 }
 
 TEST_F(PaintedStreamTest, APartClaimingMoreThanAnyPictureEndsTheConnectionUnread) {
     HoldThenPaint(1);
-    const size_t before = HeapInUse();
-    size_t peak = before, sent = 0;
-    ASSERT_TRUE(
-        camera_.Write("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 2000000000\r\n\r\n"));
-    const std::string chunk(kMB, '\x55');
-    while (sent < 256 * kMB && camera_.Write(chunk)) {
-        sent += kMB;
-        peak = std::max(peak, HeapInUse());
-    }
+    const Flood flood = FloodPart(
+        camera_, "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: 2000000000\r\n\r\n");
+    ASSERT_TRUE(flood.headSent);
     ASSERT_TRUE(FramesReach(*stream_, 2) || !stream_->Running());
     EXPECT_EQ(stream_->Ending(), wifi::LiveStream::End::TooLarge);
-    EXPECT_LT(sent, 64 * kMB); // what the connection's buffers took before it closed
-    EXPECT_LT(peak - before, 64 * kMB) << peak - before;
+    EXPECT_LT(flood.sent, 64 * kMB); // what the connection's buffers took before it closed
+    EXPECT_LT(flood.growth, 64 * kMB) << flood.growth;
 }
 
 // Stop while a part is still coming (its read waits for the rest) returns, and the part is let
