@@ -6,10 +6,7 @@
 #include <algorithm>
 
 HWND CCommonDialog::OwnerHandle() const {
-    if (m_pParentWnd)
-        return m_pParentWnd->m_hWnd;
-    CWnd* main = AfxGetMainWnd();
-    return main ? main->m_hWnd : nullptr;
+    return m_pParentWnd ? m_pParentWnd->m_hWnd : AfxSafeOwner();
 }
 
 // ---- CFileDialog ----

@@ -701,6 +701,11 @@ private:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The window a dialog, box or common dialog opened without a parent of its own stands over:
+// the window its command came from, that is the main window's last active popup (a second
+// window the main window owns, a dialog), else the main window; with no main window, the
+// innermost modal window.
+HWND AfxSafeOwner();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 LPCWSTR AfxGetAppName();

@@ -74,14 +74,7 @@ INT_PTR CDialog::DoModal() {
     const ms::res::DialogTemplate* tpl = ms::res::FindDialog(m_nIDHelp);
     if (!tpl || m_hWnd)
         return -1;
-    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    if (!parent) {
-        CWnd* main = AfxGetMainWnd();
-        if (main && main != this)
-            parent = main->m_hWnd;
-    }
-    if (!parent)
-        parent = ms::CurrentModalWindow();
+    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : AfxSafeOwner();
     HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
     const bool disable = owner && ::IsWindowEnabled(owner);
     if (disable)
@@ -97,11 +90,8 @@ INT_PTR CDialog::DoModal() {
     HWND h = ms::CreateDialogFromTemplate(modal, owner, nullptr, 0);
     ms::SetCreateHook(nullptr);
     INT_PTR result = -1;
-    if (h && ::IsWindow(h)) {
-        if (!ms::ModalEndPending(h))
-            ::ShowWindow(h, SW_SHOWNORMAL);
-        result = ms::RunModalDialog(h, m_nIDHelp);
-    }
+    if (h && ::IsWindow(h))
+        result = ms::RunDialogModally(h, m_nIDHelp);
     if (disable && ::IsWindow(owner)) {
         // The owner comes back before the dialog goes, so that it is the one activated, with
         // the focus where it was when the dialog opened.

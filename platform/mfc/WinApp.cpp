@@ -98,11 +98,17 @@ int AfxWinMain(int argc, char** argv) {
     return app->Run();
 }
 
+HWND AfxSafeOwner() {
+    CWnd* main = AfxGetMainWnd();
+    if (main && ::IsWindow(main->m_hWnd))
+        return ::GetLastActivePopup(main->m_hWnd);
+    return ms::CurrentModalWindow();
+}
+
 int AfxMessageBox(LPCWSTR text, UINT type, UINT) {
     HWND owner = ms::CurrentModalWindow();
     if (!owner)
-        if (CWnd* main = AfxGetMainWnd())
-            owner = main->m_hWnd;
+        owner = AfxSafeOwner();
     return ::MessageBox(owner, text, AfxGetAppName(), type);
 }
 

@@ -102,4 +102,47 @@ TEST_F(MainWindowUnderWmTest, TheFieldsTakeAClickAndTyping) {
     EXPECT_TRUE(in.Run()) << in.Failed();
 }
 
+// Recorder Setting opened by a click on the AVI button keeps the keyboard when the main window
+// beside it is clicked: Esc closes it every time, and F3 pressed at the blocked main window
+// meanwhile opens nothing, then or after the dialog is gone.
+TEST_F(MainWindowUnderWmTest, AClickBesideRecorderSettingLeavesItTheKeyboard) {
+    auto recorderSettings = [] {
+        int n = 0;
+        for (const ms::test::Shown& s : ms::test::ShownLog())
+            n += s.kind == ms::test::Shown::Dialog && s.templateId == IDD_RECORDER_SETTING;
+        return n;
+    };
+    auto recorderOpen = [] {
+        HWND top = ms::CurrentModalWindow();
+        return top && HasKeyboard(top) ? top : nullptr;
+    };
+    // Beside the dialog: the main window's bottom left corner, away from the dialog and from
+    // the buttons.
+    const HWND main = dlg_->m_hWnd;
+    auto beside = [main] {
+        RECT r{};
+        GetWindowRect(main, &r);
+        return QPoint(r.left + 30, r.bottom - 30);
+    };
+    constexpr int kRounds = 10;
+    for (int i = 0; i < kRounds; ++i) {
+        RealInput in;
+        in.Click("click the AVI button", [this] { return ms::WidgetOf(Item(IDC_BTN_RECORD)); })
+            .Then("Recorder Setting has the keyboard", [&] { return recorderOpen() != nullptr; })
+            .ClickAt("click the main window beside it", beside)
+            .Then("Recorder Setting keeps the keyboard", [&] { return recorderOpen() != nullptr; })
+            .Key("F3", QStringLiteral("F3"))
+            .Key("Esc", QStringLiteral("Escape"))
+            .Then("Esc closes it", [] { return ms::CurrentModalWindow() == nullptr; });
+        ASSERT_TRUE(in.Run()) << "round " << i + 1 << ": " << in.Failed();
+    }
+    // The main window has the keyboard again; nothing opened the dialog a second time.
+    RealInput after;
+    after.Then("the main window has the keyboard", [main] { return HasKeyboard(main); });
+    ASSERT_TRUE(after.Run()) << after.Failed();
+    ms::test::Pump();
+    EXPECT_EQ(recorderSettings(), kRounds);
+    EXPECT_EQ(ms::CurrentModalWindow(), nullptr);
+}
+
 } // namespace

@@ -50,6 +50,16 @@ public:
                        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
             });
     }
+    // A click at a screen point the step computes when it acts.
+    RealInput& ClickAt(std::string what, std::function<QPoint()> at) {
+        return Then(
+            std::move(what), [] { return true; },
+            [this, at] {
+                const QPoint p = at();
+                Start({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+            });
+    }
     RealInput& Type(std::string what, const QString& text) {
         return XDo(std::move(what),
                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
@@ -97,10 +107,13 @@ private:
     static void CloseModalWindows() {
         QTimer::singleShot(0, QCoreApplication::instance(), [] {
             for (int i = 0; i < 8; ++i) {
-                if (QWidget* box = QApplication::activeModalWidget())
-                    box->close();
-                else if (HWND dialog = ms::CurrentModalWindow())
+                // A dialog of ours ends its own loop; a box of Qt's own is closed.
+                QWidget* box = QApplication::activeModalWidget();
+                HWND dialog = ms::CurrentModalWindow();
+                if (dialog && (!box || box == ms::WidgetOf(dialog)))
                     EndDialog(dialog, IDCANCEL);
+                else if (box)
+                    box->close();
                 else
                     return;
                 Pump();

@@ -358,9 +358,7 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCWSTR templateName, HWND parent, DLGPROC pro
     if (disableOwner)
         EnableWindow(owner, FALSE);
     (void)visible;
-    if (!ModalEndPending(dlg))
-        ShowWindow(dlg, SW_SHOW);
-    const INT_PTR result = RunModalDialog(dlg, tpl->id);
+    const INT_PTR result = RunDialogModally(dlg, tpl->id);
     if (disableOwner && IsWindow(owner))
         EnableWindow(owner, TRUE);
     if (IsWindow(dlg))
@@ -370,6 +368,15 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCWSTR templateName, HWND parent, DLGPROC pro
     if (disableOwner && IsWindow(owner))
         GiveFocusBack(owner);
     return result;
+}
+
+INT_PTR ms::RunDialogModally(HWND dialog, UINT templateId) {
+    if (ModalEndPending(dialog))
+        return RunModalDialog(dialog, templateId); // ended in WM_INITDIALOG: never shown
+    if (QWidget* w = WidgetOf(dialog); w && w->isWindow() && !w->isVisible())
+        w->setWindowModality(w->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    return RunModalDialog(dialog, templateId);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

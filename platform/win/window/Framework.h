@@ -28,6 +28,12 @@ void EndModalLoop(HWND hwnd, INT_PTR result);
 bool InModalLoop(HWND hwnd);
 // EndModalLoop ran for hwnd before its loop started (EndDialog inside WM_INITDIALOG).
 bool ModalEndPending(HWND hwnd);
+// Shows `dialog`, made for a modal loop over its owner (already disabled by the caller), and
+// runs the loop until EndDialog (through the tests' seam, RunModalDialog). The toolkit is told
+// of the modality before the dialog is mapped: a window it blocks (its owner chain) takes no
+// input, and activating one, by a click or by a window manager, hands the activation to the
+// dialog, as a disabled owner does on Windows; the window manager sees a modal dialog.
+INT_PTR RunDialogModally(HWND dialog, UINT templateId);
 // The window that runs the innermost modal loop, or null.
 HWND CurrentModalWindow();
 // Gives the top-level window `top` its focus back, as on its activation: to the control that

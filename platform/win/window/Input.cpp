@@ -225,6 +225,40 @@ bool RunInput(MSG m) {
     return ctx.passToQt;
 }
 
+// The top-level window `top` became active: it is the last active popup of each of its
+// owners, and its own again.
+void NoteActivePopup(HWND top) {
+    if (WindowObject* w = FromHandle(top))
+        w->lastActivePopup = nullptr;
+    for (HWND o = GetWindow(top, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+        if (WindowObject* owner = FromHandle(o))
+            owner->lastActivePopup = top;
+}
+
+// A top-level window that a modal window blocks was activated (a click on it, a window
+// manager's choice): the activation goes on to the modal window, as Windows hands a disabled
+// owner's activation to its last active popup, so that the keyboard stays where the operator
+// must answer. True when it was handed on.
+bool HandActivationOn(HWND top) {
+    QWidget* window = WidgetOf(top);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!window || !modal || !modal->isVisible() || modal == window)
+        return false;
+    // The modal window's own windows (a box it opened) are not blocked by it.
+    for (QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+        if (w->window() == modal)
+            return false;
+    // Blocked: a disabled owner, any window under an application-modal one, and under a
+    // window-modal one each window whose owner chain meets the modal window's owners.
+    bool blocked = !AcceptsInput(top) || modal->windowModality() == Qt::ApplicationModal;
+    for (QWidget* m = modal->parentWidget(); m && !blocked; m = m->parentWidget())
+        for (QWidget* w = window; w && !blocked; w = w->parentWidget())
+            blocked = m->window() == w->window();
+    if (blocked)
+        ActivateShownWindow(modal);
+    return blocked;
+}
+
 bool HandleMouse(QWidget* receiver, HWND recv, QMouseEvent* me) {
     const QEvent::Type type = me->type();
     g_mods = me->modifiers();
@@ -510,9 +544,14 @@ bool Dispatcher::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-        if (WidgetOf(recv) == widget && widget->isWindow())
+        if (WidgetOf(recv) == widget && widget->isWindow()) {
+            if (type == QEvent::WindowActivate && HandActivationOn(recv))
+                return false;
+            if (type == QEvent::WindowActivate)
+                NoteActivePopup(recv);
             SendMessage(recv, WM_ACTIVATE, type == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE,
                         0);
+        }
         return false;
     case QEvent::FocusIn:
         if (WidgetOf(recv) == widget || FromHandle(recv)->native) {

@@ -764,6 +764,9 @@ HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow();
 HWND GetAncestor(HWND hwnd, UINT flags);
+// The window `hwnd` owns (directly or further down the owner chain) that was active most
+// recently, while it is still shown and enabled; else hwnd itself.
+HWND GetLastActivePopup(HWND hwnd);
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3

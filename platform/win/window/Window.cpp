@@ -826,6 +826,19 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
     return h;
 }
 
+HWND GetLastActivePopup(HWND hwnd) {
+    WindowObject* w = FromHandle(hwnd);
+    if (!w)
+        return nullptr;
+    const HWND popup = w->lastActivePopup;
+    if (!popup || !IsWindow(popup) || !IsWindowVisible(popup) || !IsWindowEnabled(popup))
+        return hwnd;
+    for (HWND o = GetWindow(popup, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+        if (o == hwnd)
+            return popup;
+    return hwnd; // owned by another window since
+}
+
 HWND FindWindowEx(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
     std::vector<HWND> candidates;
     if (parent) {

@@ -97,6 +97,9 @@ public:
     // Top-level windows: the window inside that had the focus last, given the focus back on
     // activation; it stays while the focus is away (a modal dialog, another program).
     HWND lastFocus = nullptr;
+    // Top-level windows: the window it owns (directly or further down) that was active last,
+    // or null when the window itself was (GetLastActivePopup).
+    HWND lastActivePopup = nullptr;
     // Room the window's own scroll bars take at the right and bottom of the client area
     // (set by the controls library when it shows them).
     int scrollBarRight = 0;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,7 +29,11 @@ std::function<void(HWND)> g_onCommand; // a button's click, told to its parent
 HWND g_dialog = nullptr;               // the dialog that runs
 int g_boxAnswer = 0;
 
+int g_keysToCanvas = 0; // keys and characters the canvas windows were given
+
 LRESULT CanvasProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_CHAR)
+        ++g_keysToCanvas;
     if (m == WM_LBUTTONDOWN && g_onPress) {
         g_onPress(h);
         return 0;
@@ -169,8 +174,12 @@ TEST_F(WindowManagerTest, ADialogOpenedByAClickHasTheKeyboard) {
     };
     g_onCommand = openDialog;
     g_onPress = [&](HWND h) {
-        if (h == canvas || h == secondCanvas)
+        if (h == canvas)
             openDialog(h);
+        // The second window's command names no owner: the dialog stands over the window the
+        // command came from, the main window's last active popup, not under it.
+        if (h == secondCanvas)
+            openDialog(GetLastActivePopup(main));
     };
 
     struct Source {
@@ -228,6 +237,101 @@ TEST_F(WindowManagerTest, ADialogOpenedByAClickHasTheKeyboard) {
         ASSERT_TRUE(in.Run()) << "box " << i + 1 << ": " << in.Failed();
         EXPECT_EQ(g_boxAnswer, IDOK);
     }
+}
+
+// A click on the window a modal dialog or box blocks leaves the keyboard with the dialog, as
+// a disabled owner does on Windows, whatever the window manager makes of the click: typing
+// reaches the dialog's field, Esc or Enter answer it, and the blocked window takes no key,
+// then or after the dialog ends. The dialogs open from a button's click, from a press on a
+// picture (whose release lands on the blocked window, as the Text tool's dialog does) and
+// from a second window the main window owns; the box from a press.
+TEST_F(WindowManagerTest, AClickOnTheBlockedWindowLeavesTheKeyboardWithTheDialog) {
+    constexpr int kRounds = 20;
+    HWND main = MainWindow(100, 100, 800, 600);
+    HWND button = Child(main, u"Button", u"Open", BS_PUSHBUTTON | WS_TABSTOP, 20, 20, 100, 28);
+    HWND canvas = Child(main, u"WmCanvas", u"", 0, 20, 80, 760, 500);
+    HWND second = CreateWindowEx(0, u"WmCanvas", u"Image Process",
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 1000, 200, 500,
+                                 500, main, nullptr, nullptr, nullptr);
+    made_.push_back(second);
+    HWND secondCanvas = Child(second, u"WmCanvas", u"", 0, 10, 10, 480, 480);
+    WaitActive(second);
+
+    auto openDialog = [](HWND from) {
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_TEST), from, DialogProc, 0);
+    };
+    g_onCommand = openDialog;
+    g_onPress = [&](HWND h) {
+        if (h == canvas || h == secondCanvas)
+            openDialog(h);
+    };
+    // A point of the window the dialog blocks, away from the dialog (centred on it).
+    auto besideTheDialog = [](HWND blocked) {
+        return [blocked] {
+            RECT r{};
+            GetWindowRect(blocked, &r);
+            return QPoint(r.left + 40, r.bottom - 30);
+        };
+    };
+
+    struct Source {
+        const char* what;
+        HWND click;
+    };
+    g_keysToCanvas = 0;
+    for (const Source& s : {Source{"a button's click", button}, Source{"a press", canvas},
+                            Source{"a press in a second window", secondCanvas}}) {
+        SCOPED_TRACE(s.what);
+        const HWND blocked = GetAncestor(s.click, GA_ROOT);
+        for (int i = 0; i < kRounds; ++i) {
+            g_dialog = nullptr;
+            RealInput in;
+            in.Click("open", [&] { return ms::WidgetOf(s.click); })
+                .Then("the dialog appears with the keyboard",
+                      [] { return g_dialog && IsWindow(g_dialog) && HasKeyboard(g_dialog); })
+                .ClickAt("click the blocked window", besideTheDialog(blocked))
+                .Then("the dialog keeps the keyboard",
+                      [] { return IsWindow(g_dialog) && HasKeyboard(g_dialog); })
+                .Type("type", QStringLiteral("x"))
+                .Then("the character reaches the dialog's field",
+                      [] { return TextOf(GetDlgItem(g_dialog, IDC_VALUE)) == u"x"; })
+                .Key("Esc", QStringLiteral("Escape"))
+                .Then("Esc closes the dialog", [] { return !IsWindow(g_dialog); });
+            ASSERT_TRUE(in.Run()) << "round " << i + 1 << ": " << in.Failed();
+        }
+    }
+
+    g_onPress = [](HWND h) { g_boxAnswer = MessageBox(h, u"Saved.", u"Tessary", MB_OKCANCEL); };
+    for (int i = 0; i < kRounds; ++i) {
+        g_boxAnswer = 0;
+        RealInput in;
+        in.Click("open", [&] { return ms::WidgetOf(canvas); })
+            .Then("the box appears with the keyboard",
+                  [] {
+                      QWidget* box = QApplication::activeModalWidget();
+                      return box && box->isVisible() && QApplication::activeWindow() == box;
+                  })
+            .ClickAt("click the blocked window", besideTheDialog(main))
+            .Then("the box keeps the keyboard",
+                  [] {
+                      QWidget* box = QApplication::activeModalWidget();
+                      return box && QApplication::activeWindow() == box;
+                  })
+            .Key("Esc", QStringLiteral("Escape"))
+            .Then("Esc answers the box", [] { return g_boxAnswer != 0; });
+        ASSERT_TRUE(in.Run()) << "box " << i + 1 << ": " << in.Failed();
+        EXPECT_EQ(g_boxAnswer, IDCANCEL);
+    }
+
+    // Keys typed at a blocked window are neither taken then nor acted on later.
+    g_onPress = nullptr;
+    g_onCommand = nullptr;
+    RealInput after;
+    after.Click("click the main window", [&] { return ms::WidgetOf(canvas); })
+        .Then("the main window has the keyboard", [&] { return HasKeyboard(main); });
+    ASSERT_TRUE(after.Run()) << after.Failed();
+    Pump();
+    EXPECT_EQ(g_keysToCanvas, 0);
 }
 
 // An edit field inside a group box takes a click, the caret and typed text, in a main window
