@@ -1,8 +1,10 @@
 // What a calibration may be made of: the real length an operator types for a calibration line,
-// and the calibrated magnification that is shown, stored and read back. Both programs ask for
-// the length and keep the magnification per magnification text in "CalibrationIni.ini".
+// the magnification typed into a magnification field, and the calibrated magnification that is
+// shown, stored and read back. Both programs ask for the length and keep the magnification per
+// magnification text in "CalibrationIni.ini".
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -22,3 +24,21 @@ std::optional<double> TypedLength(std::u16string_view text);
 // (0.05 and above). A smaller one shows as "0.0", reads back as no calibration from such a file
 // and turns every length at its magnification into an absurd number.
 bool UsableCalibration(double calibrated);
+
+// The characters every typed-magnification field of both programs holds.
+inline constexpr size_t kMagnificationChars = 5;
+
+// A typed magnification: digits with at most one point (at least one digit), no more than
+// `capacity` characters, above 0. Nothing for anything else: a sign, blanks, a comma, an
+// exponent ("1e308" fits five characters and would make every length 0 and name a
+// calibration by a number of hundreds of digits), a second point, or a text longer than its
+// field holds (one set from elsewhere). Such a text counts as no magnification.
+std::optional<double> TypedMagnification(std::u16string_view text,
+                                         size_t capacity = kMagnificationChars);
+
+// A calibrated magnification as the calibration file keeps it: digits with at most one point
+// (all CalibrationValueText writes), or with one comma and no point as its decimal mark (as a
+// copy writing the language's numbers left it: "187,5" is 187.5), and a UsableCalibration.
+// Nothing for any other entry ("1e308", "-1", " 187.5", "abc", "0.0"), which then counts as no
+// calibration.
+std::optional<double> StoredCalibration(std::u16string_view text);

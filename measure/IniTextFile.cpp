@@ -238,8 +238,8 @@ bool ReadCalibration(const WCHAR* path, const WCHAR* magnification, double& cali
     CString text;
     if (!file.Load(path) || file.GetString(magnification, magnification, text) != 1)
         return false;
-    const std::optional<double> value = TypedNumber(text.Str());
-    if (!value || !UsableCalibration(*value))
+    const std::optional<double> value = StoredCalibration(text.Str());
+    if (!value)
         return false;
     calibrated = *value;
     return true;

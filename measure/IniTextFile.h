@@ -73,9 +73,9 @@ private:
 // a typed text can never break the file's structure.
 
 // The calibrated magnification stored for the magnification text; false (value untouched) when
-// the text is not accepted, the file, section or key is missing, or the entry is no usable
-// calibration (UsableCalibration: "0.0", "-1", "abc"): such an entry counts as none, so that a
-// damaged file never divides lengths by nothing.
+// the text is not accepted, the file, section or key is missing, or the entry is no
+// StoredCalibration ("0.0", "-1", "abc", "1e308"): such an entry counts as none, so that a
+// damaged file never divides lengths by nothing nor makes them all 0.
 bool ReadCalibration(const WCHAR* path, const WCHAR* magnification, double& calibrated);
 
 // Stores CalibrationValueText of the calibrated magnification under the magnification text,

@@ -2,9 +2,10 @@
 #include "kit/ButtonTips.h"
 #include "kit/WindowTitle.h"
 
+#include "kit/LangText.h"
+#include "measure/CalibrationRules.h"
 #include "measure/IniTextFile.h"
 #include "measure/Units.h"
-#include "kit/LangText.h"
 
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxDlgs.h"
@@ -289,9 +290,9 @@ BOOL CPhotoMeasureDlg::ReadZoomScale() {
     // A calibration is measured at the typed magnification; otherwise a calibrated value
     // takes precedence. Only a value above 0 divides lengths.
     const bool useTyped = m_calibrating == 1 || !(calibrated > 0.0 && std::isfinite(calibrated));
-    const double zoom = useTyped
-                            ? wcstod(ItemText(this, IDC_PHOTO_MAGNIFICATION).GetString(), nullptr)
-                            : calibrated;
+    const double zoom =
+        useTyped ? TypedMagnification(ItemText(this, IDC_PHOTO_MAGNIFICATION).Str()).value_or(0.0)
+                 : calibrated;
     m_lastZoom = zoom;
     if (!(zoom > 0.0 && std::isfinite(zoom))) {
         MessageBox(message, u"", MB_ICONEXCLAMATION);

@@ -5,6 +5,7 @@
 #include "shell/LiveTools.h"
 
 #include "capture/CaptureWnd.h"
+#include "measure/CalibrationRules.h"
 #include "measure/Units.h"
 
 #include "platform/win/core/WString.h"
@@ -26,11 +27,11 @@ int IsNumericText(CString text) {
 
 namespace {
 
-// A field's magnification: 0 for a text that is no number, not above 0 or not finite.
+// The typed magnification (TypedMagnification), 0 for a text that is none.
 double FieldNumber(HWND dialog, int id) {
     WCHAR text[64] = {};
     ::GetDlgItemText(dialog, id, text, 64);
-    return MagnificationFromText(text);
+    return TypedMagnification(text).value_or(0.0);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ public:
 
     // 1 and the rate set when one of the two fields holds a number above 0 (the calibrated
     // field first, unless `typedOnly`: a calibration measures against the typed, nominal
-    // magnification), else the operator is asked for one and 0.
+    // magnification, which counts only as a TypedMagnification), else the operator is asked
+    // for one and 0.
     int Read(bool typedOnly = false);
     // The live length scale and magnification of the scale bar and circle template, from the
     // rate.

@@ -16,6 +16,7 @@
 #include "wifi_measure/StillMeasureView.h"
 
 #include "kit/LangText.h"
+#include "measure/CalibrationRules.h"
 #include "measure/IniTextFile.h"
 
 #include "platform/win/core/Format.h"
@@ -317,10 +318,11 @@ CBitmapButton* CWifiMicroscopeDlg::BitmapButton(int id) {
 
 namespace {
 
-double EditNumber(HWND dialog, int id) {
+// The typed magnification (TypedMagnification), 0 for a text that is none.
+double TypedFieldMagnification(HWND dialog, int id) {
     WCHAR text[64] = {};
     ::GetDlgItemText(dialog, id, text, 64);
-    return wcstod(text, nullptr);
+    return TypedMagnification(text).value_or(0.0);
 }
 
 bool Usable(double v) {
@@ -330,13 +332,14 @@ bool Usable(double v) {
 } // namespace
 
 BOOL CWifiMicroscopeDlg::ReadZoomScale() {
-    // The field shows a calibration rounded; while it does, the calibration counts in full.
+    // The field shows a calibration rounded; while it does, the calibration counts in full. A
+    // text it did not show reads as the calibration file's entries do.
     WCHAR shown[64] = {};
     ::GetDlgItemText(m_hWnd, IDC_CALIB_VALUE, shown, 64);
     double calibrated = 0.0;
     if (!m_calibratedField.Read(CString(shown), calibrated))
-        calibrated = wcstod(shown, nullptr);
-    const double magnification = EditNumber(m_hWnd, IDC_MAGNIFICATION);
+        calibrated = StoredCalibration(shown).value_or(0.0);
+    const double magnification = TypedFieldMagnification(m_hWnd, IDC_MAGNIFICATION);
     double value = 0.0;
     if (calibrated != 0.0)
         value = g_stillCalibrating == 1 ? magnification : calibrated;

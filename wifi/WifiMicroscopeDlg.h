@@ -108,7 +108,8 @@ public:
     // ---- Magnification and calibration ----
     // The magnification for the measuring tools from the calibration edit 1205, or from the
     // magnification edit 1112 (always while calibrating); into g_zoomScale and
-    // g_calibrationZoom. FALSE when neither holds a number above 0.
+    // g_calibrationZoom. FALSE when neither holds one: 1112 reads as TypedMagnification, 1205
+    // (when it holds no calibration it showed) as a StoredCalibration.
     BOOL ReadZoomScale();
 
     // ---- Live view and snapshots (WifiLiveView.cpp) ----
@@ -342,7 +343,7 @@ private:
     HACCEL m_accel[5] = {};
     std::unique_ptr<wifi::LiveStream> m_stream;
     std::unique_ptr<wifi::SnapshotWriter> m_snapshots; // made with the first snapshot
-    CLiveVideoWnd m_videoWnd; // static 1000
+    CLiveVideoWnd m_videoWnd;                          // static 1000
     BYTE m_playing = 0;
     // The end of m_stream was seen to (FollowStream); the video area says why it ended.
     bool m_streamEndSeen = false, m_streamEndSaid = false;

@@ -5,6 +5,7 @@
 
 #include "kit/LangText.h"
 #include "kit/SkinMenu.h"
+#include "measure/CalibrationRules.h"
 #include "measure/InputDlgs.h"
 #include "measure/MeasureSettings.h"
 #include "measure/TextDlg.h"
@@ -91,10 +92,11 @@ CString Lang(LPCWSTR key, LPCWSTR text) {
     return CString(LangString(key, text, 128).c_str());
 }
 
-double FieldNumber(HWND dialog, int id) {
+// A field's magnification as typed (TypedMagnification), 0 for a text that is none.
+double FieldMagnification(HWND dialog, int id) {
     WCHAR text[64] = {};
     ::GetDlgItemText(dialog, id, text, 64);
-    return LeadingNumber(CString(text));
+    return TypedMagnification(text).value_or(0.0);
 }
 
 CString Formatted(double value) {
@@ -282,9 +284,10 @@ int CWifiPhotoMeasureDlg::ReadZoomScale() {
     WCHAR shown[64] = {};
     ::GetDlgItemText(m_hWnd, IDC_WPM_CALIBRATED, shown, 64);
     double calibrated = 0.0;
+    // Not shown by the calibration: the field holds the main window's magnification text.
     if (!m_calibratedField.Read(CString(shown), calibrated))
-        calibrated = LeadingNumber(CString(shown));
-    const double magnification = FieldNumber(m_hWnd, IDC_WPM_MAGNIFICATION);
+        calibrated = TypedMagnification(shown).value_or(0.0);
+    const double magnification = FieldMagnification(m_hWnd, IDC_WPM_MAGNIFICATION);
     const double value = calibrated != 0.0 && g_canvasCalibrating != 1 ? calibrated : magnification;
     if (!(value > 0.0)) {
         const CString text = Lang(u"EnterRate", u"Please input the zoomIn scale!");

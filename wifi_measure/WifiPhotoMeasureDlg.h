@@ -45,9 +45,9 @@ public:
 
     // The magnification of the measurements: the calibrated field 1205 when it holds a number
     // other than 0 (the magnification field while a calibration is chosen), else the
-    // magnification field 1130; into g_zoomScale. The magnification typed (1130) is the one a
-    // calibration is made under. 0 after "Please input the zoomIn scale!" when neither holds a
-    // number.
+    // magnification field 1130; into g_zoomScale. Both read as TypedMagnification unless 1205
+    // shows a calibration. The magnification typed (1130) is the one a calibration is made
+    // under. 0 after "Please input the zoomIn scale!" when neither holds a magnification.
     int ReadZoomScale();
 
     CWifiMeasureCanvas* Canvas() const { return m_canvas.get(); }
@@ -103,8 +103,7 @@ private:
     bool LargePicture() const { return m_pictureWidth == 1280 && m_pictureHeight == 1024; }
 
     std::unique_ptr<CWifiMeasureCanvas> m_canvas;
-    CBitmapButton m_btnOpen, m_btnSave, m_btnPrint, m_btnSetting, m_btnText, m_btnDelete,
-        m_btnMove;
+    CBitmapButton m_btnOpen, m_btnSave, m_btnPrint, m_btnSetting, m_btnText, m_btnDelete, m_btnMove;
     CToggleBitmapButton m_btnSelect, m_btnMeasure, m_btnCalibration;
     ms::ui::ButtonTipEntry m_toolTips[10];
     HWND m_hToolTip = nullptr;

@@ -228,15 +228,33 @@ TEST_F(IniTextFileTest, CalibrationKeepsItsFullPrecision) {
 }
 
 // An entry that is no usable calibration (written by a faulty or an older copy, or by hand)
-// reads as none, as if it were missing: it must not divide every length by nothing.
+// reads as none, as if it were missing: it must not divide every length by nothing, nor make
+// every length 0. The file keeps plain decimals; an exponent or anything around the number
+// is no entry of it.
 TEST_F(IniTextFileTest, AnEntryThatIsNoUsableCalibrationReadsAsNone) {
     const struct {
         const char* entry;
         double calibrated; // 0: none
     } cases[] = {
-        {"0.0", 0},   {"0", 0},     {"-1", 0},    {"-187.5", 0},  {"0.00000000000000000064", 0},
-        {"0.04", 0},  {"abc", 0},   {"", 0},      {"inf", 0},     {"nan", 0},
-        {"1e400", 0}, {"0.05", 0.05}, {"187.5", 187.5}, {"187,5", 187.5},
+        {"0.0", 0},
+        {"0", 0},
+        {"-1", 0},
+        {"-187.5", 0},
+        {"0.00000000000000000064", 0},
+        {"0.04", 0},
+        {"abc", 0},
+        {"", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {"1e400", 0},
+        {"1e308", 0},
+        {"1.875e2", 0},
+        {" 187.5", 0},
+        {"187.5mm", 0},
+        {"1.8.7", 0},
+        {"0.05", 0.05},
+        {"187.5", 187.5},
+        {"187,5", 187.5},
     };
     for (const auto& c : cases) {
         Write(std::string("[100]\r\n100=") + c.entry + "\r\n");

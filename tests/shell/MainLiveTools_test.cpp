@@ -169,7 +169,8 @@ TEST_F(MainLiveToolsTest, ReadZoomScaleRefusesWhatIsNoMagnification) {
         const char16_t* typed;
         int result;
         double zoom;
-    } cases[] = {{u"0", 0, 0}, {u"", 0, 0}, {u"abc", 0, 0}, {u"-5", 0, 0}, {u"12.5", 1, 12.5}};
+    } cases[] = {{u"0", 0, 0},     {u"", 0, 0},    {u"abc", 0, 0},   {u"-5", 0, 0},
+                 {u"1e308", 0, 0}, {u"1,5", 0, 0}, {u"1.2.3", 0, 0}, {u"12.5", 1, 12.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(ms::ToUtf8(c.typed));
         ms::test::ResetSeams();

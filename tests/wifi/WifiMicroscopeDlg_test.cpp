@@ -9,6 +9,8 @@
 #include "wifi/WifiMicroscopeApp.h"
 #include "wifi/WifiMicroscopeDlg.h"
 #include "wifi/WifiSettings.h"
+#include "wifi_measure/MeasureItem.h"
+#include "wifi_measure/StillMeasureView.h"
 
 #include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
@@ -26,6 +28,7 @@
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ShownTip.h"
+#include "tests/support/SolidPicture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -588,6 +591,141 @@ TEST_F(WifiMainWindowTest, MagnificationLooksUpItsCalibrationAndStoresNewOnes) {
     EXPECT_NE(boxes[0].find(ms::FromUtf8((program_ / "CalibrationIni.ini").string())),
               std::u16string::npos);
     fs::remove(program_ / "CalibrationIni.ini");
+}
+
+// The section names of a calibration file, in order; none when there is no file.
+std::vector<std::string> Sections(const fs::path& file) {
+    std::vector<std::string> names;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == '[')
+            names.push_back(line.substr(1, line.find(']') - 1));
+    return names;
+}
+
+// The magnification is digits with at most one point, as much as the field holds; any other
+// text is refused with the tool's message, so that it neither measures nor names a
+// calibration. For each typed text: what the field keeps, what a line of 300 pixels reads on
+// the frozen picture, and the section its calibration is stored under.
+TEST_F(WifiMainWindowTest, OnlyADecimalMagnificationMeasuresAndNamesACalibration) {
+    HWND hwnd = Open();
+    ms::CopyBounded(g_unitName, 12, u"mm");
+    g_decimalPlaces = 3;
+    const fs::path picture = program_ / "frozen.png";
+    mstest::WriteSolidPicture(picture, 640, 480, RGB(0, 160, 0), DIBIMAGE_TYPE_PNG);
+    // The frozen picture's view, in the main window as a freeze puts it.
+    CStillMeasureView view;
+    view.m_imagePath = ms::FromUtf8(picture.string()).c_str();
+    view.m_pageWidth = 640;
+    view.m_pageHeight = 480;
+    view.m_viewMode = STILL_VIEW_FITTED;
+    ASSERT_TRUE(view.Create(IDD_STILL_VIEW, dlg_.get()));
+    view.MoveWindow(0, 0, 640, 480);
+    view.ShowWindow(SW_SHOW);
+    const auto click = [&](int id) {
+        SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(Item(id)));
+    };
+    const auto line = [&](int y) {
+        for (int x : {100, 400, 420}) {
+            view.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+            view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        }
+    };
+    const auto refusals = [](size_t from) {
+        int n = 0;
+        for (size_t i = from; i < ms::test::ShownLog().size(); ++i)
+            n += ms::test::ShownLog()[i].text == u"Please enter magnification!";
+        return n;
+    };
+    const struct {
+        const char16_t* typed;
+        const char16_t* kept;
+        const char16_t* line; // null: refused
+        const char* section;
+    } cases[] = {
+        {u"200", u"200", u"L:0.957mm", "200.0"},
+        {u"200.5", u"200.5", u"L:0.955mm", "200.5"},
+        {u"60.", u"60.", u"L:3.191mm", "60.0"},
+        {u"123456", u"12345", u"L:0.016mm", "12345.0"},
+        {u"1e308", u"1e308", nullptr, nullptr},
+        {u"1,5", u"1,5", nullptr, nullptr},
+        {u"1.2.3", u"1.2.3", nullptr, nullptr},
+        {u"abc", u"abc", nullptr, nullptr},
+        {u"", u"", nullptr, nullptr},
+        {u"0", u"0", nullptr, nullptr},
+        {u"0.0", u"0.0", nullptr, nullptr},
+    };
+    const fs::path ini = program_ / "CalibrationIni.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ms::ToUtf8(c.typed));
+        fs::remove(ini);
+        DeleteAllStillItems();
+        SetWindowText(Item(IDC_CALIB_VALUE), u"");
+        SetWindowText(Item(IDC_MAGNIFICATION), c.typed);
+        Pump();
+        EXPECT_EQ(Text(Item(IDC_MAGNIFICATION)), c.kept);
+
+        g_stillTool = STILL_NONE;
+        size_t before = ms::test::ShownLog().size();
+        click(IDC_TOOL_LINE);
+        EXPECT_EQ(refusals(before), c.line ? 0 : 1);
+        line(100);
+        {
+            MeasureStore::Lock lock(StillItemStore());
+            ASSERT_EQ(lock.Shapes().GetSize(), c.line ? 1 : 0);
+            if (c.line)
+                EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), c.line);
+        }
+
+        before = ms::test::ShownLog().size();
+        click(IDC_CALIBRATION);
+        EXPECT_EQ(refusals(before), c.section ? 0 : 1);
+        if (c.section) {
+            bool asked = false;
+            ms::test::AnswerDialog(IDD_WIFI_CALIBRATION, [&](HWND dialog) {
+                asked = true;
+                SetDlgItemText(dialog, IDC_WC_DISTANCE, u"25.4");
+                SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            });
+            line(200);
+            Pump();
+            EXPECT_TRUE(asked);
+        }
+        EXPECT_EQ(Sections(ini),
+                  c.section ? std::vector<std::string>{c.section} : std::vector<std::string>{});
+        g_stillCalibrating = 0;
+    }
+    view.DestroyWindow();
+    DeleteAllStillItems();
+}
+
+// A calibration entry is read as the file writes it, digits with at most one point (or a
+// comma for it); any other entry counts as none, as a missing one does: the calibration field
+// stays empty and the typed magnification measures.
+TEST_F(WifiMainWindowTest, AStoredCalibrationThatIsNoPlainDecimalCountsAsNone) {
+    const struct {
+        const char* entry;
+        const char16_t* shown;
+        double zoom;
+    } cases[] = {
+        {"55.5", u"55.5", 55.5}, {"187,5", u"187.5", 187.5}, {"1e308", u"", 60.0},
+        {"7.5e1", u"", 60.0},    {" 55.5", u"", 60.0},       {"55.5mm", u"", 60.0},
+        {"abc", u"", 60.0},      {"0.0", u"", 60.0},
+    };
+    HWND hwnd = Open();
+    ASSERT_TRUE(hwnd);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::ofstream(program_ / "CalibrationIni.ini") << "[60.0]\r\n60.0=" << c.entry << "\r\n";
+        SetWindowText(Item(IDC_MAGNIFICATION), u"60");
+        SetWindowText(Item(IDC_MAGNIFICATION), u"60.0");
+        Pump();
+        EXPECT_EQ(Text(Item(IDC_CALIB_VALUE)), c.shown);
+        ASSERT_TRUE(dlg_->ReadZoomScale());
+        EXPECT_DOUBLE_EQ(g_zoomScale, c.zoom);
+    }
 }
 
 TEST_F(WifiMainWindowTest, TheSettingMenuRunsTheMeasurementSetting) {

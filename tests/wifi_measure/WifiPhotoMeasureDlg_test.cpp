@@ -55,7 +55,7 @@ protected:
     void Run(const std::u16string& picture, std::function<void(CWifiPhotoMeasureDlg&)> script) {
         CWifiPhotoMeasureDlg dialog(&host_);
         dialog.m_picturePath = picture.c_str();
-        dialog.m_magnificationText = u"60.0";
+        dialog.m_magnificationText = magnificationText_;
         dialog.m_calibIniPath = ms::FromUtf8(ini_.string()).c_str();
         dialog.m_printFolder = ms::FromUtf8(program_.string()).c_str();
         dialog.m_calibrationZoom = &calibrationZoom_;
@@ -71,6 +71,8 @@ protected:
 
     fs::path ini_;
     double calibrationZoom_ = 0.0;
+    // The main window's magnification text, handed to the dialog.
+    std::u16string magnificationText_ = u"60.0";
 };
 
 TEST_F(PhotoMeasureDlgTest, TheStoredCalibrationOfTheMagnificationMeasuresTheLine) {
@@ -175,17 +177,18 @@ TEST_F(PhotoMeasureDlgTest, ATypedCalibrationLengthAgainstTheCalibrationStored) 
         if (c.length == 0)
             EXPECT_EQ(stored, "50.0\r\n") << what;
         else
-            EXPECT_NEAR(std::strtod(stored.c_str(), nullptr),
-                        300 * 0.063829787234 * 10 / c.length, 1e-6)
+            EXPECT_NEAR(std::strtod(stored.c_str(), nullptr), 300 * 0.063829787234 * 10 / c.length,
+                        1e-6)
                 << what;
         EXPECT_EQ(MessageBoxes().size(), c.length == 0 ? 1u : 0u) << what;
     }
 }
 
-// An entry of 0 or less (or one that shows as 0.0) counts as no calibration: the field shows
-// the magnification and a line measures at it (300 px at 60: 3.191 mm).
+// An entry of 0 or less (or one that shows as 0.0), or one that is no plain decimal, counts
+// as no calibration: the field shows the magnification and a line measures at it (300 px at
+// 60: 3.191 mm).
 TEST_F(PhotoMeasureDlgTest, AStoredCalibrationThatIsNoMagnificationCountsAsNone) {
-    for (const char* entry : {"0.0", "-1", "0.00000000000000000064"}) {
+    for (const char* entry : {"0.0", "-1", "0.00000000000000000064", "1e308"}) {
         std::ofstream(ini_, std::ios::binary) << "[60.0]\r\n60.0=" << entry << "\r\n";
         CanvasItemStore().DeleteAll();
         Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
@@ -202,6 +205,65 @@ TEST_F(PhotoMeasureDlgTest, AStoredCalibrationThatIsNoMagnificationCountsAsNone)
             EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), u"L:3.191mm")
                 << entry;
         });
+    }
+}
+
+// The magnification as the main window hands it over: digits with at most one point, as long
+// as the field holds. Any other text is refused with "Please input the zoomIn scale!" by a
+// tool and by the calibration, so it neither measures nor names a calibration. For each: what
+// a line of 300 pixels reads and the section its calibration is stored under.
+TEST_F(PhotoMeasureDlgTest, OnlyADecimalMagnificationMeasuresAndNamesACalibration) {
+    const struct {
+        const char16_t* handed;
+        const char16_t* line; // null: refused
+        const char* section;
+    } cases[] = {
+        {u"200", u"L:0.957mm", "[200.0]"}, {u"200.5", u"L:0.955mm", "[200.5]"},
+        {u"1e308", nullptr, nullptr},      {u"1,5", nullptr, nullptr},
+        {u"abc", nullptr, nullptr},        {u"0", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ms::ToUtf8(c.handed));
+        fs::remove(ini_);
+        CanvasItemStore().DeleteAll();
+        ms::test::ResetSeams();
+        g_canvasCalibrating = 0;
+        magnificationText_ = c.handed;
+        Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+            EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_MAGNIFICATION), c.handed);
+            const HWND canvas = d.Canvas()->m_hWnd;
+            ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
+            Press(d.m_hWnd, IDC_WPM_MEASURE);
+            for (int x : {100, 400, 420})
+                Click(canvas, x, 100);
+            {
+                MeasureStore::Lock lock(CanvasItemStore());
+                ASSERT_EQ(lock.Shapes().GetSize(), c.line ? 1 : 0);
+                if (c.line)
+                    EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), c.line);
+            }
+            Press(d.m_hWnd, IDC_WPM_CALIBRATION);
+            if (c.section) {
+                ms::test::AnswerDialog(IDD_WIFI_CALIBRATION, [](HWND dialog) {
+                    SetDlgItemText(dialog, IDC_WC_DISTANCE, u"25.4");
+                    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                });
+                Click(canvas, 100, 200);
+                Click(canvas, 400, 200);
+                Pump();
+                Click(canvas, 420, 220);
+            }
+        });
+        Pump();
+        const std::vector<std::u16string> boxes = MessageBoxes();
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), u"Please input the zoomIn scale!"),
+                  c.line ? 0 : 2);
+        std::ifstream in(ini_, std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        if (c.section)
+            EXPECT_EQ(file.rfind(c.section, 0), 0u) << file;
+        else
+            EXPECT_EQ(file, "");
     }
 }
 
