@@ -102,6 +102,20 @@ void CThumbnailListWnd::KeepPageFull(ThumbnailList& list) const {
     list.firstVisible = std::min(list.firstVisible, LastFullPage(list.Count(), SlotCount()));
 }
 
+void CThumbnailListWnd::PageChanged(int oldSlotCount) {
+    for (ThumbnailList* list : {&m_pictures, &m_videos}) {
+        const int count = list->Count();
+        const int last = LastFullPage(count, SlotCount());
+        // A view at the end stays at the end, so the newest item is still the one in the last
+        // slot; a view in the middle stays where it was unless that would leave empty rows.
+        if (list->firstVisible >= LastFullPage(count, oldSlotCount))
+            list->firstVisible = last;
+        else
+            list->firstVisible = std::min(list->firstVisible, last);
+    }
+    UpdateScrollBar();
+}
+
 void CThumbnailListWnd::Scroll(UINT code, UINT pos) {
     ThumbnailList& list = CurrentList();
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_TRACKPOS, 0, 0, 0, 0, 0};

@@ -51,6 +51,10 @@ public:
     void ClearList(int pictures);
     // Frees the drawing surfaces; the next paint lays the slots out anew.
     void FreeGdi();
+    // The page changed from `oldSlotCount` slots to SlotCount() (the window was resized): each
+    // list that showed its last item in the last slot shows it there again, any other keeps its
+    // first visible step as far as the last full page allows; then the scroll bar.
+    void PageChanged(int oldSlotCount);
 
     // For the main windows' tests and the benchmarks.
     const ThumbnailList& List(int pictures) const { return pictures ? m_pictures : m_videos; }

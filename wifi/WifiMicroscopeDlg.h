@@ -262,8 +262,9 @@ private:
     void StoreCalibration();
     void CreateFileList();
     void ReleaseFileList();
-    // After the list control changed size: its surfaces go and the next paint lays it out.
-    void FileListResized();
+    // After the list control changed size from a page of `oldSlotCount` slots: its surfaces go,
+    // each list's first visible row follows the new page and the next paint lays it out.
+    void FileListResized(int oldSlotCount);
     void OnFileListMouse(const MSG& msg);
     // Posts the request that opens m_selectedPath: the photo-measure window for a picture,
     // the player for a recording.
@@ -342,7 +343,7 @@ private:
     HACCEL m_accel[5] = {};
     std::unique_ptr<wifi::LiveStream> m_stream;
     std::unique_ptr<wifi::SnapshotWriter> m_snapshots; // made with the first snapshot
-    CLiveVideoWnd m_videoWnd; // static 1000
+    CLiveVideoWnd m_videoWnd;                          // static 1000
     BYTE m_playing = 0;
     // The end of m_stream was seen to (FollowStream); the video area says why it ended.
     bool m_streamEndSeen = false, m_streamEndSaid = false;
