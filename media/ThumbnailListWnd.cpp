@@ -93,6 +93,29 @@ void CThumbnailListWnd::OnPaint() {
 
 // ---- Scrolling
 
+int CThumbnailListWnd::LastFullPage(int count, int slotCount) const {
+    const int steps = (count + m_itemsPerStep - 1) / m_itemsPerStep;
+    return std::max(steps - slotCount / m_itemsPerStep, 0);
+}
+
+void CThumbnailListWnd::KeepPageFull(ThumbnailList& list) const {
+    list.firstVisible = std::min(list.firstVisible, LastFullPage(list.Count(), SlotCount()));
+}
+
+void CThumbnailListWnd::PageChanged(int oldSlotCount) {
+    for (ThumbnailList* list : {&m_pictures, &m_videos}) {
+        const int count = list->Count();
+        const int last = LastFullPage(count, SlotCount());
+        // A view at the end stays at the end, so the newest item is still the one in the last
+        // slot; a view in the middle stays where it was unless that would leave empty rows.
+        if (list->firstVisible >= LastFullPage(count, oldSlotCount))
+            list->firstVisible = last;
+        else
+            list->firstVisible = std::min(list->firstVisible, last);
+    }
+    UpdateScrollBar();
+}
+
 void CThumbnailListWnd::Scroll(UINT code, UINT pos) {
     ThumbnailList& list = CurrentList();
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_TRACKPOS, 0, 0, 0, 0, 0};
@@ -156,6 +179,7 @@ void CThumbnailListWnd::LayOut() {
         // Gone from disk: dropped, and the slots are filled again from the shorter list.
         list.ClearSelection();
         list.RemoveAt(vanished);
+        KeepPageFull(list);
         UpdateScrollBar();
     }
 }
@@ -264,6 +288,7 @@ void CThumbnailListWnd::RemoveItem(LPCWSTR path) {
     const int index = list.IndexOf(path);
     if (index >= 0)
         list.RemoveAt(index);
+    KeepPageFull(list);
     m_cache.Forget(path);
 }
 
@@ -305,4 +330,5 @@ void CThumbnailListWnd::DeleteListed(const std::function<bool(const ThumbnailIte
             kept.push_back(std::move(item)); // could not be deleted: still there, still listed
     }
     list.items = std::move(kept);
+    KeepPageFull(list);
 }

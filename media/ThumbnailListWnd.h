@@ -42,7 +42,8 @@ public:
     ThumbnailItem* FindItem(DWORD mask) const;
     // Clears every selected bit of that list (1 pictures, 0 videos) and its current index.
     void ClearSelection(int pictures);
-    // Removes the item of the current list with this path; indices are not adjusted.
+    // Removes the item of the current list with this path; indices are not adjusted, but a
+    // view left with empty slots goes back to the last full page.
     void RemoveItem(LPCWSTR path);
     // When the file no longer exists: removes its item, updates the scroll bar, draws and
     // returns TRUE.
@@ -50,6 +51,10 @@ public:
     void ClearList(int pictures);
     // Frees the drawing surfaces; the next paint lays the slots out anew.
     void FreeGdi();
+    // The page changed from `oldSlotCount` slots to SlotCount() (the window was resized): each
+    // list that showed its last item in the last slot shows it there again, any other keeps its
+    // first visible step as far as the last full page allows; then the scroll bar.
+    void PageChanged(int oldSlotCount);
 
     // For the main windows' tests and the benchmarks.
     const ThumbnailList& List(int pictures) const { return pictures ? m_pictures : m_videos; }
@@ -102,8 +107,8 @@ protected:
     bool DeleteItemFile(LPCWSTR path);
     // Deletes the files of the current list's items that `wanted` accepts, as DeleteItemFile;
     // the items whose file went leave the list and the cache, the others stay in order. The
-    // selection is cleared; the first visible step, the scroll bar and the drawing are the
-    // caller's.
+    // selection is cleared and a view left with empty slots goes back to the last full page;
+    // the scroll bar and the drawing are the caller's.
     void DeleteListed(const std::function<bool(const ThumbnailItem&)>& wanted);
 
     ThumbnailList m_pictures, m_videos;
@@ -111,6 +116,12 @@ protected:
     RECT m_client{};
 
 private:
+    // The first visible step that shows the last item of `count` in the last slot with a page
+    // of `slotCount` slots (0 while they fit).
+    int LastFullPage(int count, int slotCount) const;
+    // After a removal: a first visible step beyond the last full page (slots left empty while
+    // more items than slots remain) goes back to it.
+    void KeepPageFull(ThumbnailList& list) const;
     void EnsureGeometry();
     void DrawSelectionFrame(int slot);
 

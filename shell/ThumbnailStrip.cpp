@@ -200,8 +200,6 @@ void CThumbnailView::DeleteAll() {
 
 void CThumbnailView::DeleteAndRedraw(const std::function<bool(const ThumbnailItem&)>& wanted) {
     DeleteListed(wanted);
-    ThumbnailList& list = CurrentList();
-    list.firstVisible = std::min(list.firstVisible, LastPageStart(list.Count()));
     UpdateScrollBar();
     DrawThumbnails();
 }

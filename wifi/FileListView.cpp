@@ -48,8 +48,14 @@ std::vector<RECT> ListSlotRects(int width, int height, int count) {
     std::vector<RECT> rects;
     if (count < 2)
         return rects;
+    const int rows = count / 2;
     const int slotWidth = (width - 20) / 2;
-    const int slotHeight = (height - 50) / (count / 2);
+    // A share of the height less 50 pixels, but never so much that the rows with their 7-pixel
+    // gaps run past the bottom: from 8 rows on that share would push the last row partly or
+    // wholly out of sight, and the newest item, drawn there, could be neither seen nor clicked.
+    // The last row ends 4 pixels above the bottom, as the first starts 4 below the top, so
+    // that its selection frame shows too.
+    const int slotHeight = std::min((height - 50) / rows, (height - 8 - 7 * (rows - 1)) / rows);
     for (int i = 0; i < count; ++i) {
         RECT r;
         r.left = 8 + (slotWidth + 7) * (i % 2);
@@ -101,7 +107,7 @@ void CFileListView::MeasureSlots(const RECT& client) {
     const int width = client.right - client.left, height = client.bottom - client.top;
     g_listSlotRects = ListSlotRects(width, height, SlotCount());
     m_slotWidth = (width - 20) / 2;
-    m_slotHeight = SlotCount() >= 2 ? (height - 50) / (SlotCount() / 2) : 0;
+    m_slotHeight = g_listSlotRects.empty() ? 0 : g_listSlotRects[0].bottom - g_listSlotRects[0].top;
 }
 
 HBITMAP CFileListView::NewSurface(HDC paintDC, SIZE& extent) {

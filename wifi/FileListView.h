@@ -24,7 +24,9 @@ int ListSlotCount(int height);
 
 // The slots of a client area of width x height for `count` slots (an even number): two
 // columns, slot width (width - 20) / 2 and slot height (height - 50) / (count / 2), 7 pixels
-// apart from (8, 4), filled row by row. Fewer than two slots give none.
+// apart from (8, 4), filled row by row; where that height would carry the last row past the
+// bottom the rows share the height instead, the last one ending 4 pixels above the bottom.
+// Fewer than two slots give none.
 std::vector<RECT> ListSlotRects(int width, int height, int count);
 
 // Rows of two for `count` items with a page of `slotCount` / 2 rows: the scroll bar's maximum

@@ -33,11 +33,11 @@ void CWifiMicroscopeDlg::ReleaseFileList() {
     m_fileList.reset();
 }
 
-void CWifiMicroscopeDlg::FileListResized() {
+void CWifiMicroscopeDlg::FileListResized(int oldSlotCount) {
     if (!g_fileListView)
         return;
     g_fileListView->FreeGdi();
-    g_fileListView->UpdateScrollBar();
+    g_fileListView->PageChanged(oldSlotCount);
     g_fileListView->Invalidate(TRUE);
 }
 

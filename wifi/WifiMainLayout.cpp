@@ -79,9 +79,10 @@ void CWifiMicroscopeDlg::PlaceList(int height) {
     HWND list = ::GetDlgItem(m_hWnd, IDC_FILE_LIST);
     if (list)
         ::GetClientRect(list, &g_listClientRect);
+    const int oldSlotCount = g_listSlotCount;
     g_listSlotCount = ListSlotCount(g_listClientRect.bottom - g_listClientRect.top);
     g_listSlotRects.assign(static_cast<size_t>(g_listSlotCount), RECT{});
-    FileListResized();
+    FileListResized(oldSlotCount);
 }
 
 void CWifiMicroscopeDlg::AttachButtons() {

@@ -263,8 +263,9 @@ private:
     void StoreCalibration();
     void CreateFileList();
     void ReleaseFileList();
-    // After the list control changed size: its surfaces go and the next paint lays it out.
-    void FileListResized();
+    // After the list control changed size from a page of `oldSlotCount` slots: its surfaces go,
+    // each list's first visible row follows the new page and the next paint lays it out.
+    void FileListResized(int oldSlotCount);
     void OnFileListMouse(const MSG& msg);
     // Posts the request that opens m_selectedPath: the photo-measure window for a picture,
     // the player for a recording.

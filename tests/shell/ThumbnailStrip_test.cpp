@@ -631,6 +631,81 @@ TEST_F(StripTest, UndrawableFilesLeaveNoGapAndVanishedFilesAreDropped) {
     EXPECT_EQ(list.current, -1);
 }
 
+// A removal never leaves an empty slot while more items than slots remain: the view goes back
+// to where the last item stands in the last slot, whether it stood at the end after start-up,
+// one slot beyond it after a new picture, or a file went behind the program's back; the arrows
+// then move from there, never onto empty slots.
+TEST_F(StripTest, AfterARemovalTheLastItemStandsInTheLastSlot) {
+    enum class Removal { Delete, DeleteTwice, DeleteAfterNewPicture, Vanished };
+    const struct Case {
+        Removal removal;
+        int pictures; // in the folder at start-up
+    } cases[] = {
+        {Removal::Delete, 21},
+        {Removal::DeleteTwice, 21},
+        {Removal::DeleteAfterNewPicture, 20}, // a 21st taken: shown in slot 4, slot 5 free
+        {Removal::Vanished, 21},
+        {Removal::Delete, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "removal " << static_cast<int>(c.removal) << ", "
+                                        << c.pictures << " pictures");
+        fs::remove_all(pictures_);
+        fs::create_directories(pictures_);
+        Pictures(c.pictures, 64, 48);
+        CThumbnailView& strip = Open();
+        const ThumbnailList& list = strip.List(1);
+        const auto deleteInSlot = [&](int slot) {
+            Click(WM_LBUTTONDOWN, g_thumbnailView->Geometry().slotRects[slot].left + 5, 20);
+            ASSERT_TRUE(strip.FindItem(kThumbSelected));
+            ms::test::AnswerMessageBox(IDYES);
+            Command(1236);
+        };
+        switch (c.removal) {
+        case Removal::Delete:
+            deleteInSlot(5);
+            break;
+        case Removal::DeleteTwice:
+            deleteInSlot(5);
+            deleteInSlot(2);
+            break;
+        case Removal::DeleteAfterNewPicture:
+            WriteSolidPicture(Picture(c.pictures), 64, 48, ColourOf(1), DIBIMAGE_TYPE_BMP);
+            strip.AppendFile(U(Picture(c.pictures)).c_str());
+            ASSERT_EQ(strip.DrawnItems().size(), 5u);
+            deleteInSlot(0);
+            break;
+        case Removal::Vanished:
+            fs::remove(fs::path(ms::ToUtf8(list.items.back()->path)));
+            strip.DrawThumbnails();
+            break;
+        }
+        const int count = list.Count();
+        ASSERT_GE(count, 6);
+        std::vector<int> lastPage;
+        for (int i = count - 6; i < count; ++i)
+            lastPage.push_back(i);
+        EXPECT_EQ(list.firstVisible, count - 6);
+        EXPECT_EQ(strip.DrawnItems(), lastPage);
+        EXPECT_EQ(Scroll().nPos, count - 6);
+        EXPECT_EQ(ArrowsEnabled(), count > 6);
+
+        // The right arrow stays at the end, the left one shows the page before it in full.
+        SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
+        EXPECT_EQ(strip.DrawnItems(), lastPage);
+        if (count > 6) {
+            SendMessage(Strip(), WM_HSCROLL, SB_LINELEFT, 0);
+            EXPECT_EQ(list.firstVisible, count - 7);
+            EXPECT_EQ(strip.DrawnItems().size(), 6u);
+            EXPECT_EQ(Scroll().nPos, count - 7);
+        }
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
+}
+
 TEST_F(StripTest, SaveAsConvertsByExtensionAndRefusesThePictureFolder) {
     Pictures(2);
     CThumbnailView& strip = Open();

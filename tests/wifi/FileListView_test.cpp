@@ -69,20 +69,40 @@ TEST(FileListGeometry, SlotCountIsEvenAndOnePerThirtyPixels) {
 }
 
 TEST(FileListGeometry, SlotsFillTwoColumnsRowByRow) {
-    const std::vector<RECT> rects = ListSlotRects(166, 498, 16);
-    ASSERT_EQ(rects.size(), 16u);
-    // (166 - 20) / 2 = 73 wide, (498 - 50) / 8 = 56 high.
+    std::vector<RECT> rects = ListSlotRects(166, 180, 6);
+    ASSERT_EQ(rects.size(), 6u);
+    // (166 - 20) / 2 = 73 wide, (180 - 50) / 3 = 43 high.
     EXPECT_EQ(rects[0].left, 8);
     EXPECT_EQ(rects[0].top, 4);
     EXPECT_EQ(rects[0].right, 81);
-    EXPECT_EQ(rects[0].bottom, 60);
+    EXPECT_EQ(rects[0].bottom, 47);
     EXPECT_EQ(rects[1].left, 88);
     EXPECT_EQ(rects[1].top, 4);
     EXPECT_EQ(rects[2].left, 8);
-    EXPECT_EQ(rects[2].top, 67);
-    EXPECT_EQ(rects[15].bottom, 4 + 63 * 7 + 56);
+    EXPECT_EQ(rects[2].top, 54);
+    EXPECT_EQ(rects[5].bottom, 4 + 50 * 2 + 43);
+    // Eight rows of (498 - 50) / 8 = 56 would end at 501, below the bottom: the rows share the
+    // height less the gaps and 4 pixels above and below, (498 - 8 - 7 * 7) / 8 = 55 each.
+    rects = ListSlotRects(166, 498, 16);
+    ASSERT_EQ(rects.size(), 16u);
+    EXPECT_EQ(rects[0].bottom, 59);
+    EXPECT_EQ(rects[2].top, 66);
+    EXPECT_EQ(rects[15].bottom, 4 + 62 * 7 + 55);
     // A list too short for one row has no slots (no division by zero rows).
     EXPECT_TRUE(ListSlotRects(166, 40, 0).empty());
+}
+
+// At any height, every row of the slots it counts lies inside the list with room for the
+// selection frame (two pixels around the slot, the bottom edge inclusive), so that the last
+// row, where the newest item is drawn, is seen whole and can be clicked.
+TEST(FileListGeometry, EveryRowFitsInTheList) {
+    for (int height = 60; height <= 1400; ++height) {
+        const int slotCount = ListSlotCount(height);
+        const std::vector<RECT> rects = ListSlotRects(166, height, slotCount);
+        ASSERT_EQ(rects.size(), static_cast<size_t>(slotCount)) << height;
+        EXPECT_GT(rects.back().bottom - rects.back().top, 0) << height;
+        EXPECT_LE(rects.back().bottom + 3, height) << height;
+    }
 }
 
 TEST(FileListGeometry, ScrollRangeAndLastRowByRowsOfTwo) {
@@ -320,6 +340,83 @@ TEST_F(FileListTest, SeventhSnapshotScrollsOneRow) {
         EXPECT_EQ(Scroll().nPos, s.row) << s.code;
     }
     EXPECT_EQ(DrawnNames().size(), 5u) << "rows 1 to 3 of the seven items stay on screen";
+}
+
+// The newest picture stands in the last slot drawn at every size of the window: at start-up,
+// maximised right after it and restored again, for counts on either side of each size's slot
+// count. Every visible row is drawn whole (none over empty space, none cut off below), the
+// newest is drawn there, a click there selects it and Save As offers its name; the bar's end
+// is that page.
+TEST_F(FileListTest, TheNewestPictureIsInTheLastSlotAtEverySize) {
+    Open();
+    const int normal = g_listSlotCount;
+    SendMessage(dlg_->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ms::test::Pump();
+    const int maximised = g_listSlotCount;
+    ASSERT_GE(normal, 4);
+    ASSERT_GE(maximised, 4);
+
+    const auto name = [](int i) { return "p" + std::to_string(100 + i) + ".png"; };
+    std::vector<int> counts;
+    for (int slotCount : {normal, maximised})
+        for (int count : {slotCount - 1, slotCount, slotCount + 1})
+            counts.push_back(count);
+    counts.insert(counts.end(), {40, 41});
+    for (int count : counts) {
+        TearDown();
+        SetUp();
+        for (int i = 0; i + 1 < count; ++i)
+            Picture(name(i).c_str());
+        WriteSolidPicture(Pictures() / name(count - 1), 64, 48, RGB(40, 200, 40),
+                          DIBIMAGE_TYPE_PNG);
+        Open();
+        for (const char* size : {"normal", "maximised", "restored"}) {
+            SCOPED_TRACE(testing::Message() << count << " pictures, " << size);
+            if (size == std::string("maximised"))
+                SendMessage(dlg_->m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            else if (size == std::string("restored"))
+                SendMessage(dlg_->m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            ms::test::Pump();
+            const QImage shown = ms::test::GrabWindow(List().m_hWnd);
+            const int slotCount = g_listSlotCount;
+            const std::vector<std::string> drawn = DrawnNames();
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn.size(),
+                      static_cast<size_t>(count <= slotCount ? count : slotCount - count % 2));
+            EXPECT_EQ(drawn.back(), name(count - 1));
+
+            // Its slot, with the frame around it, lies inside the list; the newest is drawn
+            // there.
+            const int last = static_cast<int>(drawn.size()) - 1;
+            const RECT r = g_listSlotRects.at(static_cast<size_t>(last));
+            RECT client;
+            GetClientRect(List().m_hWnd, &client);
+            EXPECT_LE(r.bottom + 3, client.bottom);
+            const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            ASSERT_TRUE(shown.rect().contains(centre));
+            EXPECT_GT(qGreen(shown.pixel(centre)), 150);
+            EXPECT_LT(qRed(shown.pixel(centre)), 90);
+
+            Mouse(WM_LBUTTONDOWN, last);
+            WCHAR path[MAX_PATH] = {};
+            ASSERT_NE(List().GetSelectedPath(path), 0u);
+            EXPECT_EQ(std::u16string(path), U(Pictures() / name(count - 1)));
+            ms::test::CancelCommonDialog();
+            dlg_->OnSave();
+            ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
+            EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
+                      ms::FromUtf8("p" + std::to_string(100 + count - 1)));
+
+            // The bar ends at this page: down and to the bottom change nothing.
+            const int first = List().CurrentList().firstVisible;
+            EXPECT_EQ(Scroll().nPos, first);
+            for (int code : {SB_LINEDOWN, SB_PAGEDOWN, SB_BOTTOM}) {
+                SendMessage(List().m_hWnd, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+                EXPECT_EQ(List().CurrentList().firstVisible, first) << "code " << code;
+            }
+            EXPECT_EQ(DrawnNames().back(), name(count - 1));
+        }
+    }
 }
 
 TEST_F(FileListTest, ClicksSelectAndOpenByTheListNotByTheName) {
