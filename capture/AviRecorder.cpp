@@ -37,7 +37,8 @@ struct Recording {
     std::string path;
     bool paced = false; // the first frame set the clock
     double firstTime = 0, lastTime = 0;
-    std::string error; // why the last open or the writer failed
+    double frameLimit = HUGE_VAL; // the most frames the video takes
+    std::string error;            // why the last open or the writer failed
 };
 
 std::mutex g_aviLock;
@@ -45,7 +46,7 @@ Recording g_avi;
 
 } // namespace
 
-int OpenAviWriter() {
+int OpenAviWriter(int limitSeconds) {
     const std::string path = ms::ToUtf8(g_aviPath);
     ms::avi::AviWriter::Format format;
     format.width = kAviWidth;
@@ -66,6 +67,7 @@ int OpenAviWriter() {
     g_avi.writer = std::move(writer);
     g_avi.path = path;
     g_avi.paced = false;
+    g_avi.frameLimit = limitSeconds > 0 ? limitSeconds * kAviFramesPerSecond : HUGE_VAL;
     g_avi.error = error;
     return g_avi.writer ? 1 : 0;
 }
@@ -81,6 +83,10 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
     if (!writer || !writer->IsOpen())
         return 0;
     const long written = writer->Frames();
+    // A video at its length limit takes no more frames, however late the recording is stopped.
+    const double limit = g_avi.frameLimit;
+    if (written >= limit)
+        return 0;
     if (!g_avi.paced) {
         g_avi.paced = true;
         g_avi.firstTime = sampleTime;
@@ -93,11 +99,13 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
         std::floor((sampleTime - g_avi.firstTime) * kAviFramesPerSecond + kSlotTolerance) + 1;
     if (due <= static_cast<double>(written))
         return 0; // before its slot
+    // The missed slots before this frame's own (slot due-1) repeat the last frame, up to the
+    // limit; the frame itself goes in when its slot is within it.
     int frames = 0;
-    for (double slot = static_cast<double>(written) + 1; slot < due && writer->RepeatFrame();
-         ++slot)
+    for (double slot = static_cast<double>(written);
+         slot < std::min(due - 1, limit) && writer->RepeatFrame(); ++slot)
         ++frames;
-    if (!writer->Failed() && writer->WriteFrame(rows, length, stride))
+    if (due <= limit && !writer->Failed() && writer->WriteFrame(rows, length, stride))
         ++frames;
     if (writer->Failed()) {
         // Finish the file now with what was written whole; the owner of the recording learns

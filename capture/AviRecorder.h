@@ -3,9 +3,12 @@
 //
 // The file plays as long as the recording ran: frames are taken at the writer's pace by their
 // sample times (the capture's clock), so a frame that comes before its 1/15 s slot is left out
-// and a slot the camera missed repeats the last frame. A write that fails (a full disk) ends
-// the writer at once: the frames written whole stay a finished, playable file, further frames
-// are refused, and GetAviWriterError says why until the next open.
+// and a slot the camera missed repeats the last frame. A recording with a time limit holds
+// exactly that many seconds of frames: the writer refuses the frames beyond it itself, since
+// the record timer that stops the recording notices the limit only at its next tick, and the
+// frames that came meanwhile would make the file up to a second longer. A write that fails (a full
+// disk) ends the writer at once: the frames written whole stay a finished, playable file, further
+// frames are refused, and GetAviWriterError says why until the next open.
 //
 // The writer is opened on the user-interface thread before g_recording becomes 1, fed by the
 // frame callback on the streaming thread, and closed after the capture graph has stopped and
@@ -30,15 +33,17 @@ extern std::atomic<int> g_recordFrameCount;
 // The current recording: "<video folder>/YYYYMMDDhhmmss.avi". User-interface thread only.
 extern WCHAR g_aviPath[MAX_PATH];
 
-// Opens the writer on g_aviPath (replacing a file of that name) and writes the file's header.
-// 1 when it is open; 0 when the file cannot be created or its header written (then no writer
-// and no file exist, and GetAviWriterError says why).
-int OpenAviWriter();
+// Opens the writer on g_aviPath (replacing a file of that name) and writes the file's header;
+// the video takes `limitSeconds` seconds of frames at most (0: no limit). 1 when it is open; 0
+// when the file cannot be created or its header written (then no writer and no file exist, and
+// GetAviWriterError says why).
+int OpenAviWriter(int limitSeconds = 0);
 // Offers one frame of `width` x `height` from `rows` (`length` bytes, bottom-up 24-bit rows,
 // each padded to 4 bytes) taken at `sampleTime` seconds. Returns the frames that went into
 // the video: 0 for a frame before its slot, without a writer, after a failed write, for a
 // frame of another size than the writer's and for a buffer shorter than its size says (never
-// read past its end); more than 1 when missed slots repeated the last frame first.
+// read past its end) and once the video is as long as its limit; more than 1 when missed
+// slots repeated the last frame first (never beyond the limit).
 // Streaming thread.
 int WriteAviFrame(long length, const BYTE* rows, int width, int height, double sampleTime);
 // Closes the writer (nothing happens without one) and gives the path of the recording's

@@ -73,8 +73,10 @@ void Recorder::Start() {
     swprintf(g_aviPath, MAX_PATH, u"%s/%4d%02d%02d%02d%02d%02d%s", g_paths.videoDir, now.wYear,
              now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, u".avi");
 
-    // Without a file there is no recording: no counter, no picture, no entry in the strip.
-    if (!OpenAviWriter()) {
+    // Without a file there is no recording: no counter, no picture, no entry in the strip. The
+    // writer keeps the video to the limit itself: the timer's tick that stops the recording
+    // comes up to a second after the limit's last frame.
+    if (!OpenAviWriter(dlg.m_timeLimitOn ? dlg.m_timeLimit : 0)) {
         RestoreFullSize();
         ShowFailure(u"RecordFileFail", u"The video file could not be created.");
         return;

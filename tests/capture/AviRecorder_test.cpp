@@ -210,6 +210,48 @@ TEST_F(AviRecorderTest, FramesAreTakenAtFifteenASecondByTheirSampleTimes) {
     }
 }
 
+// A recording with a time limit holds that many seconds of video however long frames keep
+// coming: frames after the limit are refused, and missed slots repeat the last frame only up to
+// it. The sample times are the writer's own clock; the stop that comes later changes nothing.
+TEST_F(AviRecorderTest, ATimeLimitedVideoHoldsExactlyItsSeconds) {
+    const long full = ms::capture::Rgb24Stride(640) * 480;
+    std::vector<BYTE> frame(static_cast<size_t>(full), 0x70);
+    const struct {
+        const char* name;
+        int limitSeconds;
+        std::vector<double> sampleTimes; // the frames offered, in seconds of the capture's clock
+        int frames;                      // the video's frames
+    } cases[] = {
+        // A second of frames more than the limit, from a clock that started at 7 s.
+        {"steady", 2,
+         [] {
+             std::vector<double> t;
+             for (int i = 0; i < 45; ++i)
+                 t.push_back(7 + i / kAviFramesPerSecond);
+             return t;
+         }(),
+         30},
+        // The camera stalls from 0.5 s to past the limit: the last frame fills the slots to it.
+        {"stall", 1, {0, 0.5, 1.5, 1.6}, 15},
+        // Frames at the limit's last slot and just after it.
+        {"edge", 1, {0, 14 / kAviFramesPerSecond, 15 / kAviFramesPerSecond}, 15},
+        {"unlimited", 0, {0, 0.5, 1.5}, 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = SetPath((std::string(c.name) + ".avi").c_str());
+        ASSERT_EQ(OpenAviWriter(c.limitSeconds), 1);
+        int written = 0;
+        for (const double t : c.sampleTimes)
+            written += WriteAviFrame(full, frame.data(), 640, 480, t);
+        EXPECT_EQ(written, c.frames);
+        ASSERT_EQ(CloseAviWriter(nullptr), 1);
+        const ReadBack r = Read(path);
+        EXPECT_EQ(r.frames, c.frames);
+        EXPECT_DOUBLE_EQ(r.framesPerSecond, 15.0);
+    }
+}
+
 // A disk that fills up during a recording: the write that fails ends the writer with the
 // reason, later frames are refused, and the frames written whole stay a finished file that
 // plays. Where the index no longer fits, the last frame makes room for it. A disk without

@@ -232,6 +232,28 @@ TEST_F(MainRecordTest, ATwoSecondRecordingStopsItselfAfterTwoCountedSeconds) {
     EXPECT_NEAR(r.bottomGreen, 142, 12);
 }
 
+// The record timer runs from before the first frame, so its ticks find the seconds of video
+// late, and the tick that counts the last second comes after more frames: the counter counts
+// as ever, and the file still holds just the limit's seconds.
+TEST_F(MainRecordTest, FramesAfterTheLimitBeforeTheStoppingTickStayOutOfTheFile) {
+    AnswerRecorderOk(2, CopyAFrame);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(10); // the first tick comes two thirds of a second after the first frame
+    dlg_->Recording().OnTimerTick();
+    EXPECT_EQ(g_recordSeconds.load(), 0);
+    PushFrames(15);
+    dlg_->Recording().OnTimerTick();
+    EXPECT_EQ(g_recordSeconds.load(), 1);
+    PushFrames(15); // the limit's 30th frame and ten more before the next tick
+    EXPECT_EQ(g_recording.load(), 1);
+    dlg_->Recording().OnTimerTick();
+
+    EXPECT_EQ(g_recording.load(), 0);
+    EXPECT_EQ(RecordSounds(), 2);
+    EXPECT_EQ(Read(videoDir_ / "20260307090501.avi").frames, 30);
+}
+
 TEST_F(MainRecordTest, TheFirstFramePictureLiesBesideTheRecording) {
     // While its settings are open, a reader gets a copy of a frame of the recording's size. No
     // frame comes while the recording waits for the frame now coming, so that copy stands in.
