@@ -175,7 +175,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             m->document()->setModified(wp != 0);
         return 0;
     case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+        // A multi-line text keeps its caret when Tab brings the focus to it: only a one-line
+        // value is selected whole, to be typed over.
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | (e ? DLGC_HASSETSEL : 0) |
                (m && w && (w->style & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS:
         NotifyParent(hwnd, EN_SETFOCUS);

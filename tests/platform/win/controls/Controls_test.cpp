@@ -607,6 +607,75 @@ TEST_F(ControlsTest, CtlColorAndFonts) {
     DeleteObject(f);
 }
 
+// The dialog keys select a one-line field's whole text when Tab or Shift+Tab brings the focus
+// to it, so that what is typed replaces the old value; a click places the caret instead, and a
+// multi-line text keeps its caret. Real Qt keys through the modal dialog's loop.
+TEST(DialogKeysTest, TabIntoAFieldSelectsItsTextToBeTypedOver) {
+    ms::EnsureApplication();
+    ms::test::ResetSeams();
+    enum How { kTab, kShiftTab, kClick };
+    struct Row {
+        const char* what;
+        int from;
+        How how;
+        int field;
+        bool selectsAll;
+    };
+    const Row rows[] = {
+        {"Tab into a field", IDC_SLIDER_VALUE, kTab, IDC_WIDTH, true},
+        {"Shift+Tab into a field", IDC_DEVICE, kShiftTab, IDC_WIDTH, true},
+        {"a click into a field", IDC_DEVICE, kClick, IDC_WIDTH, false},
+        {"Tab into a multi-line field", IDC_FILES, kTab, IDC_NOTES, false},
+    };
+    auto key = [](QWidget* w, int k, Qt::KeyboardModifiers mods, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+        QApplication::sendEvent(w, &release);
+        Pump();
+    };
+    int ran = 0;
+    ms::test::AnswerDialog(IDD_CONTROLS, [&](HWND dlg) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            HWND field = GetDlgItem(dlg, row.field);
+            const std::u16string old = row.field == IDC_NOTES ? u"First line" : u"100";
+            SetWindowText(field, old.c_str());
+            SetFocus(GetDlgItem(dlg, row.from));
+            ASSERT_EQ(GetFocus(), GetDlgItem(dlg, row.from));
+            if (row.how == kClick) {
+                QWidget* w = ms::WidgetOf(field);
+                Click(w, QPoint(w->width() - 4, w->height() / 2));
+                SetFocus(field); // where the display gives no focus to a click
+            } else {
+                key(ms::WidgetOf(GetFocus()), row.how == kTab ? Qt::Key_Tab : Qt::Key_Backtab,
+                    row.how == kTab ? Qt::NoModifier : Qt::ShiftModifier);
+            }
+            ASSERT_EQ(GetFocus(), field);
+            DWORD from = 99, to = 99;
+            SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                        reinterpret_cast<LPARAM>(&to));
+            if (row.selectsAll) {
+                EXPECT_EQ(from, 0u);
+                EXPECT_EQ(to, old.size());
+            } else {
+                EXPECT_EQ(from, to);
+            }
+            key(ms::WidgetOf(field), Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+            const std::u16string now = TextOf(field);
+            if (row.selectsAll)
+                EXPECT_EQ(now, u"7");
+            else
+                EXPECT_EQ(now.size(), old.size() + 1) << "the old text stays beside the 7";
+            ++ran;
+        }
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CONTROLS), nullptr,
+                             ctltest::ControlsDlgProc, 0),
+              IDCANCEL);
+    EXPECT_EQ(ran, static_cast<int>(std::size(rows)));
+}
+
 TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify) {
     SendMessage(Item(IDC_LINK), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     auto n = NotesOf(WM_COMMAND, IDC_LINK);
