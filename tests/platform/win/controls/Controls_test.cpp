@@ -676,6 +676,85 @@ TEST(DialogKeysTest, TabIntoAFieldSelectsItsTextToBeTypedOver) {
     EXPECT_EQ(ran, static_cast<int>(std::size(rows)));
 }
 
+// A read-only or disabled edit shows a value rather than asking for one: it stands on the
+// dialog's face, not the window colour, also when EM_SETREADONLY or EnableWindow changes it
+// later, and on the brush its parent answers to WM_CTLCOLORSTATIC where it has one.
+TEST(EditColorsTest, AFieldThatTakesNoTypingStandsOnTheFace) {
+    ms::EnsureApplication();
+    static HBRUSH staticBrush = nullptr; // the parent's answer for read-only fields, if any
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpszClassName = u"EditColorsParent";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_CTLCOLORSTATIC && staticBrush)
+                return reinterpret_cast<LRESULT>(staticBrush);
+            return DefWindowProc(h, m, wp, lp);
+        };
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    auto color = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    const QColor window = color(GetSysColor(COLOR_WINDOW));
+    const QColor face = color(GetSysColor(COLOR_BTNFACE));
+    const QColor own(207, 207, 207);
+    enum Change { kNone, kSetReadOnly, kClearReadOnly, kDisable, kEnable };
+    struct Row {
+        const char* what;
+        DWORD style;
+        Change change;
+        bool ownBrush;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"editable", 0, kNone, false, window},
+        {"read-only", ES_READONLY, kNone, false, face},
+        {"made read-only", 0, kSetReadOnly, false, face},
+        {"made editable", ES_READONLY, kClearReadOnly, false, window},
+        {"disabled", 0, kDisable, false, face},
+        {"enabled again", WS_DISABLED, kEnable, false, window},
+        {"read-only, the parent answers a brush", ES_READONLY, kNone, true, own},
+        {"editable, the parent's brush is for statics", 0, kNone, true, window},
+        {"multi-line read-only", ES_MULTILINE | ES_READONLY, kNone, false, face},
+        {"multi-line made read-only", ES_MULTILINE, kSetReadOnly, false, face},
+    };
+    HBRUSH ownBrush = CreateSolidBrush(RGB(own.red(), own.green(), own.blue()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        staticBrush = row.ownBrush ? ownBrush : nullptr;
+        HWND parent = CreateWindowEx(0, u"EditColorsParent", u"colours", WS_POPUP | WS_VISIBLE, 10,
+                                     10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, u"Edit", u"",
+                                   WS_CHILD | WS_VISIBLE | WS_BORDER | row.style, 10, 10, 120, 40,
+                                   parent, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(edit);
+        Pump();
+        switch (row.change) {
+        case kSetReadOnly:
+        case kClearReadOnly:
+            SendMessage(edit, EM_SETREADONLY, row.change == kSetReadOnly, 0);
+            EXPECT_EQ((GetWindowLong(edit, GWL_STYLE) & ES_READONLY) != 0,
+                      row.change == kSetReadOnly);
+            break;
+        case kDisable:
+        case kEnable:
+            EnableWindow(edit, row.change == kEnable);
+            break;
+        case kNone:
+            break;
+        }
+        QWidget* w = ms::WidgetOf(edit);
+        const QImage picture = w->grab().toImage();
+        EXPECT_EQ(
+            picture.pixelColor(picture.width() / 2, picture.height() / 2).name().toStdString(),
+            row.expected.name().toStdString());
+        DestroyWindow(parent);
+        Pump();
+    }
+    staticBrush = nullptr;
+    DeleteObject(ownBrush);
+}
+
 TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify) {
     SendMessage(Item(IDC_LINK), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     auto n = NotesOf(WM_COMMAND, IDC_LINK);
