@@ -11,6 +11,41 @@ namespace ms::ctl {
 
 namespace {
 
+// An edit's colours, asked of its parent as on Windows: WM_CTLCOLOREDIT for a field that takes
+// typing, WM_CTLCOLORSTATIC for one that only shows a value (read-only or disabled), which
+// stands on the dialog's face instead of the window colour unless the parent answers with a
+// brush of its own. Asked again at each paint, as the statics do; an unchanged answer changes
+// nothing.
+void ShowEditColors(QWidget* edit, HWND hwnd) {
+    const DWORD style = StyleOf(hwnd);
+    const bool showsOnly = (style & (ES_READONLY | WS_DISABLED)) != 0;
+    CtlColors c = QueryCtlColors(hwnd, showsOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    if (showsOnly && !c.background) {
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        c.background = QColor(GetRValue(face), GetGValue(face), GetBValue(face));
+    }
+    const char* key = "ms.editcolors";
+    if (!c.text && !c.background) {
+        if (edit->property(key).isValid()) {
+            edit->setPalette(QPalette());
+            edit->setProperty(key, QVariant());
+        }
+        return;
+    }
+    const QString id = (c.text ? c.text->name() : QString()) + u'/' +
+                       (c.background ? c.background->name() : QString());
+    if (edit->property(key).toString() == id)
+        return;
+    QPalette pal = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    if (c.text)
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(group, QPalette::Text, *c.text);
+    if (c.background)
+        pal.setColor(QPalette::Base, *c.background);
+    edit->setPalette(pal);
+    edit->setProperty(key, id);
+}
+
 class LineEdit : public QLineEdit, public ControlWidget {
 public:
     LineEdit(HWND h, DWORD style, QWidget* parent) : QLineEdit(parent), hwnd_(h) {
@@ -41,6 +76,18 @@ public:
         if ((style & ES_NUMBER) && !validator())
             setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("[0-9]*")), this));
+        if (isVisible())
+            ShowEditColors(this, hwnd_);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        ShowEditColors(this, hwnd_);
+        QLineEdit::showEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        ShowEditColors(this, hwnd_);
+        QLineEdit::paintEvent(e);
     }
 
 private:
@@ -84,8 +131,22 @@ public:
                                                                 : QPlainTextEdit::WidgetWidth);
         setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                         : Qt::ScrollBarAlwaysOff);
+        if (isVisible())
+            ShowEditColors(this, hwnd_);
     }
     int limit_ = 0;
+
+protected:
+    // The viewport fills its background before it paints: the colours are in place when shown
+    // and a changed answer at a paint shows with the next one.
+    void showEvent(QShowEvent* e) override {
+        ShowEditColors(this, hwnd_);
+        QPlainTextEdit::showEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        ShowEditColors(this, hwnd_);
+        QPlainTextEdit::paintEvent(e);
+    }
 
 private:
     HWND hwnd_;
@@ -164,6 +225,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 e->setReadOnly(wp != 0);
             if (m)
                 m->setReadOnly(wp != 0);
+            if (w->widget)
+                ShowEditColors(w->widget, hwnd);
         }
         return TRUE;
     case EM_GETMODIFY:
@@ -175,8 +238,14 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             m->document()->setModified(wp != 0);
         return 0;
     case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+        // A multi-line text keeps its caret when Tab brings the focus to it: only a one-line
+        // value is selected whole, to be typed over.
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | (e ? DLGC_HASSETSEL : 0) |
                (m && w && (w->style & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+    case WM_ENABLE:
+        if (w && w->widget)
+            ShowEditColors(w->widget, hwnd);
+        return DefWindowProc(hwnd, msg, wp, lp);
     case WM_SETFOCUS:
         NotifyParent(hwnd, EN_SETFOCUS);
         return DefWindowProc(hwnd, msg, wp, lp);

@@ -73,6 +73,15 @@ HWND FirstTabStop(HWND dialog) {
     return nullptr;
 }
 
+// The dialog keys move the focus as an operator expects of a field: an edit that takes a
+// selection has its whole text selected first, so that typing replaces the value instead of
+// mixing with it. A click leaves the caret where it lands (it never comes through here).
+void TabFocus(HWND ctl) {
+    if (SendMessage(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessage(ctl, EM_SETSEL, 0, -1);
+    SetFocus(ctl);
+}
+
 void ClickCommand(HWND dialog, int id) {
     HWND button = GetDlgItem(dialog, id);
     if (button && !IsWindowEnabled(button))
@@ -413,7 +422,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
             } else {
                 HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0);
                 if (next)
-                    SetFocus(next);
+                    TabFocus(next);
             }
             return TRUE;
         }

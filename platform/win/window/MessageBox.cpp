@@ -147,6 +147,12 @@ int DefaultAnswer(UINT type) {
 // What a title bar shows beside its caption: the window's icon, its buttons, the margins.
 constexpr int kTitleBarExtras = 120;
 
+// The title the window manager shows for `caption`: a Qt window never has an empty one, the
+// program's name stands in (a box given "" as its caption is titled with it).
+QString TitleAsShown(const QString& caption) {
+    return caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+}
+
 struct B {
     QMessageBox::StandardButton qt;
     int id;
@@ -186,7 +192,10 @@ namespace ms::wnd {
 
 std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, const QString& caption,
                                             UINT type) {
-    auto made = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    // Without an owner the box stays over the active window; not over one already hidden, which
+    // is a destroyed window on its way out that would take the box with it.
+    QWidget* active = QApplication::activeWindow();
+    auto made = std::make_unique<QMessageBox>(active && active->isVisible() ? active : nullptr);
     QMessageBox& box = *made;
     if (QWidget* ow = WidgetOf(owner ? GetAncestor(owner, GA_ROOT) : nullptr))
         box.setParent(ow, box.windowFlags());
@@ -206,7 +215,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, con
     // around it (a short text alone would cut the caption to a few letters).
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const QFontMetrics fm(QApplication::font());
-        const int captionWidth = fm.horizontalAdvance(caption) * 5 / 4 + kTitleBarExtras;
+        const int captionWidth =
+            fm.horizontalAdvance(TitleAsShown(caption)) * 5 / 4 + kTitleBarExtras;
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }

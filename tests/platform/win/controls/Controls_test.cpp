@@ -607,6 +607,154 @@ TEST_F(ControlsTest, CtlColorAndFonts) {
     DeleteObject(f);
 }
 
+// The dialog keys select a one-line field's whole text when Tab or Shift+Tab brings the focus
+// to it, so that what is typed replaces the old value; a click places the caret instead, and a
+// multi-line text keeps its caret. Real Qt keys through the modal dialog's loop.
+TEST(DialogKeysTest, TabIntoAFieldSelectsItsTextToBeTypedOver) {
+    ms::EnsureApplication();
+    ms::test::ResetSeams();
+    enum How { kTab, kShiftTab, kClick };
+    struct Row {
+        const char* what;
+        int from;
+        How how;
+        int field;
+        bool selectsAll;
+    };
+    const Row rows[] = {
+        {"Tab into a field", IDC_SLIDER_VALUE, kTab, IDC_WIDTH, true},
+        {"Shift+Tab into a field", IDC_DEVICE, kShiftTab, IDC_WIDTH, true},
+        {"a click into a field", IDC_DEVICE, kClick, IDC_WIDTH, false},
+        {"Tab into a multi-line field", IDC_FILES, kTab, IDC_NOTES, false},
+    };
+    auto key = [](QWidget* w, int k, Qt::KeyboardModifiers mods, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+        QApplication::sendEvent(w, &release);
+        Pump();
+    };
+    int ran = 0;
+    ms::test::AnswerDialog(IDD_CONTROLS, [&](HWND dlg) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            HWND field = GetDlgItem(dlg, row.field);
+            const std::u16string old = row.field == IDC_NOTES ? u"First line" : u"100";
+            SetWindowText(field, old.c_str());
+            SetFocus(GetDlgItem(dlg, row.from));
+            ASSERT_EQ(GetFocus(), GetDlgItem(dlg, row.from));
+            if (row.how == kClick) {
+                QWidget* w = ms::WidgetOf(field);
+                Click(w, QPoint(w->width() - 4, w->height() / 2));
+                SetFocus(field); // where the display gives no focus to a click
+            } else {
+                key(ms::WidgetOf(GetFocus()), row.how == kTab ? Qt::Key_Tab : Qt::Key_Backtab,
+                    row.how == kTab ? Qt::NoModifier : Qt::ShiftModifier);
+            }
+            ASSERT_EQ(GetFocus(), field);
+            DWORD from = 99, to = 99;
+            SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                        reinterpret_cast<LPARAM>(&to));
+            if (row.selectsAll) {
+                EXPECT_EQ(from, 0u);
+                EXPECT_EQ(to, old.size());
+            } else {
+                EXPECT_EQ(from, to);
+            }
+            key(ms::WidgetOf(field), Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+            const std::u16string now = TextOf(field);
+            if (row.selectsAll)
+                EXPECT_EQ(now, u"7");
+            else
+                EXPECT_EQ(now.size(), old.size() + 1) << "the old text stays beside the 7";
+            ++ran;
+        }
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CONTROLS), nullptr,
+                             ctltest::ControlsDlgProc, 0),
+              IDCANCEL);
+    EXPECT_EQ(ran, static_cast<int>(std::size(rows)));
+}
+
+// A read-only or disabled edit shows a value rather than asking for one: it stands on the
+// dialog's face, not the window colour, also when EM_SETREADONLY or EnableWindow changes it
+// later, and on the brush its parent answers to WM_CTLCOLORSTATIC where it has one.
+TEST(EditColorsTest, AFieldThatTakesNoTypingStandsOnTheFace) {
+    ms::EnsureApplication();
+    static HBRUSH staticBrush = nullptr; // the parent's answer for read-only fields, if any
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpszClassName = u"EditColorsParent";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_CTLCOLORSTATIC && staticBrush)
+                return reinterpret_cast<LRESULT>(staticBrush);
+            return DefWindowProc(h, m, wp, lp);
+        };
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    auto color = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    const QColor window = color(GetSysColor(COLOR_WINDOW));
+    const QColor face = color(GetSysColor(COLOR_BTNFACE));
+    const QColor own(207, 207, 207);
+    enum Change { kNone, kSetReadOnly, kClearReadOnly, kDisable, kEnable };
+    struct Row {
+        const char* what;
+        DWORD style;
+        Change change;
+        bool ownBrush;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"editable", 0, kNone, false, window},
+        {"read-only", ES_READONLY, kNone, false, face},
+        {"made read-only", 0, kSetReadOnly, false, face},
+        {"made editable", ES_READONLY, kClearReadOnly, false, window},
+        {"disabled", 0, kDisable, false, face},
+        {"enabled again", WS_DISABLED, kEnable, false, window},
+        {"read-only, the parent answers a brush", ES_READONLY, kNone, true, own},
+        {"editable, the parent's brush is for statics", 0, kNone, true, window},
+        {"multi-line read-only", ES_MULTILINE | ES_READONLY, kNone, false, face},
+        {"multi-line made read-only", ES_MULTILINE, kSetReadOnly, false, face},
+    };
+    HBRUSH ownBrush = CreateSolidBrush(RGB(own.red(), own.green(), own.blue()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        staticBrush = row.ownBrush ? ownBrush : nullptr;
+        HWND parent = CreateWindowEx(0, u"EditColorsParent", u"colours", WS_POPUP | WS_VISIBLE, 10,
+                                     10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, u"Edit", u"",
+                                   WS_CHILD | WS_VISIBLE | WS_BORDER | row.style, 10, 10, 120, 40,
+                                   parent, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(edit);
+        Pump();
+        switch (row.change) {
+        case kSetReadOnly:
+        case kClearReadOnly:
+            SendMessage(edit, EM_SETREADONLY, row.change == kSetReadOnly, 0);
+            EXPECT_EQ((GetWindowLong(edit, GWL_STYLE) & ES_READONLY) != 0,
+                      row.change == kSetReadOnly);
+            break;
+        case kDisable:
+        case kEnable:
+            EnableWindow(edit, row.change == kEnable);
+            break;
+        case kNone:
+            break;
+        }
+        QWidget* w = ms::WidgetOf(edit);
+        const QImage picture = w->grab().toImage();
+        EXPECT_EQ(
+            picture.pixelColor(picture.width() / 2, picture.height() / 2).name().toStdString(),
+            row.expected.name().toStdString());
+        DestroyWindow(parent);
+        Pump();
+    }
+    staticBrush = nullptr;
+    DeleteObject(ownBrush);
+}
+
 TEST_F(ControlsTest, StaticNotifiesClicksOnlyWithSsNotify) {
     SendMessage(Item(IDC_LINK), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     auto n = NotesOf(WM_COMMAND, IDC_LINK);

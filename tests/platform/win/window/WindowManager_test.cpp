@@ -12,10 +12,16 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMargins>
 #include <QProcess>
-#include <QWindow>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -414,6 +420,127 @@ TEST_F(WindowManagerTest, AnEditInsideAGroupBoxTakesAClickAndTyping) {
                               << QString::fromStdU16String(TextOf(row.field)).toStdString() << "\"";
         // The caret shows in a field that has the focus.
         EXPECT_TRUE(ms::WidgetOf(row.field)->hasFocus());
+    }
+}
+
+// The frame the window manager puts around a top-level widget (_NET_FRAME_EXTENTS: left,
+// right, top, bottom), from the X server; empty until it has framed the window.
+QMargins FrameExtents(QWidget* w) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                      QStringLiteral("_NET_FRAME_EXTENTS")});
+    p.waitForFinished(30000);
+    const QStringList parts =
+        QString::fromUtf8(p.readAllStandardOutput()).section(u'=', 1).split(u',');
+    if (parts.size() != 4)
+        return {};
+    return QMargins(parts[0].trimmed().toInt(), parts[2].trimmed().toInt(),
+                    parts[1].trimmed().toInt(), parts[3].trimmed().toInt());
+}
+
+// How much of a title bar is drawn over its background: on each line the pixels that stand out
+// from the line's most common colour (the title's letters, the icon, the buttons).
+int DrawnPixels(const QImage& bar) {
+    int drawn = 0;
+    for (int y = 0; y < bar.height(); ++y) {
+        std::map<QRgb, int> count;
+        for (int x = 0; x < bar.width(); ++x)
+            ++count[bar.pixel(x, y)];
+        const QRgb back =
+            std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        for (int x = 0; x < bar.width(); ++x) {
+            const QRgb p = bar.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(back)) + std::abs(qGreen(p) - qGreen(back)) +
+                    std::abs(qBlue(p) - qBlue(back)) >
+                90)
+                ++drawn;
+        }
+    }
+    return drawn;
+}
+
+// Where a top-level widget stands on the screen, from the X server (Qt may not know yet where
+// the window manager put it).
+QRect OnScreen(QWidget* w) {
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+    p.waitForFinished(30000);
+    int x = 0, y = 0, width = 0, height = 0;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        const QString l = line.trimmed();
+        const int value = l.section(u':', 1).trimmed().toInt();
+        if (l.startsWith(QStringLiteral("Absolute upper-left X:")))
+            x = value;
+        else if (l.startsWith(QStringLiteral("Absolute upper-left Y:")))
+            y = value;
+        else if (l.startsWith(QStringLiteral("Width:")))
+            width = value;
+        else if (l.startsWith(QStringLiteral("Height:")))
+            height = value;
+    }
+    return QRect(x, y, width, height);
+}
+
+// The title bar of the active modal widget as the screen shows it (the window manager's frame
+// above the widget), once the window manager has framed and drawn it: something drawn, and two
+// grabs in a row alike (`last` keeps the one before).
+QImage ShownTitleBar(QImage& last) {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible() || QApplication::activeWindow() != box)
+        return {};
+    const QMargins frame = FrameExtents(box);
+    if (frame.top() < 8)
+        return {};
+    const QRect inner = OnScreen(box);
+    const QImage now = box->screen()
+                           ->grabWindow(0, inner.left() - frame.left(), inner.top() - frame.top(),
+                                        inner.width() + frame.left() + frame.right(), frame.top())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+    const bool settled = now == last && DrawnPixels(now) > 0;
+    last = now;
+    return settled ? now : QImage();
+}
+
+// A message box is at least as wide as its title needs: the title bar shows as much of the
+// title as that of a box made wide by its text, also for a short text, a caption longer than
+// the text, and no caption (the window manager then shows the program's name).
+TEST_F(WindowManagerTest, AMessageBoxShowsItsWholeTitle) {
+    struct Row {
+        const char* what;
+        const char16_t* text;
+        const char16_t* caption;
+    };
+    const std::u16string wide(120, u'W');
+    const Row rows[] = {
+        {"short text, short caption", u"No printer found!", u"Wavenor"},
+        {"short text, no caption", u"Save successfully!", u""},
+        {"short text, long caption", u"Saved.", u"Wavenor measurement: the calibration is missing"},
+    };
+    auto drawnTitle = [](const char16_t* text, const char16_t* caption) {
+        int drawn = -1;
+        QTimer::singleShot(0, [&drawn] {
+            QImage bar, last;
+            RealInput in;
+            in.Then("the box is framed and drawn", [&bar, &last] {
+                  bar = ShownTitleBar(last);
+                  return !bar.isNull();
+              }).Key("Enter", QStringLiteral("Return"));
+            EXPECT_TRUE(in.Run()) << in.Failed();
+            drawn = bar.isNull() ? -1 : DrawnPixels(bar);
+        });
+        EXPECT_EQ(MessageBox(nullptr, text, caption, MB_OK), IDOK);
+        return drawn;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int roomy = drawnTitle(wide.c_str(), row.caption);
+        const int box = drawnTitle(row.text, row.caption);
+        ASSERT_GT(roomy, 0);
+        EXPECT_GE(box, roomy * 95 / 100)
+            << "the title is cut: " << box << " of " << roomy << " pixels drawn";
     }
 }
 

@@ -716,13 +716,18 @@ TEST_F(WindowTest, AMaximiseBoxMaximisesAWindowWithoutASizingBorder) {
 }
 
 TEST_F(WindowTest, AMessageBoxIsWideEnoughForItsCaption) {
-    const QString caption = QStringLiteral("Wavenor measurement warning");
-    std::unique_ptr<QMessageBox> box =
-        ms::wnd::MakeMessageBox(nullptr, QStringLiteral("OK?"), caption, MB_OK | MB_ICONWARNING);
-    box->show();
-    Pump();
-    EXPECT_GE(box->width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 80);
-    box->hide();
+    // No caption: the title bar shows the program's name instead.
+    for (const QString& caption : {QStringLiteral("Wavenor measurement warning"), QString()}) {
+        const QString shown =
+            caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+        SCOPED_TRACE(shown.toStdString());
+        std::unique_ptr<QMessageBox> box = ms::wnd::MakeMessageBox(nullptr, QStringLiteral("OK?"),
+                                                                   caption, MB_OK | MB_ICONWARNING);
+        box->show();
+        Pump();
+        EXPECT_GE(box->width(), QFontMetrics(QApplication::font()).horizontalAdvance(shown) + 80);
+        box->hide();
+    }
 }
 
 // The title-bar buttons a window's styles ask for, as Qt flags; a dialog is typed as one (never
