@@ -22,8 +22,8 @@ constexpr int kBackgroundNice = 10;
 
 } // namespace
 
-bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
-                      SIZE thumbnailSize, ThumbPicture* thumbnail) {
+bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path, SIZE thumbnailSize,
+                      ThumbPicture* thumbnail) {
     std::vector<BYTE> bgr;
     int width = 0, height = 0;
     JpegFrameDecoder decoder;
@@ -110,6 +110,11 @@ void SnapshotWriter::Run() {
             beforeWriteForTests(snapshot);
         snapshot.written = WritePngSnapshot(snapshot.jpeg, snapshot.path, snapshot.thumbnailSize,
                                             &snapshot.thumbnail);
+        if (snapshot.written && snapshot.keepPicture) {
+            auto picture = std::make_unique<CDibImage>(snapshot.path.c_str(), DIBIMAGE_TYPE_PNG);
+            if (picture->IsValid() && picture->GetWidth() > 0 && picture->GetHeight() > 0)
+                snapshot.picture = std::move(picture);
+        }
         std::vector<BYTE>().swap(snapshot.jpeg);
         lock.lock();
         writing_.clear();

@@ -11,9 +11,15 @@
 // A name handed over counts as taken until its file is written or has failed (Pending), so a
 // second snapshot within the same second gets a name of its own. Nothing handed over is lost:
 // the destructor writes what is still queued before it ends its thread.
+//
+// The frozen frame of the measuring tools goes the same way: the writer also reads the written
+// file back into the picture the still view shows and measures (keepPicture), so that neither
+// the encoding nor that reading holds up the live view.
 #pragma once
 
 #include "media/ThumbnailStripCore.h"
+
+#include "imaging/DibImage.h"
 
 #include "platform/win/WinTypes.h"
 
@@ -21,6 +27,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,9 +47,13 @@ public:
     struct Snapshot {
         std::vector<BYTE> jpeg; // the frame as the camera sent it
         std::u16string path;
-        SIZE thumbnailSize{}; // the file list's slot, for its thumbnail; empty for none
-        bool written = false; // the result, once written
-        ThumbPicture thumbnail; // once written, when thumbnailSize was given
+        SIZE thumbnailSize{};     // the file list's slot, for its thumbnail; empty for none
+        bool keepPicture = false; // read the written file back into `picture`
+        bool written = false;     // the result, once written
+        ThumbPicture thumbnail;   // once written, when thumbnailSize was given
+        // Once written, with keepPicture: the file as a PNG loaded from it, which is what a
+        // view that loads the file itself would show; null when it cannot be read back.
+        std::unique_ptr<CDibImage> picture;
     };
 
     // `window` receives `message` (no parameters) whenever a result waits to be taken.

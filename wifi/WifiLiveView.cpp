@@ -33,9 +33,9 @@ constexpr UINT kReconnectMs = 2000;
 } // namespace
 
 void CWifiMicroscopeDlg::StartLiveView() {
-    if (g_previewState == 3) {
+    if (g_previewState == 3 || m_freezeDue) {
         // The stream kept running behind the still view: unfreezing shows it again without a
-        // new connection.
+        // new connection. A frozen frame still being written is called off the same way.
         FreezeLiveImage(TRUE);
         g_previewState = 2;
         if (m_stream && m_stream->Running())
@@ -161,16 +161,20 @@ void CWifiMicroscopeDlg::TakeSnapshot() {
     wifi::SnapshotWriter::Snapshot snapshot;
     if (!m_stream->CopyKeptFrame(snapshot.jpeg, kFreshFrameMs))
         return; // no picture from the camera within the last second: as before Preview
-    if (!m_snapshots)
-        m_snapshots = std::make_unique<wifi::SnapshotWriter>(m_hWnd, WM_APP_SNAPSHOT_WRITTEN);
+    wifi::SnapshotWriter& writer = Snapshots();
     if (g_fileListView)
         snapshot.thumbnailSize = g_fileListView->ThumbnailSize();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    snapshot.path = NewCaptureName(g_paths.pictureDir, now, u".png", [&](const std::u16string& p) {
-        return m_snapshots->Pending(p);
-    });
-    m_snapshots->Write(std::move(snapshot));
+    snapshot.path = NewCaptureName(g_paths.pictureDir, now, u".png",
+                                   [&](const std::u16string& p) { return writer.Pending(p); });
+    writer.Write(std::move(snapshot));
+}
+
+wifi::SnapshotWriter& CWifiMicroscopeDlg::Snapshots() {
+    if (!m_snapshots)
+        m_snapshots = std::make_unique<wifi::SnapshotWriter>(m_hWnd, WM_APP_SNAPSHOT_WRITTEN);
+    return *m_snapshots;
 }
 
 LRESULT CWifiMicroscopeDlg::OnSnapshotWritten(WPARAM, LPARAM) {
@@ -182,7 +186,11 @@ void CWifiMicroscopeDlg::TakeWrittenSnapshots(bool closing) {
     if (!m_snapshots)
         return;
     for (wifi::SnapshotWriter::Snapshot& snapshot : m_snapshots->Take()) {
-        if (snapshot.written) {
+        if (snapshot.keepPicture) {
+            // A frozen frame: whole in its file also when the window is closing, with no view
+            // to show it in then (closing took the view and called the freeze off).
+            TakeFrozenFrame(snapshot.written, std::move(snapshot.picture));
+        } else if (snapshot.written) {
             ListPicture(snapshot.path.c_str(),
                         snapshot.thumbnail.bits.empty() ? nullptr : &snapshot.thumbnail);
             if (!closing)
@@ -202,11 +210,17 @@ void CWifiMicroscopeDlg::FinishSnapshots() {
     TakeWrittenSnapshots(true);
 }
 
-CWifiMicroscopeDlg::FrameWrite CWifiMicroscopeDlg::WriteCurrentFrame(const std::u16string& path) {
-    std::vector<BYTE> jpeg;
-    if (!m_stream || !m_stream->CopyKeptFrame(jpeg, kFreshFrameMs))
-        return FrameWrite::NoFrame;
-    return wifi::WritePngSnapshot(jpeg, path) ? FrameWrite::Written : FrameWrite::Failed;
+bool CWifiMicroscopeDlg::WriteFrozenFrame(const std::u16string& path) {
+    // The frame's bytes only, as for a snapshot: decoding, encoding and reading back 1280 x 1024
+    // pixels here would hold up the live view.
+    wifi::SnapshotWriter::Snapshot frame;
+    if (!m_stream || !m_stream->CopyKeptFrame(frame.jpeg, kFreshFrameMs))
+        return false;
+    frame.path = path;
+    frame.keepPicture = true;
+    Snapshots().Write(std::move(frame));
+    ++m_freezesWriting;
+    return true;
 }
 
 bool CWifiMicroscopeDlg::ReadVideoSize() {

@@ -6,6 +6,7 @@
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
+#include "imaging/DibImage.h"
 #include "kit/LangText.h"
 #include "measure/Units.h"
 

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDibImage;
 class CFileListView;
@@ -128,9 +129,13 @@ public:
     // ---- Frozen frame and picture effects (WifiStillCommands.cpp) ----
     // FALSE freezes: the current frame into "tempImage.png" of the data folder, shown by a
     // still view over the video area while the stream plays on behind it (a view that exists
-    // is kept). TRUE unfreezes: the still view goes and the video area shows again. Nothing
-    // happens unless the stream plays.
+    // is kept). The frame's bytes are taken here and the snapshot writer's thread writes the
+    // file and reads the picture back: the view shows once both are done (FrozenFrameDue until
+    // then), and the effect and colour commands pressed meanwhile run on it then. TRUE
+    // unfreezes: the still view goes, a freeze still being written is called off, and the video
+    // area shows again. Nothing happens unless the stream plays.
     void FreezeLiveImage(BOOL unfreeze);
+    bool FrozenFrameDue() const { return m_freezeDue; }
     void OnMirror();
     void OnFlip();
     void OnNegative();
@@ -273,9 +278,20 @@ private:
     // The effect commands' first step: a live stream is frozen (state 3 once a view shows).
     void FreezeWhenLive();
     // Builds the still view on "tempImage.png" over the placeholder's rectangle, in
-    // g_stillViewMode; false when the window could not be made.
-    bool CreateStillView();
+    // g_stillViewMode, showing `picture` (as loaded from that file) or, without one, what it
+    // loads from the file; false when the window could not be made.
+    bool CreateStillView(std::unique_ptr<CDibImage> picture = nullptr);
+    // The still view goes, and with it a freeze still being written.
     void DestroyStillView();
+    // The still view over the video area, with the buttons of a frozen frame.
+    void ShowStillView();
+    // The writer's result for a frozen frame: shown when it is the freeze still due (the
+    // commands pressed meanwhile then run on it); a frame that could not be written or read
+    // back shows nothing, as before the press.
+    void TakeFrozenFrame(bool written, std::unique_ptr<CDibImage> picture);
+    // An effect or colour command pressed while the frozen frame is being written: kept to run
+    // once it shows (true), or false when no freeze is due.
+    bool DeferUntilFrozen(int buttonId);
     // Mirror, flip, negative and binary segmentation: a second press of a pressed button only
     // releases it; otherwise the operation works on the current picture.
     void ApplyEffect(int buttonId, bool (*operation)(CDibImage&));
@@ -283,10 +299,13 @@ private:
     void ToggleChannel(int buttonId, int bit);
     // The frozen frame with its measurements through the save dialog (PNG or JPEG).
     void SaveFrozenFrame();
-    // The last frame, whole, as a PNG at `path` when it came within the last second. Written
-    // under a temporary name and renamed when complete, so a failure leaves no file.
-    enum class FrameWrite { Written, NoFrame, Failed };
-    FrameWrite WriteCurrentFrame(const std::u16string& path);
+    // The last frame, when it came within the last second, handed to the snapshot writer to be
+    // written whole as a PNG at `path` (under a temporary name, renamed when complete, so a
+    // failure leaves no file) and read back for the still view (TakeFrozenFrame); false when
+    // there is no such frame.
+    bool WriteFrozenFrame(const std::u16string& path);
+    // The snapshot writer, made when first needed.
+    wifi::SnapshotWriter& Snapshots();
     // The snapshots the writer finished: each written one listed (with the shutter sound unless
     // `closing`), each failed one said with its path.
     void TakeWrittenSnapshots(bool closing);
@@ -354,4 +373,10 @@ private:
     bool m_released = false;
     std::unique_ptr<CFileListView> m_fileList; // g_fileListView while it lives
     std::unique_ptr<CStillMeasureView> m_stillView;
+    // A frozen frame is being written for the still view; the frozen frames handed to the
+    // writer and not yet taken back (only the newest may be the one due); the effect and colour
+    // commands waiting for it.
+    bool m_freezeDue = false;
+    int m_freezesWriting = 0;
+    std::vector<int> m_afterFreeze;
 };

@@ -1,6 +1,8 @@
 // The frozen frame: freezing the live stream into a still view over the video area, unfreezing
 // it, the picture effects on the frozen frame and its saving. The stream keeps playing into the
-// hidden video area meanwhile, so unfreezing needs no new connection.
+// hidden video area meanwhile, so unfreezing needs no new connection. The frame is written and
+// read back by the snapshot writer's thread, so the live view plays on until the still view
+// covers it.
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
@@ -13,7 +15,10 @@
 #include "platform/win/core/Files.h"
 #include "res/WavenorResource.h"
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,19 +56,53 @@ void CWifiMicroscopeDlg::FreezeLiveImage(BOOL unfreeze) {
     }
     if (m_playing != 1 || !m_stream)
         return;
-    if (!m_stillView) {
-        ReadVideoSize();
-        // The previous freeze's file goes first: a snapshot that fails must not show an older
-        // frame as if it were this one.
-        const std::u16string path = FrozenFramePath();
-        DeleteFile(path.c_str());
-        if (WriteCurrentFrame(path) != FrameWrite::Written || !CreateStillView())
-            return;
+    if (m_stillView) {
+        ShowStillView();
+        return;
     }
+    if (m_freezeDue)
+        return;
+    ReadVideoSize();
+    // The previous freeze's file goes first: a snapshot that fails must not show an older
+    // frame as if it were this one.
+    const std::u16string path = FrozenFramePath();
+    DeleteFile(path.c_str());
+    if (!WriteFrozenFrame(path))
+        return;
+    m_freezeDue = true;
+    // The window counts as frozen from the press on: no capture of the live picture meanwhile.
+    DisableCaptureButtons();
+}
+
+void CWifiMicroscopeDlg::ShowStillView() {
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_STILL_PLACEHOLDER), SW_SHOW);
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_VIDEO), SW_HIDE);
     DisableCaptureButtons();
     EnableToolButtons();
+}
+
+void CWifiMicroscopeDlg::TakeFrozenFrame(bool written, std::unique_ptr<CDibImage> picture) {
+    // Only the newest freeze handed over can be the one due; an older one was called off.
+    if (--m_freezesWriting > 0 || !m_freezeDue)
+        return;
+    m_freezeDue = false;
+    const std::vector<int> deferred = std::exchange(m_afterFreeze, {});
+    if (!written || !picture || !CreateStillView(std::move(picture))) {
+        EnableCaptureButtons(); // as before the press
+        return;
+    }
+    ShowStillView();
+    g_previewState = 3;
+    for (int id : deferred)
+        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, id)));
+}
+
+bool CWifiMicroscopeDlg::DeferUntilFrozen(int buttonId) {
+    if (!m_freezeDue)
+        return false;
+    m_afterFreeze.push_back(buttonId);
+    return true;
 }
 
 void CWifiMicroscopeDlg::FreezeWhenLive() {
@@ -76,13 +115,14 @@ void CWifiMicroscopeDlg::FreezeWhenLive() {
         g_previewState = 3;
 }
 
-bool CWifiMicroscopeDlg::CreateStillView() {
+bool CWifiMicroscopeDlg::CreateStillView(std::unique_ptr<CDibImage> picture) {
     RECT area;
     ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_STILL_PLACEHOLDER), &area);
     ScreenToClient(&area);
     const int width = area.right - area.left, height = area.bottom - area.top;
     auto view = std::make_unique<CStillMeasureView>();
     view->m_imagePath = FrozenFramePath().c_str();
+    view->m_image = std::move(picture);
     view->m_pageWidth = width;
     view->m_pageHeight = height;
     view->m_viewMode = g_stillViewMode;
@@ -97,6 +137,8 @@ bool CWifiMicroscopeDlg::CreateStillView() {
 }
 
 void CWifiMicroscopeDlg::DestroyStillView() {
+    m_freezeDue = false;
+    m_afterFreeze.clear();
     // The measurements and what undo took back belong to this frozen frame: both lists go with
     // it (the view's own destruction empties them too).
     DeleteAllStillItems();
@@ -109,6 +151,8 @@ void CWifiMicroscopeDlg::DestroyStillView() {
 
 void CWifiMicroscopeDlg::ApplyEffect(int buttonId, bool (*operation)(CDibImage&)) {
     FreezeWhenLive();
+    if (DeferUntilFrozen(buttonId))
+        return;
     if (!m_stillView || !m_stillView->HasPicture())
         return;
     CToggleBitmapButton* button = ToggleButton(buttonId);
@@ -142,6 +186,8 @@ void CWifiMicroscopeDlg::ToggleChannel(int buttonId, int bit) {
     static constexpr Channel kChannels[] = {
         {IDC_RED, kRedBit}, {IDC_GREEN, kGreenBit}, {IDC_BLUE, kBlueBit}};
     FreezeWhenLive();
+    if (DeferUntilFrozen(buttonId))
+        return;
     if (!m_stillView || !m_stillView->HasPicture())
         return;
 

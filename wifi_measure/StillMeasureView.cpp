@@ -117,11 +117,13 @@ END_MESSAGE_MAP()
 
 BOOL CStillMeasureView::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (const DWORD type = StillPictureType(m_imagePath)) {
-        m_image = std::make_unique<CDibImage>(m_imagePath.GetString(), type);
-        if (!m_image->IsValid() || m_image->GetWidth() == 0 || m_image->GetHeight() == 0)
-            m_image.reset();
+    // The creator may have given the picture, read from m_imagePath where that could wait.
+    if (!m_image) {
+        if (const DWORD type = StillPictureType(m_imagePath))
+            m_image = std::make_unique<CDibImage>(m_imagePath.GetString(), type);
     }
+    if (m_image && (!m_image->IsValid() || m_image->GetWidth() == 0 || m_image->GetHeight() == 0))
+        m_image.reset();
     if (m_image) {
         m_imageWidth = static_cast<int>(m_image->GetWidth());
         m_imageHeight = static_cast<int>(m_image->GetHeight());
@@ -523,9 +525,8 @@ void CStillMeasureView::RunCalibration() {
     const double scale = StillPixelScale();
     const double drawn = linePixels();
     EnableWindow(FALSE);
-    CWifiCalibrationDlg dialog(nullptr, [drawn, scale](double length) {
-        return CalibratedZoomOf(drawn, scale, length);
-    });
+    CWifiCalibrationDlg dialog(
+        nullptr, [drawn, scale](double length) { return CalibratedZoomOf(drawn, scale, length); });
     const bool accepted = dialog.DoModal() == IDOK;
     EnableWindow(TRUE);
 

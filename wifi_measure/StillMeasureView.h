@@ -35,7 +35,8 @@ public:
     ~CStillMeasureView() override;
 
     // Loads the picture (PNG or JPEG by the path's ending; any other ending loads nothing and
-    // a file that cannot be decoded leaves no picture) and prepares the memory context.
+    // a file that cannot be decoded leaves no picture), unless the creator gave it as m_image,
+    // and prepares the memory context.
     BOOL OnInitDialog() override;
     // Escape (as a key) never closes the view; WM_APP_REDRAW_STILL repaints it.
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -75,7 +76,8 @@ public:
     int m_pageHeight = 0;
     int m_viewMode = STILL_VIEW_FITTED; // the main window's mode when it built the view
 
-    // The picture shown and measured (the effects change it in place), its copy as loaded
+    // The picture shown and measured (the effects change it in place; the creator may give it,
+    // as loaded from m_imagePath, before the window is created), its copy as loaded
     // (Undo and Redo with empty lists exchange it with m_image) and its unchanged original
     // (Delete All with empty lists and the colour channels copy it back).
     std::unique_ptr<CDibImage> m_image;

@@ -37,7 +37,15 @@
 //   --f2-step MS       each press MS later after the one before than `f2 every ms` says, so that
 //                      the presses of a run meet the camera's frames at every point of a frame
 //                      interval (at 30 frames a second and F2 every 1000 ms they would all meet
-//                      them at the same point, and one run would tell one wait for a frame).
+//                      them at the same point, and one run would tell one wait for a frame);
+//   --freeze X,Y,UX,UY instead of F2, a click at X,Y of the window (a button that freezes the
+//                      live picture into a still view) and, half of `f2 every ms` later, one at
+//                      UX,UY (a button that shows the live picture again). Prints the longest gap
+//                      between shown frames from the last one before a freeze up to the still
+//                      view's (the last frame shown before the unfreezing click), the longest
+//                      from an unfreezing click to the live picture and within 0.5 s after it,
+//                      the longest away from both, and the time from a freezing click to its
+//                      still view shown.
 // The DAMAGE and XTEST client calls are declared here and loaded at run time, so that the probe
 // needs no development package of either.
 #include <X11/Xatom.h>
@@ -82,6 +90,8 @@ constexpr int kReportRawRectangles = 0;
 using QueryExtension = Bool (*)(Display*, int*, int*);
 using CreateDamage = XID (*)(Display*, Drawable, int);
 using FakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
+using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
 
 template <typename F> F Symbol(const char* library, const char* name) {
     void* handle = dlopen(library, RTLD_NOW);
@@ -197,7 +207,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s <pid> <seconds> [min pixels] [f2 every ms] [--xserver PID] "
                      "[--picture X,Y,W,H --stamp WIDTH] [--stills DIR --strip X,Y,W,H] "
-                     "[--f2-step MS]\n",
+                     "[--f2-step MS] [--freeze X,Y,UX,UY]\n",
                      argv[0]);
         return 2;
     }
@@ -208,6 +218,8 @@ int main(int argc, char** argv) {
     bool counter = false;
     XRectangle picture{}, strip{};
     bool havePicture = false, haveStrip = false;
+    int freezeAt[4] = {};
+    bool freezing = false;
     std::string stillsDir;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -226,6 +238,9 @@ int main(int argc, char** argv) {
             haveStrip = ParseRect(argv[++i], strip);
         else if (a == "--f2-step" && valued)
             f2Step = std::atol(argv[++i]);
+        else if (a == "--freeze" && valued)
+            freezing = std::sscanf(argv[++i], "%d,%d,%d,%d", &freezeAt[0], &freezeAt[1],
+                                   &freezeAt[2], &freezeAt[3]) == 4;
         else if (positional == 0 && ++positional)
             minPixels = std::atol(argv[i]);
         else if (positional == 1 && ++positional)
@@ -256,12 +271,27 @@ int main(int argc, char** argv) {
     }
     create(d, window, kReportRawRectangles);
     FakeKey fakeKey = nullptr;
+    FakeButton fakeButton = nullptr;
+    FakeMotion fakeMotion = nullptr;
     KeyCode f2 = 0;
-    if (f2Every > 0) {
+    if (f2Every > 0 && freezing) {
+        fakeButton = Symbol<FakeButton>("libXtst.so.6", "XTestFakeButtonEvent");
+        fakeMotion = Symbol<FakeMotion>("libXtst.so.6", "XTestFakeMotionEvent");
+    } else if (f2Every > 0) {
         fakeKey = Symbol<FakeKey>("libXtst.so.6", "XTestFakeKeyEvent");
         f2 = XKeysymToKeycode(d, XK_F2);
         XSetInputFocus(d, window, RevertToParent, CurrentTime);
     }
+    // A click at x,y of the window.
+    auto click = [&](int x, int y) {
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+        fakeMotion(d, DefaultScreen(d), rx, ry, 0);
+        fakeButton(d, 1, True, 0);
+        fakeButton(d, 1, False, 0);
+        XFlush(d);
+    };
     int notify = -1;
     if (!stillsDir.empty()) {
         notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -288,7 +318,8 @@ int main(int argc, char** argv) {
     const long ticks0 = ProcessCpuTicks(static_cast<int>(pid));
     const long serverTicks0 = xserver ? ProcessCpuTicks(static_cast<int>(xserver)) : 0;
     std::vector<double> frames;     // ms since start, as the events were read
-    std::vector<double> presses;    // ms since start
+    std::vector<double> presses;    // ms since start: F2, or the freezing clicks
+    std::vector<double> unfreezes;  // ms since start: the unfreezing clicks
     std::vector<double> named;      // ms since start: a still's name taken in the folder
     std::vector<double> stills;     // ms since start: a still complete in the folder
     std::vector<double> stripDraws; // ms since start
@@ -303,6 +334,7 @@ int main(int argc, char** argv) {
     Time runStamp = 0;
     bool inRun = false;
     auto nextPress = start + std::chrono::milliseconds(f2Every > 0 ? f2Every : 0);
+    auto nextUnfreeze = Clock::time_point::max();
     const int fd = ConnectionNumber(d);
     const long stampCycle = stampWidth - stampWidth / 40;
     while (Clock::now() < end) {
@@ -312,6 +344,17 @@ int main(int argc, char** argv) {
             fakeKey(d, f2, False, 0);
             XFlush(d);
             nextPress += std::chrono::milliseconds(f2Every + f2Step);
+        }
+        if (fakeButton && Clock::now() >= nextPress) {
+            presses.push_back(sinceStart());
+            click(freezeAt[0], freezeAt[1]);
+            nextUnfreeze = Clock::now() + std::chrono::milliseconds(f2Every / 2);
+            nextPress += std::chrono::milliseconds(f2Every + f2Step);
+        }
+        if (fakeButton && Clock::now() >= nextUnfreeze) {
+            unfreezes.push_back(sinceStart());
+            click(freezeAt[2], freezeAt[3]);
+            nextUnfreeze = Clock::time_point::max();
         }
         bool shown = false;
         while (XPending(d)) {
@@ -409,7 +452,8 @@ int main(int argc, char** argv) {
                          frames[i - 1]);
     }
     for (double press : presses)
-        std::fprintf(stderr, "F2 at %.0f ms\n", press);
+        if (!freezing)
+            std::fprintf(stderr, "F2 at %.0f ms\n", press);
     const double perFrame = frames.empty() ? 0.0 : cpuMs / static_cast<double>(frames.size());
     std::printf("frames %zu cpu_ms %.0f cpu_per_frame_ms %.3f longest_gap_ms %.1f", frames.size(),
                 cpuMs, perFrame, longest);
@@ -427,7 +471,53 @@ int main(int argc, char** argv) {
     if (havePicture && counter)
         std::printf(" frames_made %ld frames_missed %ld frames_repeated %ld", madeBetweenReadings,
                     std::max(0L, madeBetweenReadings - countedBetweenReadings), repeated);
-    if (!presses.empty()) {
+    if (freezing && !presses.empty()) {
+        // Each freeze up to its unfreezing click (the end of the run when none came).
+        double aroundFreeze = 0, afterUnfreeze = 0, away = 0;
+        std::vector<double> toStill, stillAfter(presses.size(), -1.0);
+        for (size_t i = 0; i < presses.size(); ++i) {
+            const double p = presses[i], u = i < unfreezes.size() ? unfreezes[i] : 1e300;
+            double still = -1;
+            for (size_t k = 1; k < frames.size(); ++k) {
+                if (frames[k] > p && frames[k - 1] < p + 500 && frames[k] <= u)
+                    aroundFreeze = std::max(aroundFreeze, frames[k] - frames[k - 1]);
+                if (frames[k] > p && frames[k] <= u)
+                    still = frames[k];
+            }
+            if (still >= 0) {
+                toStill.push_back(still - p);
+                stillAfter[i] = still - p;
+            }
+        }
+        for (double u : unfreezes) {
+            for (size_t k = 0; k < frames.size(); ++k)
+                if (frames[k] > u) {
+                    afterUnfreeze = std::max(afterUnfreeze, frames[k] - u);
+                    break;
+                }
+            for (size_t k = 1; k < frames.size(); ++k)
+                if (frames[k - 1] > u && frames[k - 1] < u + 500)
+                    afterUnfreeze = std::max(afterUnfreeze, frames[k] - frames[k - 1]);
+        }
+        // The live picture's own gaps: none overlaps a freeze or the 0.5 s after its end.
+        for (size_t k = 1; k < frames.size(); ++k) {
+            bool near = false;
+            for (size_t i = 0; i < presses.size() && !near; ++i) {
+                const double u = i < unfreezes.size() ? unfreezes[i] : 1e300;
+                near = frames[k] > presses[i] && frames[k - 1] < u + 500;
+            }
+            if (!near)
+                away = std::max(away, frames[k] - frames[k - 1]);
+        }
+        for (size_t i = 0; i < presses.size(); ++i)
+            std::fprintf(stderr, "freeze at %.0f ms, still shown %.1f ms after it\n", presses[i],
+                         stillAfter[i]);
+        std::printf(" freezes %zu longest_gap_around_freeze_ms %.1f longest_gap_after_unfreeze_ms "
+                    "%.1f longest_gap_away_from_freeze_ms %.1f freeze_to_still_median_ms %.1f "
+                    "freeze_to_still_max_ms %.1f",
+                    presses.size(), aroundFreeze, afterUnfreeze, away, Percentile(toStill, 0.5),
+                    Percentile(toStill, 1.0));
+    } else if (!presses.empty()) {
         // The gap between the last frame shown before a press and the first one after it, or
         // any gap starting within 0.5 s after it: what an F2 may hold up.
         double aroundF2 = 0;

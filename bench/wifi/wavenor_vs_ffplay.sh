@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Wavenor's live view against ffplay on the same motion-JPEG stream, started anew `starts` times
 # in every configuration (frame size and rate) from every kind of server, unattended:
-#   [MS_BENCH_DISPLAYS="n m"] [MS_BENCH_F2=ms] bench/wifi/wavenor_vs_ffplay.sh <build dir> \
+#   [MS_BENCH_DISPLAYS="n m"] [MS_BENCH_F2=ms | MS_BENCH_FREEZE=ms] \
+#     bench/wifi/wavenor_vs_ffplay.sh <build dir> \
 #     [starts = 20] [seconds = 8] \
 #     [configurations = "640x480@10 640x480@30 1280x1024@10 1280x1024@30"] [servers = "ffmpeg"]
 # MS_BENCH_F2: F2 is pressed in Wavenor's window that often while it is watched (each press 3 ms
 # later in the frame interval than the one before), and the live view's longest gap around a
 # press is told against its longest away from the presses in the same start, with the
 # snapshots the picture folder holds at the end.
+# MS_BENCH_FREEZE (instead of MS_BENCH_F2): Mirror is clicked in Wavenor's window that often,
+# which freezes the live picture into the still view of the measuring tools, and Preview half
+# that time later, which shows the live picture again; the live view's longest gap from the last
+# frame before a freeze to the still view is told against its longest away from the freezes, with
+# the time from the click to the still view.
 # Servers: "ffmpeg", ffmpeg's own server (testsrc2 at its native rate, -re, the stamps drawn by
 # overlays, encoded on one thread and each frame flushed to the connection as it is made: a
 # frame-threaded encoder holds a frame per thread, and unflushed output waits for the next
@@ -184,7 +190,12 @@ for ((start = 1; start <= starts; ++start)); do
         sample_rss "${!program}" "$work/$program.rss" &
         samplers+=($!)
       done
-      DISPLAY=$wavenor_display "$probe" "$wavenor" "$seconds" 100000 "${MS_BENCH_F2:-0}" \
+      presses=("${MS_BENCH_F2:-0}")
+      if [ "${MS_BENCH_FREEZE:-0}" -gt 0 ]; then
+        # Mirror's button and Preview's, in the window.
+        presses=("$MS_BENCH_FREEZE" --freeze 220,40,16,38)
+      fi
+      DISPLAY=$wavenor_display "$probe" "$wavenor" "$seconds" 100000 "${presses[@]}" \
         --f2-step 3 --xserver "$wavenor_xserver" --picture "$(fitted 180 60 "$w" "$h")" \
         --stamp "$w" --counter >"$work/wavenor" 2>/dev/null &
       first=$!
@@ -229,6 +240,14 @@ function median(list,   n, v, i, j, t) {
     cpu[k] = cpu[k] " " field("cpu_per_frame_with_x_ms")
     rss[k] = rss[k] " " field("rss_median_kb"); peak[k] = peak[k] " " field("rss_peak_kb")
     shown[k] = shown[k] " " frames; lost[k] = lost[k] " " missed
+    if (field("freezes") != "") {
+      fnear[k] = fnear[k] " " field("longest_gap_around_freeze_ms")
+      faway[k] = faway[k] " " field("longest_gap_away_from_freeze_ms")
+      fafter[k] = fafter[k] " " field("longest_gap_after_unfreeze_ms")
+      fstill[k] = fstill[k] " " field("freeze_to_still_max_ms")
+      over = field("longest_gap_around_freeze_ms") - field("longest_gap_away_from_freeze_ms")
+      if (!(k in fworst) || over > fworst[k]) fworst[k] = over
+    }
     if (field("f2_presses") != "") {
       near[k] = near[k] " " field("longest_gap_around_f2_ms")
       away[k] = away[k] " " field("longest_gap_away_from_f2_ms")
@@ -248,5 +267,7 @@ END {
     printf "  resident memory %d MiB, peak %d MiB; ffplay %d MiB, peak %d MiB\n", median(rss[w]) / 1024, median(peak[w]) / 1024, median(rss[f]) / 1024, median(peak[f]) / 1024
     if (w in worst)
       printf "  F2: longest gap around a press %s ms, away from the presses %s ms (medians); around less away at most %.1f ms\n", median(near[w]), median(away[w]), worst[w]
+    if (w in fworst)
+      printf "  freeze: longest gap up to the still view %s ms, after Preview %s ms, away from the freezes %s ms (medians); around less away at most %.1f ms; click to still view at most %s ms (median of the starts)\n", median(fnear[w]), median(fafter[w]), median(faway[w]), fworst[w], median(fstill[w])
   }
 }' "$results"

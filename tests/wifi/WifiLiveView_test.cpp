@@ -923,14 +923,153 @@ protected:
         ASSERT_TRUE(
             PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 3; }, 60s));
         Command(button);
-        ms::test::Pump();
-        ASSERT_NE(dlg_->StillView(), nullptr);
+        // The view comes once the snapshot writer has written the frame and read it back.
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->StillView() != nullptr; }, 60s));
         ASSERT_TRUE(dlg_->StillView()->HasPicture());
         EXPECT_EQ(g_previewState, 3);
     }
     CDibImage& Shown() { return *dlg_->StillView()->m_image; }
     const CDibImage& Loaded() { return *dlg_->StillView()->m_origImage; }
 };
+
+// Holds the snapshot writer's thread before each picture until opened. However the test ends,
+// the gate opens and the window closes (its writer finishing) before the hook and the gate go.
+class WriterGate {
+public:
+    explicit WriterGate(std::function<void()> closeWindow) : closeWindow_(std::move(closeWindow)) {
+        wifi::SnapshotWriter::beforeWriteForTests = [this](const wifi::SnapshotWriter::Snapshot&) {
+            std::unique_lock lock(mutex_);
+            ++entered_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
+        };
+    }
+    WriterGate(const WriterGate&) = delete;
+    WriterGate& operator=(const WriterGate&) = delete;
+    ~WriterGate() {
+        Set(true);
+        closeWindow_();
+        wifi::SnapshotWriter::beforeWriteForTests = nullptr;
+    }
+    void Set(bool open) {
+        std::lock_guard lock(mutex_);
+        open_ = open;
+        changed_.notify_all();
+    }
+    // Whether the writer has come to its `n`th picture.
+    bool UntilEntered(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 60s, [&] { return entered_ >= n; });
+    }
+
+private:
+    std::function<void()> closeWindow_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int entered_ = 0;
+};
+
+// A freeze takes the frame and returns: while the writer works the live view plays on, no file
+// of an earlier freeze is there to be read, and an effect pressed meanwhile waits. The view
+// then shows the picture read back from the whole file (what it showed when it loaded the file
+// itself), with the effects pressed meanwhile applied in their order.
+TEST_F(FrozenFrameTest, TheFrameIsWrittenOffTheWindowsThreadAndTheEffectsPressedMeanwhileFollow) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 3; }, 60s));
+    const fs::path frame = program_ / "tempImage.png";
+    std::ofstream(frame) << "an earlier freeze";
+    WriterGate gate([&] {
+        if (dlg_ && dlg_->m_hWnd)
+            SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+    });
+
+    Command(IDC_MIRROR);
+    ASSERT_TRUE(gate.UntilEntered(1));
+    Command(IDC_NEGATIVE);
+    ms::test::Pump();
+    EXPECT_TRUE(dlg_->FrozenFrameDue());
+    EXPECT_EQ(dlg_->StillView(), nullptr);
+    EXPECT_EQ(g_previewState, 2);
+    EXPECT_FALSE(fs::exists(frame));
+    EXPECT_TRUE(IsWindowVisible(Item(IDC_VIDEO)));
+    EXPECT_FALSE(IsWindowEnabled(Item(IDC_CAMERA)));
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_MIRROR)->IsPressed());
+
+    gate.Set(true);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->StillView() != nullptr; }, 60s));
+    EXPECT_FALSE(dlg_->FrozenFrameDue());
+    EXPECT_EQ(g_previewState, 3);
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_VIDEO)));
+    EXPECT_EQ(PngSize(frame), std::make_pair(640, 480));
+    const CDibImage file(ms::FromUtf8(frame.string()).c_str(), DIBIMAGE_TYPE_PNG);
+    ASSERT_TRUE(file.IsValid());
+    EXPECT_EQ(Loaded().GetBpp(), file.GetBpp());
+    EXPECT_TRUE(SamePicture(Loaded(), file));
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_MIRROR)->IsPressed());
+    EXPECT_TRUE(dlg_->ToggleButton(IDC_NEGATIVE)->IsPressed());
+    for (long y = 0; y < 480; y += 37)
+        for (long x = 0; x < 640; x += 41) {
+            const RGBQUAD s = Shown().GetPixelColor(x, y, false);
+            const RGBQUAD f = file.GetPixelColor(639 - x, y, false);
+            ASSERT_EQ(s.rgbRed, 255 - f.rgbRed) << x << "," << y;
+            ASSERT_EQ(s.rgbGreen, 255 - f.rgbGreen) << x << "," << y;
+            ASSERT_EQ(s.rgbBlue, 255 - f.rgbBlue) << x << "," << y;
+        }
+}
+
+// Preview while the frame is being written calls the freeze off without a new stream; a freeze
+// after it shows its own frame. Closing while a freeze and a snapshot wait to be written loses
+// neither: the frozen frame's file is whole and the snapshot is listed.
+TEST_F(FrozenFrameTest, PreviewCallsOffAFreezeBeingWrittenAndClosingLosesNothing) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 3; }, 60s));
+    const fs::path frame = program_ / "tempImage.png";
+    WriterGate gate([&] {
+        if (dlg_ && dlg_->m_hWnd)
+            SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+    });
+
+    Command(IDC_FLIP);
+    ASSERT_TRUE(gate.UntilEntered(1));
+    Command(IDC_PREVIEW);
+    EXPECT_FALSE(dlg_->FrozenFrameDue());
+    EXPECT_EQ(g_previewState, 2);
+    EXPECT_TRUE(IsWindowEnabled(Item(IDC_CAMERA)));
+    gate.Set(true);
+    dlg_->FinishSnapshots();
+    ms::test::Pump();
+    EXPECT_EQ(dlg_->StillView(), nullptr);
+    EXPECT_EQ(g_previewState, 2);
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_FLIP)->IsPressed());
+    EXPECT_TRUE(IsWindowVisible(Item(IDC_VIDEO)));
+    EXPECT_EQ(camera.StreamRequests(), 1);
+
+    Command(IDC_FLIP);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->StillView() != nullptr; }, 60s));
+    EXPECT_TRUE(dlg_->ToggleButton(IDC_FLIP)->IsPressed());
+    Command(IDC_PREVIEW);
+    ASSERT_EQ(dlg_->StillView(), nullptr);
+
+    gate.Set(false);
+    PressKey(VK_F2);
+    Command(IDC_MIRROR);
+    ASSERT_TRUE(gate.UntilEntered(3));
+    EXPECT_FALSE(fs::exists(frame));
+    gate.Set(true);
+    SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(dlg_->pictures.size(), 1u);
+    EXPECT_EQ(PngSize(dlg_->pictures[0]), std::make_pair(640, 480));
+    EXPECT_EQ(PngSize(frame), std::make_pair(640, 480));
+    for (const fs::path& file : FilesIn(program_))
+        EXPECT_NE(file.extension(), ".part") << file;
+}
 
 // Maximised, the frozen frame is shown anew at actual size; its scroll bars reach the frame's
 // last row and column.
