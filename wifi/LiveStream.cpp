@@ -10,6 +10,7 @@
 #include "wifi/LibAv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <pthread.h>
 #include <string>
 #include <utility>
@@ -39,6 +40,19 @@ void RepaintWhenDue(HWND window, UINT, UINT_PTR id, DWORD) {
 
 long long Microseconds(LiveStream::Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// The test's silence clock (LiveStream::UseTestSilenceClock): whether it is on, and where it
+// stands (set before it is switched on, so that a look that finds it on finds its time).
+std::atomic<bool> g_testSilenceClock{false};
+std::atomic<LiveStream::Clock::rep> g_testSilenceNow{0};
+std::atomic<unsigned long long> g_silenceLooks{0};
+
+// The moment `now` of the steady clock on the silence clock.
+LiveStream::Clock::time_point OnSilenceClock(LiveStream::Clock::time_point now) {
+    if (!g_testSilenceClock.load())
+        return now;
+    return LiveStream::Clock::time_point(LiveStream::Clock::duration(g_testSilenceNow.load()));
 }
 
 } // namespace
@@ -73,8 +87,38 @@ void LiveStream::SetShownSize(int width, int height) {
     m_areaHeight.store(height);
 }
 
+// FFmpeg asks on the thread that waits, at each read and every 100 ms of a wait.
 int LiveStream::Interrupted(void* self) {
-    return static_cast<LiveStream*>(self)->m_stop.load() ? 1 : 0;
+    auto* stream = static_cast<LiveStream*>(self);
+    if (stream->m_stop.load())
+        return 1;
+    if (stream->m_waitingSince == Clock::time_point{})
+        return 0;
+    // Counted before the look: a test that moved the clock and then counted the looks waits
+    // for one that saw the clock moved.
+    g_silenceLooks.fetch_add(1);
+    if (SilenceClockNow() - stream->m_waitingSince < kSilence)
+        return 0;
+    stream->m_silent = true;
+    return 1;
+}
+
+LiveStream::Clock::time_point LiveStream::SilenceClockNow() {
+    return OnSilenceClock(Clock::now());
+}
+
+void LiveStream::UseTestSilenceClock(bool on) {
+    if (on && !g_testSilenceClock.load())
+        g_testSilenceNow.store(Clock::now().time_since_epoch().count());
+    g_testSilenceClock.store(on);
+}
+
+void LiveStream::AdvanceTestSilenceClock(Clock::duration by) {
+    g_testSilenceNow.fetch_add(std::max(by, Clock::duration::zero()).count());
+}
+
+unsigned long long LiveStream::SilenceClockLooks() {
+    return g_silenceLooks.load();
 }
 
 // ---- The stream's thread ----
@@ -105,14 +149,18 @@ LiveStream::End LiveStream::Read() {
     AVIOContext* connection = nullptr;
     AVDictionary* options = nullptr;
     av->av_dict_set(&options, "seekable", "0", 0);
-    av->av_dict_set(&options, "rw_timeout",
-                    std::to_string(std::chrono::microseconds(kSilence).count()).c_str(), 0);
+    // The request, and then each read, waits for the camera at most kSilence: the interrupt
+    // callback ends the wait, as it measures it on the silence clock (FFmpeg's own time-out
+    // would measure it on the real one only).
     const AVIOInterruptCB interrupt{&LiveStream::Interrupted, this};
+    m_waitingSince = SilenceClockNow();
     const int opened =
         av->avio_open2(&connection, m_url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+    m_waitingSince = {};
     av->av_dict_free(&options);
     if (opened < 0) {
-        m_endCode = opened;
+        // A silence ends it with the code FFmpeg's own time-out gives.
+        m_endCode = m_silent ? AVERROR(ETIMEDOUT) : opened;
         if (m_stop.load())
             return End::Stopped;
         return HttpStatus(opened).empty() ? End::Unreachable : End::Refused;
@@ -122,7 +170,11 @@ LiveStream::End LiveStream::Read() {
     StreamParts parts([&](BYTE* data, int size) {
         if (m_stop.load())
             return AVERROR_EXIT;
+        m_waitingSince = SilenceClockNow();
         const int n = av->avio_read_partial(connection, data, size);
+        m_waitingSince = {};
+        if (n < 0 && m_silent)
+            return AVERROR(ETIMEDOUT);
         return n == AVERROR_EOF ? 0 : n;
     });
     JpegFrameDecoder decoder;
@@ -203,7 +255,7 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, Clock::time_point arrival, b
         m_keptArrival = arrival;
     }
     freed.clear();
-    m_lastArrivalUs.store(Microseconds(arrival));
+    m_lastArrivalUs.store(Microseconds(OnSilenceClock(arrival)));
     m_frames.fetch_add(1);
     if (repaint && !m_repaintQueued.exchange(true))
         ::InvalidateRect(window, nullptr, FALSE);
@@ -253,7 +305,7 @@ long long LiveStream::MillisecondsSinceFrame() const {
     const long long last = m_lastArrivalUs.load();
     if (last < 0)
         return -1;
-    return (Microseconds(Clock::now()) - last) / 1000;
+    return (Microseconds(SilenceClockNow()) - last) / 1000;
 }
 
 bool LiveStream::VideoSize(int& width, int& height) const {

@@ -4,7 +4,8 @@
 // picture, StreamParts::kLargestPart, ends the connection, so a broken or hostile camera cannot
 // grow the program's memory). The UI thread never waits for the network: Stop interrupts a
 // connect or a read at once (the connection's interrupt callback) and joins the thread. A
-// connection on which nothing comes for kSilence counts as lost.
+// connection on which nothing comes for kSilence counts as lost: the same callback measures the
+// silence, on a clock a test can move (SilenceClockNow).
 //
 // Each frame, on the stream's thread:
 //   1. is decoded once, at the size it is shown (StreamJpeg's scaled decoding for the area
@@ -98,8 +99,20 @@ public:
         m_eventMessage = message;
     }
 
-    // How long a connection may bring nothing before it counts as lost.
+    // How long a connection may bring nothing before it counts as lost: a request without an
+    // answer, or a read that waits this long for the camera's bytes.
     static constexpr std::chrono::seconds kSilence{10};
+
+    // The clock the silence and a frame's age (MillisecondsSinceFrame) are measured on: the
+    // steady clock, or for a test a clock that stands still from the moment it is switched on
+    // (UseTestSilenceClock) and moves only by AdvanceTestSilenceClock, so that the test sees
+    // what kSilence brings without waiting for it. Switched off it is the steady clock again.
+    // SilenceClockLooks counts how often the streams' threads looked at it for the silence, so
+    // that a test that moved it waits for the next look, not for time to pass. Any thread.
+    static Clock::time_point SilenceClockNow();
+    static void UseTestSilenceClock(bool on = true);
+    static void AdvanceTestSilenceClock(Clock::duration by);
+    static unsigned long long SilenceClockLooks();
 
     // Why the connection ended.
     enum class End {
@@ -190,13 +203,16 @@ private:
     std::atomic<End> m_end{End::None};
     std::atomic<int> m_endCode{0};
     std::atomic<unsigned long long> m_frames{0}, m_decoded{0}, m_painted{0};
-    std::atomic<long long> m_lastArrivalUs{-1}; // steady clock, microseconds
+    std::atomic<long long> m_lastArrivalUs{-1}; // SilenceClockNow, microseconds
     // One repaint at a time: set when one is queued, cleared by the paint that serves it.
     std::atomic<bool> m_repaintQueued{false};
 
     // The stream thread's own: the buffer being decoded into, the JPEG bytes read (about to be
-    // kept).
+    // kept); since when (SilenceClockNow) the connection waits for the camera, and whether
+    // that wait ended it.
     std::vector<BYTE> m_decoding, m_jpeg;
+    Clock::time_point m_waitingSince{};
+    bool m_silent = false;
 
     struct Frame {
         std::vector<BYTE> pixels;

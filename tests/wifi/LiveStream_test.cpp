@@ -504,22 +504,46 @@ TEST_F(LiveStreamTest, BrokenPartsAreReadPastOnTheSameConnection) {
 }
 
 // A connection on which nothing comes any more (a camera out of reach keeps it open) counts as
-// lost after a while, so that it can be made again.
+// lost after kSilence, not before, so that it can be made again: on the stream's silence clock,
+// which the test moves.
 TEST_F(LiveStreamTest, AConnectionThatFallsSilentCountsAsLost) {
+    using wifi::LiveStream;
     ms::test::TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
-    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    LiveStream stream(StreamUrl(ReadCameraLink()));
     stream.Start();
     ASSERT_TRUE(FramesReach(stream, 3));
+    // From a frame that came on the standing clock on, every wait for the camera begins at the
+    // one moment where the clock stands.
+    struct StandingClock {
+        StandingClock() { LiveStream::UseTestSilenceClock(); }
+        ~StandingClock() { LiveStream::UseTestSilenceClock(false); }
+    } standing;
+    ASSERT_TRUE(FramesReach(stream, stream.FrameCount() + 1));
     camera.Pause();
+    // Moved on, the clock is looked at by the waiting stream: once, and a second time unless
+    // the first look ended the connection.
+    auto advance = [&](LiveStream::Clock::duration by) {
+        LiveStream::AdvanceTestSilenceClock(by);
+        const unsigned long long looks = LiveStream::SilenceClockLooks();
+        const auto end = Clock::now() + 60s;
+        while (stream.Running() && LiveStream::SilenceClockLooks() < looks + 2 &&
+               Clock::now() < end)
+            std::this_thread::yield();
+    };
+    advance(LiveStream::kSilence - 1ms);
+    EXPECT_TRUE(stream.Running());
+    advance(1ms);
+    // Bytes that were on their way when the camera stopped began a wait later; it ends one
+    // silence after that.
     const auto end = Clock::now() + 60s;
     while (stream.Running() && Clock::now() < end)
-        std::this_thread::yield();
+        advance(LiveStream::kSilence);
     camera.Resume();
     EXPECT_FALSE(stream.Running());
-    EXPECT_EQ(stream.Ending(), wifi::LiveStream::End::Lost);
+    EXPECT_EQ(stream.Ending(), LiveStream::End::Lost);
     EXPECT_GE(stream.MillisecondsSinceFrame(),
-              std::chrono::milliseconds(wifi::LiveStream::kSilence).count());
+              std::chrono::milliseconds(LiveStream::kSilence).count());
 }
 
 // Stopping never waits for the network: a camera that takes the connection and never answers.

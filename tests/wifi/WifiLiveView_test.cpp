@@ -640,10 +640,14 @@ TEST_F(WifiLiveViewTest, AStreamThatEndsEndsTheRecordingAndIsConnectedAgainByIts
     EXPECT_GT(p.frames, 10) << p.text;
     EXPECT_LE(dlg_->m_recordTicks, static_cast<int>(p.duration) + 1) << p.text;
 
+    // The window's timers from here on run on the clock the test moves: each round moves it on
+    // to the next attempt to connect.
+    ms::test::UseTestTimerClock();
     TestCameraProcess again("normal", streamPort, httpPort);
     ASSERT_TRUE(again.Ready());
     ASSERT_TRUE(PumpUntil(
         [&] {
+            ms::test::AdvanceTestTimerClock(2s);
             return dlg_->Stream() && dlg_->Stream()->Running() && dlg_->Stream()->FrameCount() > 2;
         },
         60s));
@@ -670,11 +674,17 @@ TEST_F(WifiLiveViewTest, ARefusedStreamOrAPartLargerThanAnyPictureIsSaidOnce) {
         ResetWifiGlobals();
         TestCameraProcess camera(c.mode);
         ASSERT_TRUE(camera.Ready());
+        // The window's timers run on the clock the test moves.
+        ms::test::UseTestTimerClock();
         Open();
         Command(IDC_PREVIEW);
         ASSERT_TRUE(PumpUntil([&] { return Text(Item(IDC_VIDEO)) == c.text; }, 60s))
             << ms::ToUtf8(Text(Item(IDC_VIDEO)));
+        // The stream is connected again 2 s after its end.
         const int requests = camera.StreamRequests();
+        ms::test::AdvanceTestTimerClock(1999ms);
+        EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RECONNECT));
+        ms::test::AdvanceTestTimerClock(1ms);
         ASSERT_TRUE(PumpUntil([&] { return camera.StreamRequests() > requests; }, 60s));
         ms::test::Pump();
         EXPECT_EQ(Text(Item(IDC_VIDEO)), c.text);
