@@ -155,6 +155,39 @@ protected:
         in.Then("the window has the keyboard", [top] { return HasKeyboard(top); });
         ASSERT_TRUE(in.Run()) << in.Failed();
     }
+    // A main window with a button and a picture, and a second window it owns with a picture of
+    // its own, active; a click on the button or a press on either picture opens the test dialog.
+    struct Desk {
+        HWND main, button, canvas, second, secondCanvas;
+    };
+    Desk OpenDialogsFrom(QRect mainRect, QRect secondRect) {
+        Desk d{};
+        d.main = MainWindow(mainRect.x(), mainRect.y(), mainRect.width(), mainRect.height());
+        d.button = Child(d.main, u"Button", u"Open", BS_PUSHBUTTON | WS_TABSTOP, 20, 20, 100, 28);
+        d.canvas = Child(d.main, u"WmCanvas", u"", 0, 20, 80, mainRect.width() - 40,
+                         mainRect.height() - 100);
+        d.second = CreateWindowEx(0, u"WmCanvas", u"Image Process",
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, secondRect.x(),
+                                  secondRect.y(), secondRect.width(), secondRect.height(), d.main,
+                                  nullptr, nullptr, nullptr);
+        made_.push_back(d.second);
+        d.secondCanvas = Child(d.second, u"WmCanvas", u"", 0, 10, 10, secondRect.width() - 20,
+                               secondRect.height() - 20);
+        WaitActive(d.second);
+        auto openDialog = [](HWND from) {
+            DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_TEST), from, DialogProc, 0);
+        };
+        g_onCommand = openDialog;
+        g_onPress = [d, openDialog](HWND h) {
+            if (h == d.canvas)
+                openDialog(h);
+            // The second window's command names no owner: the dialog stands over the window
+            // the command came from, the main window's last active popup, not under it.
+            if (h == d.secondCanvas)
+                openDialog(GetLastActivePopup(d.main));
+        };
+        return d;
+    }
     std::vector<HWND> made_;
 };
 
@@ -165,28 +198,8 @@ protected:
 // it).
 TEST_F(WindowManagerTest, ADialogOpenedByAClickHasTheKeyboard) {
     constexpr int kOpens = 20;
-    HWND main = MainWindow(100, 100, 500, 360);
-    HWND button = Child(main, u"Button", u"Open", BS_PUSHBUTTON | WS_TABSTOP, 20, 20, 100, 28);
-    HWND canvas = Child(main, u"WmCanvas", u"", 0, 20, 80, 300, 220);
-    HWND second = CreateWindowEx(0, u"WmCanvas", u"Image Process",
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 700, 200, 400,
-                                 300, main, nullptr, nullptr, nullptr);
-    made_.push_back(second);
-    HWND secondCanvas = Child(second, u"WmCanvas", u"", 0, 10, 10, 380, 280);
-    WaitActive(second);
-
-    auto openDialog = [](HWND from) {
-        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_TEST), from, DialogProc, 0);
-    };
-    g_onCommand = openDialog;
-    g_onPress = [&](HWND h) {
-        if (h == canvas)
-            openDialog(h);
-        // The second window's command names no owner: the dialog stands over the window the
-        // command came from, the main window's last active popup, not under it.
-        if (h == secondCanvas)
-            openDialog(GetLastActivePopup(main));
-    };
+    const Desk desk = OpenDialogsFrom(QRect(100, 100, 500, 360), QRect(700, 200, 400, 300));
+    const HWND button = desk.button, canvas = desk.canvas, secondCanvas = desk.secondCanvas;
 
     struct Source {
         const char* what;
@@ -253,24 +266,9 @@ TEST_F(WindowManagerTest, ADialogOpenedByAClickHasTheKeyboard) {
 // from a second window the main window owns; the box from a press.
 TEST_F(WindowManagerTest, AClickOnTheBlockedWindowLeavesTheKeyboardWithTheDialog) {
     constexpr int kRounds = 20;
-    HWND main = MainWindow(100, 100, 800, 600);
-    HWND button = Child(main, u"Button", u"Open", BS_PUSHBUTTON | WS_TABSTOP, 20, 20, 100, 28);
-    HWND canvas = Child(main, u"WmCanvas", u"", 0, 20, 80, 760, 500);
-    HWND second = CreateWindowEx(0, u"WmCanvas", u"Image Process",
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 1000, 200, 500,
-                                 500, main, nullptr, nullptr, nullptr);
-    made_.push_back(second);
-    HWND secondCanvas = Child(second, u"WmCanvas", u"", 0, 10, 10, 480, 480);
-    WaitActive(second);
-
-    auto openDialog = [](HWND from) {
-        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_TEST), from, DialogProc, 0);
-    };
-    g_onCommand = openDialog;
-    g_onPress = [&](HWND h) {
-        if (h == canvas || h == secondCanvas)
-            openDialog(h);
-    };
+    const Desk desk = OpenDialogsFrom(QRect(100, 100, 800, 600), QRect(1000, 200, 500, 500));
+    const HWND main = desk.main, button = desk.button, canvas = desk.canvas,
+               secondCanvas = desk.secondCanvas;
     // A point of the window the dialog blocks, away from the dialog (centred on it).
     auto besideTheDialog = [](HWND blocked) {
         return [blocked] {
