@@ -108,10 +108,13 @@ LiveStream::End LiveStream::Read() {
     av->av_dict_set(&options, "rw_timeout",
                     std::to_string(std::chrono::microseconds(kSilence).count()).c_str(), 0);
     const AVIOInterruptCB interrupt{&LiveStream::Interrupted, this};
+    HttpErrorLine errorLine;
     const int opened =
         av->avio_open2(&connection, m_url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     av->av_dict_free(&options);
     if (opened < 0) {
+        // Before the end is published (m_end, m_running): read once it is.
+        m_endStatus = errorLine.Text();
         m_endCode = opened;
         if (m_stop.load())
             return End::Stopped;
@@ -296,6 +299,21 @@ std::unique_ptr<Mp4FragmentWriter> LiveStream::TakeEndedRecorder(Clock::time_poi
     if (endedAt)
         *endedAt = m_endedRecorderAt;
     return std::move(m_endedRecorder);
+}
+
+std::string LiveStream::EndStatus() const {
+    if (m_end.load() != End::Refused)
+        return {};
+    return m_endStatus.empty() ? HttpStatus(m_endCode.load()) : m_endStatus;
+}
+
+bool LiveStream::RecorderStarted(Clock::time_point* firstArrival) const {
+    std::lock_guard lock(m_recordLock);
+    if (!m_recorder || !m_recorder->Started())
+        return false;
+    if (firstArrival)
+        *firstArrival = m_recorder->FirstArrival();
+    return true;
 }
 
 bool LiveStream::RecorderSetAside() const {
