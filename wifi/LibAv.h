@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstddef>
 #include <string>
 
 namespace wifi {
@@ -33,6 +34,8 @@ namespace wifi {
     X(avcodec, av_packet_unref)                                                                    \
     X(avutil, av_dict_free)                                                                        \
     X(avutil, av_dict_set)                                                                         \
+    X(avutil, av_log_default_callback)                                                             \
+    X(avutil, av_log_set_callback)                                                                 \
     X(avutil, av_rescale_q)                                                                        \
     X(avutil, av_strerror)
 
@@ -45,5 +48,30 @@ struct LibAv {
 // The functions, loaded by the first call (from any thread; later calls return at once); null
 // when a library or a function is missing, and then `error` (when given) says which.
 const LibAv* LoadLibAv(std::string* error = nullptr);
+
+// The status line of an HTTP error answer ("500 Internal Server Error") that FFmpeg's HTTP
+// client meets on this thread while the object lives (an avio_open2 made meanwhile). FFmpeg's
+// error codes name most statuses by their class only ("5xx"); the line the server sent reaches
+// its log only, where it is picked up (FFmpeg's own log goes on as before). Objects on one
+// thread nest: the innermost one takes the line.
+class HttpErrorLine {
+public:
+    HttpErrorLine();
+    ~HttpErrorLine();
+    HttpErrorLine(const HttpErrorLine&) = delete;
+    HttpErrorLine& operator=(const HttpErrorLine&) = delete;
+
+    // The status code and its reason as the server sent them, printable ASCII only and at most
+    // kLongest characters; empty when no error answer came (or before LoadLibAv).
+    const std::string& Text() const { return m_text; }
+    static constexpr size_t kLongest = 64;
+
+    // FFmpeg's log line of an error answer, for the object of this thread.
+    static void Take(int code, const char* reason);
+
+private:
+    std::string m_text;
+    HttpErrorLine* m_outer;
+};
 
 } // namespace wifi

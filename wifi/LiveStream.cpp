@@ -153,13 +153,16 @@ LiveStream::End LiveStream::Read() {
     // callback ends the wait, as it measures it on the silence clock (FFmpeg's own time-out
     // would measure it on the real one only).
     const AVIOInterruptCB interrupt{&LiveStream::Interrupted, this};
+    HttpErrorLine errorLine;
     m_waitingSince = SilenceClockNow();
     const int opened =
         av->avio_open2(&connection, m_url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     m_waitingSince = {};
     av->av_dict_free(&options);
     if (opened < 0) {
-        // A silence ends it with the code FFmpeg's own time-out gives.
+        // Before the end is published (m_end, m_running): read once it is. A silence ends it
+        // with the code FFmpeg's own time-out gives.
+        m_endStatus = errorLine.Text();
         m_endCode = m_silent ? AVERROR(ETIMEDOUT) : opened;
         if (m_stop.load())
             return End::Stopped;
@@ -348,6 +351,21 @@ std::unique_ptr<Mp4FragmentWriter> LiveStream::TakeEndedRecorder(Clock::time_poi
     if (endedAt)
         *endedAt = m_endedRecorderAt;
     return std::move(m_endedRecorder);
+}
+
+std::string LiveStream::EndStatus() const {
+    if (m_end.load() != End::Refused)
+        return {};
+    return m_endStatus.empty() ? HttpStatus(m_endCode.load()) : m_endStatus;
+}
+
+bool LiveStream::RecorderStarted(Clock::time_point* firstArrival) const {
+    std::lock_guard lock(m_recordLock);
+    if (!m_recorder || !m_recorder->Started())
+        return false;
+    if (firstArrival)
+        *firstArrival = m_recorder->FirstArrival();
+    return true;
 }
 
 bool LiveStream::RecorderSetAside() const {

@@ -129,6 +129,10 @@ public:
     // The HTTP status an error code of FFmpeg's HTTP client stands for ("401 Unauthorized",
     // "5xx Server Error"); empty for other codes.
     static std::string HttpStatus(int code);
+    // The status the camera answered when it refused the stream, as it sent it ("500 Internal
+    // Server Error"), or HttpStatus of EndCode where its line was not seen; empty unless
+    // Ending() is Refused.
+    std::string EndStatus() const;
     // The size the picture is shown in, for the next frames' decoding. Any thread.
     void SetShownSize(int width, int height);
 
@@ -170,6 +174,9 @@ public:
     std::unique_ptr<Mp4FragmentWriter> TakeEndedRecorder(Clock::time_point* endedAt = nullptr);
     // Whether there is such a writer.
     bool RecorderSetAside() const;
+    // Whether the writer in use took a frame (Mp4FragmentWriter::Started), and when that frame
+    // arrived.
+    bool RecorderStarted(Clock::time_point* firstArrival = nullptr) const;
     // Whether the writer in use failed (a full disk), with its reason.
     bool RecorderFailed(std::string* reason = nullptr) const;
 
@@ -202,6 +209,8 @@ private:
     std::atomic<unsigned long long> m_fullSize{0};
     std::atomic<End> m_end{End::None};
     std::atomic<int> m_endCode{0};
+    // The status line of a refusal; written by the stream's thread before m_end.
+    std::string m_endStatus;
     std::atomic<unsigned long long> m_frames{0}, m_decoded{0}, m_painted{0};
     std::atomic<long long> m_lastArrivalUs{-1}; // SilenceClockNow, microseconds
     // One repaint at a time: set when one is queued, cleared by the paint that serves it.

@@ -96,6 +96,7 @@ long long Mp4FragmentWriter::Ticks(Clock::time_point t) const {
 bool Mp4FragmentWriter::WriteHeld(long long duration) {
     m_held->pts = m_held->dts = m_heldPts;
     m_held->duration = std::max(1LL, duration);
+    const long long end = m_heldPts + m_held->duration;
     m_held->stream_index = m_stream->index;
     m_held->flags |= AV_PKT_FLAG_KEY;
     // av_write_frame leaves the packet to us; the muxer has copied what it keeps.
@@ -114,8 +115,13 @@ bool Mp4FragmentWriter::WriteHeld(long long duration) {
         return false;
     }
     m_whole = m_av->avio_seek(m_context->pb, 0, SEEK_CUR); // avio_tell, an inline of the header
+    m_end = end;
     ++m_frames;
     return true;
+}
+
+double Mp4FragmentWriter::Seconds() const {
+    return static_cast<double>(m_end) * kTimeBase.num / kTimeBase.den;
 }
 
 bool Mp4FragmentWriter::Write(const BYTE* data, size_t size, int width, int height,

@@ -62,6 +62,12 @@ public:
     const std::string& Path() const { return m_path; }
     // Frames written into the file (the one held back not counted).
     int Frames() const { return m_frames; }
+    // Whether a frame was taken (the file has its header).
+    bool Started() const { return m_header; }
+    // When the first frame arrived (once Started).
+    Clock::time_point FirstArrival() const { return m_first; }
+    // The time the frames written into the file span, in seconds.
+    double Seconds() const;
 
 private:
     bool WriteHeader(int width, int height);
@@ -80,6 +86,7 @@ private:
     int m_frames = 0;
     Clock::time_point m_first{};
     long long m_heldPts = -1;
+    long long m_end = 0;         // the end of the last frame written, in the stream's time base
     long long m_whole = 0;       // the file's size up to the end of its last whole fragment
     long long m_lastArrival = 0; // the last frame's arrival, in ticks from the first
     long long m_interval = 0;    // the usual interval between arrivals, in ticks

@@ -57,9 +57,6 @@ void CWifiMicroscopeDlg::StartLiveView() {
     GetLangText(u"ConnectIng", g_statusText, 128, u"Connecting..., please wait.");
     SetDlgItemText(IDC_VIDEO, g_statusText);
     SetTimer(TIMER_FIRST_FRAME, 3000, nullptr);
-    // A recording that was running goes on into a new file from the new stream.
-    if (g_isRecording == 1 && !BeginRecordingFile())
-        EndRecordingState();
 }
 
 void CWifiMicroscopeDlg::OpenStream() {
@@ -70,6 +67,10 @@ void CWifiMicroscopeDlg::OpenStream() {
     m_stream->SetEventWindow(m_hWnd, WM_APP_STREAM_EVENT);
     m_videoWnd.SetStream(m_stream.get());
     m_stream->Start();
+    // A recording goes on into a new file from the new stream: one the stream was restarted
+    // under, and one still waiting for its first frame when its stream ended.
+    if (g_isRecording == 1 && !BeginRecordingFile())
+        EndRecordingState();
 }
 
 void CWifiMicroscopeDlg::StopLiveView() {
@@ -98,13 +99,8 @@ void CWifiMicroscopeDlg::FollowStream() {
         }
     }
     const bool ended = !m_stream->Running();
-    if (!ended && g_isRecording == 1 && m_stream->RecorderSetAside()) {
-        // Frames of another size: the file ends with those of the size before, and the
-        // recording goes on in a new one, as after a change of resolution.
-        FinishRecordingFile(false);
-        if (!BeginRecordingFile())
-            EndRecordingState();
-    }
+    if (!ended && g_isRecording == 1 && m_stream->RecorderSetAside())
+        FollowRecordingSize();
     // A resolution change's restart follows the end the camera made.
     if (!ended || m_streamEndSeen || g_streamRestartDue)
         return;
@@ -119,11 +115,8 @@ void CWifiMicroscopeDlg::FollowStream() {
         SetDlgItemText(IDC_VIDEO, why.c_str());
         m_streamEndSaid = true;
     }
-    if (g_isRecording == 1) {
-        // The file holds the frames up to the end; the counter stops with it.
-        EndRecordingState();
-        FinishRecordingFile(true, why);
-    }
+    if (g_isRecording == 1)
+        FollowRecordingStreamEnd(why);
 }
 
 std::u16string CWifiMicroscopeDlg::StreamEndWords() const {
@@ -131,8 +124,7 @@ std::u16string CWifiMicroscopeDlg::StreamEndWords() const {
     switch (m_stream ? m_stream->Ending() : wifi::LiveStream::End::None) {
     case wifi::LiveStream::End::Refused:
         GetLangText(u"StreamRefused", text, 256, u"The camera refused the stream:");
-        return std::u16string(text) + u" HTTP " +
-               ms::FromUtf8(wifi::LiveStream::HttpStatus(m_stream->EndCode()));
+        return std::u16string(text) + u" HTTP " + ms::FromUtf8(m_stream->EndStatus());
     case wifi::LiveStream::End::TooLarge:
         GetLangText(u"StreamPartTooLarge", text, 256,
                     u"The camera sent a picture larger than 32 MB; the connection was closed.");
@@ -148,7 +140,7 @@ void CWifiMicroscopeDlg::ReleasePlayer() {
         return;
     m_videoWnd.SetStream(nullptr);
     // The recording first, so that it holds every frame up to now; then the connection.
-    FinishRecordingFile(false);
+    FinishRecordingFile();
     m_stream.reset();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,12 +148,15 @@ public:
     CStillMeasureView* StillView() const { return m_stillView.get(); }
 
     // ---- Recording (WifiRecording.cpp) ----
-    // Starts (after the Recorder Setting) or ends the recording of the running stream.
+    // Starts (after the Recorder Setting) or ends the recording of the live view. It begins
+    // with the next frame, also one of the stream connected again after a lost one; its
+    // counter and time limit run from there.
     void OnRecord();
     void OnRecordTick();
-    // Polled from the start of a recording's file until the file holds a frame: then the
-    // recording gets its companion picture, so that a recording cut by a kill or a power cut
-    // is listed at the next start all the same.
+    // Polled from the start of a recording's file until the file holds a frame: the counter
+    // starts with the recording's first frame; then the recording gets its companion picture,
+    // so that a recording cut by a kill or a power cut is listed at the next start all the
+    // same.
     void OnRecordCompanionPoll();
     // The companion picture "<m_videoPath>.png" of the recording whose file just closed,
     // listed among the videos.
@@ -212,6 +216,15 @@ public:
     int m_recordTicks = 0; // seconds counted in the running recording
     // The stream's frame count when the recording's file was handed to it.
     unsigned long long m_recordFirstFrame = 0;
+    // The counter runs: the recording got its first frame.
+    bool m_recordCounting = false;
+    // The recording's last file that holds frames, and their length in seconds; empty while
+    // none does.
+    std::u16string m_recordKeptPath;
+    double m_recordKeptSeconds = 0;
+    // When the frames' size changed to that of the recording's present file; the clock's
+    // epoch when the file began otherwise.
+    std::chrono::steady_clock::time_point m_recordResizedAt{};
     CString m_exeFolder;
 
 protected:
@@ -323,9 +336,9 @@ private:
     // A new stream of the camera in m_stream, shown in the video area and started.
     void OpenStream();
     // What the stream's events ask for: the size line follows the frames; a recording whose
-    // frames changed size goes on in a new file; a stream that ended by itself ends a
-    // recording (closed, listed and said), is said when the camera refused it, and is
-    // connected again after kReconnectMs while the live view is on. Any number of times.
+    // frames changed size goes on in a new file (FollowRecordingSize); a stream that ended by
+    // itself ends a recording (FollowRecordingStreamEnd), is said when the camera refused it,
+    // and is connected again after kReconnectMs while the live view is on. Any number of times.
     void FollowStream();
     // The words for why the stream ended (the HTTP status the camera answered, a part larger
     // than any picture, a lost connection).
@@ -336,13 +349,41 @@ private:
     // A new MP4 file in the video folder (m_videoPath) handed to the stream; false, and the
     // failure said with the path, when it cannot be created.
     bool BeginRecordingFile();
-    // The recording's file taken back from the stream and finished: listed when it holds a
-    // frame, else removed. With `tell`, a failed write (a full disk), a recording without a
-    // frame, or one whose stream ended (`streamEnd`, the words for why) is said with the path.
-    void FinishRecordingFile(bool tell, const std::u16string& streamEnd = {});
+    // A file of the recording as it was finished.
+    struct RecordingFile {
+        bool closed = false; // there was a file to finish
+        int frames = 0;      // the frames it holds; with none it was removed
+        std::u16string path;
+        std::string error; // why a write failed (the file keeps what was written whole)
+        // When its last frame ended: the frame of another size or the end of the stream that
+        // ended it, else the finishing.
+        std::chrono::steady_clock::time_point endedAt{};
+    };
+    // The recording's file taken back from the stream and finished: listed (and the
+    // recording's kept file) when it holds a frame, else removed. Nothing is said.
+    RecordingFile FinishRecordingFile();
+    // How a recording ended, for what is said at its end.
+    enum class RecordingEnd { Stopped, StreamEnded, SizeKeepsChanging };
+    // Says how the recording whose last file is `file` ended, once: a failed write with the
+    // file and why; a recording no file of which got a frame as such (with `why` the stream
+    // ended, when it did); a stream that ended it or a size that kept changing with the file
+    // kept last and its length. A recording stopped (Record, its limit) with a frame kept is
+    // not said.
+    void SayRecordingEnd(const RecordingFile& file, RecordingEnd end,
+                         const std::u16string& why = {});
+    // The recording's frames changed size: the file ends there and the recording goes on in a
+    // new one, or ends (said) when the file ending began with a change of size less than
+    // kSteadySize before.
+    void FollowRecordingSize();
+    // The recording's stream ended by itself (`why`): the recording ends there, said, unless
+    // no frame was recorded yet; then it waits for the next connection.
+    void FollowRecordingStreamEnd(const std::u16string& why);
     // g_isRecording, the counter, its timer and the record button back to "not recording".
     void EndRecordingState();
-    void TellRecordingFailure(const WCHAR* key, const WCHAR* text, const std::string& reason);
+    // A box with the text under `key` (`text` when the language has none), the file and the
+    // reason, each on a line of its own when there is one.
+    void TellRecording(const WCHAR* key, const WCHAR* text, const std::u16string& file,
+                       const std::u16string& reason);
     // Writes the companion picture of m_videoPath (a copy of "video.png", or a link to it where
     // no copy fits) into `companion` (MAX_PATH); false when neither could be made.
     bool WriteRecordingCompanion(WCHAR* companion);

@@ -4,6 +4,12 @@
 // frame, so that a recording the program did not live to close is listed too. Starting and ending a
 // recording leave the connection alone: the recording begins with the next frame and holds every
 // frame up to its end.
+//
+// The next frame may be a while coming (the stream is being connected again, or the camera sends
+// nothing yet): the recording waits for it, its counter and its time limit running from its first
+// frame, and a recording that ends without one says that nothing was recorded. One recording may
+// fill several files (a change of the frames' size, a restart of the stream); what is said at its
+// end names the last file that holds frames.
 #include "wifi/CaptureName.h"
 #include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
@@ -19,6 +25,9 @@
 #include "platform/win/core/WString.h"
 #include "res/WavenorResource.h"
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +40,9 @@ constexpr UINT kCompanionPollMs = 100;
 // the file: the writer holds each frame back until the next one comes, and a frame is counted
 // just before it reaches the writer.
 constexpr unsigned long long kFramesUntilOneWritten = 3;
+// A size that changes again within this time ends the recording: a camera that keeps changing
+// its picture size would otherwise fill the video folder with files of a few frames each.
+constexpr auto kSteadySize = std::chrono::seconds(2);
 
 } // namespace
 
@@ -44,17 +56,21 @@ void CWifiMicroscopeDlg::OnRecord() {
 
     if (g_isRecording == 1) {
         EndRecordingState();
-        FinishRecordingFile(true);
+        const RecordingFile file = FinishRecordingFile();
+        SayRecordingEnd(file, RecordingEnd::Stopped,
+                        m_stream && !m_stream->Running() ? StreamEndWords() : u"");
         return;
     }
 
     CWifiRecorderSettingDlg settings(this);
     if (settings.DoModal() != IDOK)
         return;
+    m_recordKeptPath.clear();
+    m_recordKeptSeconds = 0;
     if (!BeginRecordingFile())
         return;
     m_recordLimit = settings.m_limitOn ? settings.m_timeLimit : 0x7FFFFFFF;
-    SetTimer(TIMER_RECORD_TICK, 1000, nullptr);
+    // The counter starts with the first frame (OnRecordCompanionPoll).
     g_isRecording = 1;
     if (CToggleBitmapButton* avi = ToggleButton(IDC_AVI))
         avi->SetPressed();
@@ -66,11 +82,12 @@ bool CWifiMicroscopeDlg::BeginRecordingFile() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     ms::CopyBounded(m_videoPath, MAX_PATH, NewCaptureName(g_paths.videoDir, now, u".mp4"));
+    m_recordResizedAt = {};
     // Created here, before the stream's thread can reach it.
     auto writer = std::make_unique<wifi::Mp4FragmentWriter>();
     if (!writer->Open(ms::ToUtf8(m_videoPath))) {
-        TellRecordingFailure(u"RecordFileFail", u"The video file could not be created.",
-                             writer->Error());
+        TellRecording(u"RecordFileFail", u"The video file could not be created.", m_videoPath,
+                      ms::FromUtf8(writer->Error()));
         return false;
     }
     m_recordFirstFrame = m_stream->FrameCount();
@@ -84,6 +101,17 @@ void CWifiMicroscopeDlg::OnRecordCompanionPoll() {
         KillTimer(TIMER_RECORD_COMPANION);
         return;
     }
+    wifi::LiveStream::Clock::time_point first;
+    if (!m_recordCounting && m_stream->RecorderStarted(&first)) {
+        // The recording's first frame is in: the counter and the time limit run from its
+        // arrival, the first tick a second after it (OnRecordTick goes on a second apart).
+        m_recordCounting = true;
+        const long long since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    wifi::LiveStream::Clock::now() - first)
+                                    .count();
+        SetTimer(TIMER_RECORD_TICK, static_cast<UINT>(std::clamp(1000 - since, 1LL, 1000LL)),
+                 nullptr);
+    }
     if (m_stream->FrameCount() < m_recordFirstFrame + kFramesUntilOneWritten ||
         !IsNonEmptyFile(m_videoPath))
         return;
@@ -93,9 +121,10 @@ void CWifiMicroscopeDlg::OnRecordCompanionPoll() {
     WriteRecordingCompanion(companion);
 }
 
-void CWifiMicroscopeDlg::FinishRecordingFile(bool tell, const std::u16string& streamEnd) {
+CWifiMicroscopeDlg::RecordingFile CWifiMicroscopeDlg::FinishRecordingFile() {
+    RecordingFile file;
     if (!m_stream)
-        return;
+        return file;
     // Taken back under the stream's lock; finished outside it. A writer the stream set aside
     // (its frames changed size, or the stream ended) ends where the stream left it.
     wifi::LiveStream::Clock::time_point stop = wifi::LiveStream::Clock::now();
@@ -103,42 +132,110 @@ void CWifiMicroscopeDlg::FinishRecordingFile(bool tell, const std::u16string& st
     if (!writer)
         writer = m_stream->TakeEndedRecorder(&stop);
     if (!writer)
-        return;
+        return file;
     KillTimer(TIMER_RECORD_COMPANION);
-    const int frames = writer->Close(stop);
-    if (frames > 0) {
+    file.closed = true;
+    file.endedAt = stop;
+    file.frames = writer->Close(stop);
+    file.path = m_videoPath;
+    file.error = writer->Error();
+    if (file.frames > 0) {
         AddRecordingThumbnail();
+        m_recordKeptPath = m_videoPath;
+        m_recordKeptSeconds = writer->Seconds();
     } else {
         // The file is gone: so is a companion written for it.
         WCHAR companion[MAX_PATH];
         swprintf(companion, MAX_PATH, u"%s.png", m_videoPath);
         DeleteFile(companion);
     }
-    if (!tell)
-        return;
-    if (writer->Failed())
-        TellRecordingFailure(u"RecordWriteFail", u"The video file could not be written.",
-                             writer->Error());
-    else if (frames == 0 || !streamEnd.empty())
-        // No frame came from the camera (the empty file is gone and nothing is listed), or the
-        // stream ended before the recording did.
-        TellRecordingFailure(u"RecordWriteFail", u"The video file could not be written.",
-                             ms::ToUtf8(streamEnd));
+    return file;
 }
 
-void CWifiMicroscopeDlg::TellRecordingFailure(const WCHAR* key, const WCHAR* text,
-                                              const std::string& reason) {
+void CWifiMicroscopeDlg::SayRecordingEnd(const RecordingFile& file, RecordingEnd end,
+                                         const std::u16string& why) {
+    if (!file.error.empty()) {
+        // A failed write (a full disk): the file keeps what was written whole.
+        TellRecording(u"RecordWriteFail", u"The video file could not be written.", file.path,
+                      ms::FromUtf8(file.error));
+        return;
+    }
+    if (m_recordKeptPath.empty()) {
+        // No file of the recording got a frame: none is kept, nothing is listed.
+        TellRecording(u"RecordNoPicture", u"No picture came from the camera; nothing was recorded.",
+                      u"", why);
+        return;
+    }
+    WCHAR kept[MAX_PATH + 32];
+    swprintf(kept, std::size(kept), u"%s (%.1f s)", m_recordKeptPath.c_str(), m_recordKeptSeconds);
+    switch (end) {
+    case RecordingEnd::Stopped:
+        // Every file of the recording is listed; an empty last one (its frames' size had just
+        // changed) went without a word.
+        return;
+    case RecordingEnd::StreamEnded:
+        TellRecording(u"RecordStreamEnded", u"The camera's stream ended; the recording was kept:",
+                      kept, why);
+        return;
+    case RecordingEnd::SizeKeepsChanging:
+        TellRecording(u"RecordSizeChanging",
+                      u"The camera keeps changing its picture size; the recording was ended and "
+                      u"kept:",
+                      kept, u"");
+        return;
+    }
+}
+
+void CWifiMicroscopeDlg::TellRecording(const WCHAR* key, const WCHAR* text,
+                                       const std::u16string& file, const std::u16string& reason) {
     WCHAR line[256];
     GetLangText(key, line, 256, text);
-    std::u16string message = ms::Format(u"%s\n%s", line, m_videoPath);
-    if (!reason.empty())
-        message += u"\n" + ms::FromUtf8(reason);
+    std::u16string message = line;
+    for (const std::u16string* more : {&file, &reason})
+        if (!more->empty())
+            message += u"\n" + *more;
     MessageBox(message.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+}
+
+void CWifiMicroscopeDlg::FollowRecordingSize() {
+    // Frames of another size: the file ends with those of the size before, and the recording
+    // goes on in a new one, as after a change of resolution; unless the file ending now began
+    // with the change before, shortly before.
+    const wifi::LiveStream::Clock::time_point resizedAt = m_recordResizedAt;
+    const RecordingFile file = FinishRecordingFile();
+    if (!file.error.empty()) {
+        EndRecordingState();
+        SayRecordingEnd(file, RecordingEnd::Stopped);
+        return;
+    }
+    if (resizedAt != wifi::LiveStream::Clock::time_point{} &&
+        file.endedAt - resizedAt < kSteadySize) {
+        EndRecordingState();
+        SayRecordingEnd(file, RecordingEnd::SizeKeepsChanging);
+        return;
+    }
+    if (!BeginRecordingFile()) {
+        EndRecordingState();
+        return;
+    }
+    m_recordResizedAt = file.endedAt;
+}
+
+void CWifiMicroscopeDlg::FollowRecordingStreamEnd(const std::u16string& why) {
+    const RecordingFile file = FinishRecordingFile();
+    // Nothing recorded yet: the recording waits for the frames of the next connection
+    // (OpenStream gives it its file there).
+    if (m_recordKeptPath.empty() && file.error.empty())
+        return;
+    // The file holds the frames up to the end; the counter stops with it.
+    EndRecordingState();
+    SayRecordingEnd(file, RecordingEnd::StreamEnded, why);
 }
 
 void CWifiMicroscopeDlg::EndRecordingState() {
     KillTimer(TIMER_RECORD_TICK);
     g_isRecording = 0;
+    m_recordCounting = false;
     if (CWnd* counter = GetDlgItem(IDC_RECORD_COUNTER)) {
         counter->SetWindowText(u"");
         counter->ShowWindow(SW_HIDE);
@@ -157,9 +254,11 @@ void CWifiMicroscopeDlg::OnRecordTick() {
     // ends, and ending it says why.
     if (m_stream && m_stream->RecorderFailed()) {
         EndRecordingState();
-        FinishRecordingFile(true);
+        SayRecordingEnd(FinishRecordingFile(), RecordingEnd::Stopped);
         return;
     }
+    if (m_recordTicks == 0)
+        SetTimer(TIMER_RECORD_TICK, 1000, nullptr);
     ++m_recordTicks;
     RECT client;
     GetClientRect(&client);
@@ -179,7 +278,7 @@ void CWifiMicroscopeDlg::OnRecordTick() {
     }
     PlaySound(MAKEINTRESOURCE(kLimitSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
     EndRecordingState();
-    FinishRecordingFile(true);
+    SayRecordingEnd(FinishRecordingFile(), RecordingEnd::Stopped);
 }
 
 void CWifiMicroscopeDlg::AddRecordingThumbnail() {

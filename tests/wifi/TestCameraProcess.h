@@ -39,6 +39,9 @@ struct TestCameraOptions {
     double lifetime = 120; // seconds after which it ends by itself
     int width = 0, height = 0;
     double fps = 0; // 0: the camera's own (10)
+    // In mode "resize": each stream changes its size every this many frames (0: only when
+    // told).
+    int resizeEvery = 0;
     // Where its ready file and request log go (both replaced); "" for a new folder in HOME,
     // which each test process has of its own.
     std::filesystem::path folder = {};
@@ -72,6 +75,8 @@ public:
                                      std::to_string(options.height)});
         if (options.fps > 0)
             args.insert(args.end(), {"--fps", std::to_string(options.fps)});
+        if (options.resizeEvery > 0)
+            args.insert(args.end(), {"--resize-every", std::to_string(options.resizeEvery)});
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -119,6 +124,18 @@ public:
     }
 
     bool Ready() const { return streamPort_ > 0 && httpPort_ > 0; }
+
+    // The stand-in's own controls (test_camera.py), each the URL of one GET on the camera's
+    // HTTP port for the program's request function: a new mode, which ends the running streams
+    // ("close": every stream is closed before its first frame; "normal" again: the camera is
+    // good again); and a hold after `frames` more frames (-1 ends it).
+    std::string ModeUrl(const std::string& mode) const {
+        return "http://127.0.0.1:" + std::to_string(httpPort_) + "/test/mode?name=" + mode;
+    }
+    std::string HoldUrl(int frames) const {
+        return "http://127.0.0.1:" + std::to_string(httpPort_) +
+               "/test/hold?frames=" + std::to_string(frames);
+    }
     int StreamPort() const { return streamPort_; }
     int HttpPort() const { return httpPort_; }
     // The process, for a test that waits for its end itself; Forget() once it was waited for.

@@ -529,21 +529,28 @@ TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
     EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times));
 }
 
+// A camera that sends nothing: the recording waits for its first frame without a counter (its
+// time limit runs from that frame), and Stop says that nothing was recorded; no file is kept or
+// listed.
 TEST_F(WifiLiveViewTest, ARecordingWithoutAFrameIsNeitherKeptNorListed) {
     TestCameraProcess camera("silent");
     ASSERT_TRUE(camera.Ready());
     Open();
+    ms::test::UseTestTimerClock();
     Command(IDC_PREVIEW);
-    SYSTEMTIME t{};
-    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
-    ms::SetTestClock(t);
     Record(1);
     ASSERT_EQ(g_isRecording, 1);
-    ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
+    ms::test::AdvanceTestTimerClock(3s);
+    EXPECT_EQ(g_isRecording, 1);
+    EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_RECORD_TICK));
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_RECORD_COUNTER)));
+    EXPECT_EQ(CountSound(u"#182"), 0);
+    PressKey(VK_F3);
+    EXPECT_EQ(g_isRecording, 0);
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
     EXPECT_TRUE(dlg_->videos.empty());
     EXPECT_TRUE(FilesIn(Videos()).empty());
-    const std::u16string video = ms::FromUtf8((Videos() / "20260304050607.mp4").string());
-    EXPECT_EQ(CountBoxes((u"The video file could not be written.\n" + video).c_str()), 1);
+    EXPECT_EQ(CountBoxes(u"No picture came from the camera; nothing was recorded."), 1);
 }
 
 TEST_F(WifiLiveViewTest, ClosingTheWindowWhileRecordingLeavesACompleteListedMp4) {
@@ -607,6 +614,31 @@ int CountAllBoxes() {
     return n;
 }
 
+// The one box that says `line`, then `file` with its length "(N.N s)", then `why` (none: the
+// box ends with the length): the length said, -1 when there is no such box or more than one.
+double KeptSeconds(const std::u16string& line, const std::u16string& file,
+                   const std::u16string& why) {
+    const std::regex shape(R"(^ \((\d+\.\d) s\)$)");
+    double seconds = -1;
+    int boxes = 0;
+    for (const auto& shown : ms::test::ShownLog()) {
+        const std::u16string start = line + u"\n" + file;
+        const std::u16string end = why.empty() ? u"" : u"\n" + why;
+        if (shown.kind != ms::test::Shown::MessageBox || shown.text.rfind(start, 0) != 0 ||
+            shown.text.size() < start.size() + end.size() ||
+            shown.text.compare(shown.text.size() - end.size(), end.size(), end) != 0)
+            continue;
+        const std::string length = ms::ToUtf8(
+            shown.text.substr(start.size(), shown.text.size() - start.size() - end.size()));
+        std::smatch m;
+        if (std::regex_match(length, m, shape)) {
+            seconds = std::stod(m[1]);
+            ++boxes;
+        }
+    }
+    return boxes == 1 ? seconds : -1;
+}
+
 // A stream that ends while recording: the recording ends there (closed, listed and said with
 // why, its counter stopped at what the file holds), and the live view connects again by itself
 // once the camera is back.
@@ -632,12 +664,12 @@ TEST_F(WifiLiveViewTest, AStreamThatEndsEndsTheRecordingAndIsConnectedAgainByIts
     EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
     ASSERT_EQ(dlg_->videos.size(), 1u);
     EXPECT_EQ(dlg_->videos[0], ms::ToUtf8(video) + ".png");
-    EXPECT_EQ(CountBoxes((u"The video file could not be written.\n" + video +
-                          u"\nThe connection to the camera was lost.")
-                             .c_str()),
-              1);
     const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(video));
     EXPECT_GT(p.frames, 10) << p.text;
+    // Said as what happened: the stream ended, the file is kept (with the length it plays).
+    const double said = KeptSeconds(u"The camera's stream ended; the recording was kept:", video,
+                                    u"The connection to the camera was lost.");
+    EXPECT_NEAR(said, p.duration, 0.11) << p.text;
     EXPECT_LE(dlg_->m_recordTicks, static_cast<int>(p.duration) + 1) << p.text;
 
     // The window's timers from here on run on the clock the test moves: each round moves it on
@@ -665,7 +697,7 @@ TEST_F(WifiLiveViewTest, ARefusedStreamOrAPartLargerThanAnyPictureIsSaidOnce) {
     };
     for (const Case& c :
          {Case{"unauthorized", u"The camera refused the stream: HTTP 401 Unauthorized"},
-          Case{"error500", u"The camera refused the stream: HTTP 5xx Server Error"},
+          Case{"error500", u"The camera refused the stream: HTTP 500 Internal Server Error"},
           Case{"huge", u"The camera sent a picture larger than 32 MB; the connection was closed."},
           Case{"endless",
                u"The camera sent a picture larger than 32 MB; the connection was closed."}}) {
@@ -733,6 +765,167 @@ TEST_F(WifiLiveViewTest, ARecordingWhoseFramesChangeSizeGoesOnInANewFile) {
             EXPECT_EQ(frame.cols, width);
         }
         EXPECT_GT(frames, 5);
+    }
+}
+
+// A camera that keeps changing its picture size: the first change goes on in a new file, a
+// change again within two seconds ends the recording, said once with the file kept last. The
+// video folder gets two files at most, each playing at one size.
+TEST_F(WifiLiveViewTest, ACameraThatKeepsChangingItsSizeEndsTheRecordingAfterOneNewFile) {
+    TestCameraProcess camera(ms::test::TestCameraOptions{.mode = "resize", .resizeEvery = 5});
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    Command(IDC_PREVIEW);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 2; }, 60s));
+    Record(0);
+    ASSERT_EQ(g_isRecording, 1);
+    ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
+    std::vector<fs::path> mp4s;
+    for (const fs::path& file : FilesIn(Videos()))
+        if (file.extension() == ".mp4")
+            mp4s.push_back(file);
+    ASSERT_GE(mp4s.size(), 1u);
+    EXPECT_LE(mp4s.size(), 2u);
+    ASSERT_EQ(dlg_->videos.size(), mp4s.size());
+    for (size_t i = 0; i < mp4s.size(); ++i) {
+        SCOPED_TRACE(mp4s[i]);
+        EXPECT_EQ(dlg_->videos[i], mp4s[i].string() + ".png");
+        const ms::test::Probe p = ms::test::ProbeFile(mp4s[i]);
+        EXPECT_GE(p.frames, 1) << p.text;
+        EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times)) << p.text;
+        EXPECT_EQ(ms::test::Run("ffmpeg -v error -i '" + mp4s[i].string() + "' -f null -"), "");
+    }
+    const double said = KeptSeconds(
+        u"The camera keeps changing its picture size; the recording was ended and kept:",
+        ms::FromUtf8(mp4s.back().string()), u"");
+    EXPECT_NEAR(said, ms::test::ProbeFile(mp4s.back()).duration, 0.11);
+    EXPECT_EQ(CountAllBoxes(), 1);
+    EXPECT_EQ(camera.StreamRequests(), 1);
+}
+
+// The recording ends right after its frames changed size, before the new file got a frame: the
+// earlier file holds the recording and the empty one goes without a word; Stop says nothing
+// more, a stream that ends says so with the earlier file.
+TEST_F(WifiLiveViewTest, AnEndRightAfterASizeChangeKeepsTheEarlierFileAndSaysNoFailure) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Stop" : "the stream ends");
+        ms::test::ResetSeams();
+        ResetWifiGlobals();
+        fs::remove_all(Videos());
+        fs::create_directories(Videos());
+        TestCameraProcess camera("resize");
+        ASSERT_TRUE(camera.Ready());
+        Open();
+        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+        Record(0);
+        ASSERT_EQ(g_isRecording, 1);
+        const std::u16string first = dlg_->m_videoPath;
+        const unsigned long long before = dlg_->Stream()->FrameCount();
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 10; }, 60s));
+        // The camera holds its frames, changes its size and sends one frame of the new size.
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(0)));
+        ASSERT_TRUE(SendCameraGet(ResolutionUrl(ReadCameraLink(), 5)));
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(1)));
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->videos.size() == 1; }, 60s));
+        ASSERT_EQ(g_isRecording, 1);
+        const std::u16string second = dlg_->m_videoPath;
+        ASSERT_NE(second, first);
+        if (stop) {
+            PressKey(VK_F3);
+        } else {
+            camera.Stop();
+            ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
+        }
+        EXPECT_EQ(g_isRecording, 0);
+        EXPECT_EQ(dlg_->videos, std::vector<std::string>{ms::ToUtf8(first) + ".png"});
+        EXPECT_EQ(FilesIn(Videos()),
+                  (std::vector<fs::path>{ms::ToUtf8(first), ms::ToUtf8(first) + ".png"}));
+        const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(first));
+        EXPECT_GT(p.frames, 10) << p.text;
+        if (stop) {
+            EXPECT_EQ(CountAllBoxes(), 0);
+        } else {
+            EXPECT_EQ(CountAllBoxes(), 1);
+            const double said = KeptSeconds(u"The camera's stream ended; the recording was kept:",
+                                            first, u"The connection to the camera was lost.");
+            EXPECT_NEAR(said, p.duration, 0.11) << p.text;
+        }
+        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+        dlg_.reset();
+    }
+}
+
+// A recording confirmed while a lost stream waits to be connected again begins with the first
+// frame of the next connection: no counter before it, then a file with the frames that came,
+// listed at Stop without a word. When the camera keeps failing the recording waits, without a
+// counter, and Stop says that nothing was recorded and why.
+TEST_F(WifiLiveViewTest, ARecordingConfirmedWhileTheStreamIsConnectedAgainWaitsForItsFrames) {
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "the camera is back" : "the camera keeps failing");
+        ms::test::ResetSeams();
+        ResetWifiGlobals();
+        fs::remove_all(Videos());
+        fs::create_directories(Videos());
+        TestCameraProcess camera("normal");
+        ASSERT_TRUE(camera.Ready());
+        Open();
+        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+        // The reconnection and the counter wait for the test's clock.
+        ms::test::UseTestTimerClock();
+        ASSERT_TRUE(SendCameraGet(camera.ModeUrl("close")));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RECONNECT); }, 60s));
+        ASSERT_FALSE(dlg_->Stream()->Running());
+        Record(0);
+        ASSERT_EQ(g_isRecording, 1);
+        EXPECT_TRUE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
+        if (back)
+            ASSERT_TRUE(SendCameraGet(camera.ModeUrl("normal")));
+        ms::test::AdvanceTestTimerClock(1900ms);
+        EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_RECORD_TICK));
+        EXPECT_FALSE(IsWindowVisible(Item(IDC_RECORD_COUNTER)));
+        const int requests = camera.StreamRequests();
+        ms::test::AdvanceTestTimerClock(100ms); // connected again
+        if (back) {
+            ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > 30; }, 60s));
+            // The poll finds the first frame in: the counter runs from there.
+            ms::test::AdvanceTestTimerClock(100ms);
+            EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_RECORD_TICK));
+            ms::test::AdvanceTestTimerClock(1s);
+            EXPECT_EQ(Text(Item(IDC_RECORD_COUNTER)), u" 1 Seconds");
+        } else {
+            // The next stream ends too; the recording waits on.
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    return camera.StreamRequests() > requests &&
+                           ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RECONNECT);
+                },
+                60s));
+            EXPECT_EQ(g_isRecording, 1);
+            EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_RECORD_TICK));
+            EXPECT_EQ(CountAllBoxes(), 0);
+        }
+        PressKey(VK_F3);
+        EXPECT_EQ(g_isRecording, 0);
+        if (back) {
+            ASSERT_EQ(dlg_->videos.size(), 1u);
+            const std::string mp4 = ms::ToUtf8(dlg_->m_videoPath);
+            EXPECT_EQ(dlg_->videos[0], mp4 + ".png");
+            EXPECT_EQ(FilesIn(Videos()), (std::vector<fs::path>{mp4, mp4 + ".png"}));
+            const ms::test::Probe p = ms::test::ProbeFile(mp4);
+            EXPECT_GE(p.frames, 30) << p.text;
+            EXPECT_EQ(CountAllBoxes(), 0);
+        } else {
+            EXPECT_TRUE(dlg_->videos.empty());
+            EXPECT_TRUE(FilesIn(Videos()).empty());
+            EXPECT_EQ(CountBoxes(u"No picture came from the camera; nothing was recorded.\n"
+                                 u"The connection to the camera was lost."),
+                      1);
+            EXPECT_EQ(CountAllBoxes(), 1);
+        }
+        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+        dlg_.reset();
     }
 }
 

@@ -19,7 +19,16 @@ resilience: "endless" (each stream is one part without a length that never ends)
 part that claims 2,000,000,000 bytes, then bytes without end); "broken" (the frames as in
 "normal", with, in turn between them, bytes that belong to no part, a part of type text/plain
 and a part cut short of its stated length); "resize" (a size switch changes the frames of the
-running streams instead of ending them, as a camera that changes its size in one connection).
+running streams instead of ending them, as a camera that changes its size in one connection;
+with --resize-every N each stream also changes by itself between its first size and another
+every N frames, as a camera that keeps changing its size); "close" (every stream is answered
+and closed before its first frame).
+
+The HTTP port also takes the stand-in's own controls, which no camera has, for tests that
+change the camera while it runs: GET /test/mode?name=M switches to mode M (one of those that
+answer) and ends the running streams, as a camera that fails or comes back;
+GET /test/hold?frames=N lets the running and later streams send N more frames and then send
+nothing, their connections kept, until the next hold (N = -1 ends the hold).
 
 When it listens it prints one JSON line on stdout, {"address", "stream_port", "http_port"}, and
 writes the same to --ready-file when given. It ends by itself after --lifetime seconds.
@@ -53,6 +62,8 @@ SIZES = {5: (320, 240), 3: (640, 480), 4: (1280, 1024)}
 BOUNDARY = "wavenorframe"
 FRAME_INTERVAL = 0.1
 FRAMES_PER_SIZE = 16
+ANSWERING_MODES = ["normal", "silent", "unauthorized", "error500", "endless", "huge", "broken",
+                   "resize", "close"]
 
 # ---- JPEG of flat blocks ----
 
@@ -253,6 +264,10 @@ class Camera:
         self.stop = threading.Event()
         self.interval = 1.0 / args.fps
         self.stamp = args.stamp
+        self.resize_every = args.resize_every
+        # Frames the streams may still send; None: no hold.
+        self.hold = None
+        self.hold_changed = threading.Condition()
 
     def frames_of(self, size):
         with self.lock:
@@ -287,6 +302,28 @@ class Camera:
     def current(self):
         with self.lock:
             return self.size, self.generation
+
+    def set_mode(self, mode):
+        with self.lock:
+            self.mode = mode
+            self.generation += 1
+
+    def set_hold(self, frames):
+        with self.hold_changed:
+            self.hold = None if frames < 0 else frames
+            self.hold_changed.notify_all()
+
+    def take_frame(self):
+        """Waits while the streams are held; then one frame may go. None once the camera
+        ends, else whether it waited."""
+        waited = False
+        with self.hold_changed:
+            while self.hold == 0 and not self.stop.is_set():
+                waited = True
+                self.hold_changed.wait(0.1)
+            if self.hold:
+                self.hold -= 1
+        return None if self.stop.is_set() else waited
 
 
 def make_handler(camera, port_name):
@@ -323,6 +360,8 @@ def make_handler(camera, port_name):
             self.wfile.write(body)
 
         def do_GET(self):
+            if port_name == "http" and self.control():
+                return
             if camera.mode == "silent":
                 self.record(None)
                 camera.stop.wait()
@@ -347,6 +386,20 @@ def make_handler(camera, port_name):
                 self.answer(200, b"OK")
                 return
             self.stream()
+
+        def control(self):
+            """The stand-in's own controls (see above), whatever the mode; False for any other
+            request."""
+            parts = urlsplit(self.path)
+            query = parse_qs(parts.query)
+            if parts.path == "/test/mode" and query.get("name", [""])[-1] in ANSWERING_MODES:
+                camera.set_mode(query["name"][-1])
+            elif parts.path == "/test/hold" and query.get("frames", [""])[-1].lstrip("-").isdigit():
+                camera.set_hold(int(query["frames"][-1]))
+            else:
+                return False
+            self.answer(200, b"OK")
+            return True
 
         def endless_part(self, head):
             """One part with `head` whose bytes never end (until the connection closes)."""
@@ -380,16 +433,25 @@ def make_handler(camera, port_name):
             self.end_headers()
             n = 0
             next_time = time.monotonic()
+            first_size = size
+            if camera.mode == "close":
+                self.close_connection = True
+                return
             try:
                 if camera.mode == "endless":
                     self.endless_part("Content-Type: image/jpeg\r\n")
                 elif camera.mode == "huge":
                     self.endless_part("Content-Type: image/jpeg\r\nContent-Length: 2000000000\r\n")
-                while not camera.stop.is_set():
+                while (waited := camera.take_frame()) is not None:
+                    if waited:
+                        next_time = time.monotonic()  # no burst after a hold
                     if camera.current()[1] != generation:
                         break
-                    if camera.current()[0] != size:
-                        size = camera.current()[0]
+                    wanted = camera.current()[0]
+                    if camera.resize_every and (n // camera.resize_every) % 2:
+                        wanted = SIZES[5] if first_size != SIZES[5] else SIZES[3]
+                    if wanted != size:
+                        size = wanted
                         frames = camera.frames_of(size)
                     if camera.stamp:
                         data = frames.frame(n, int(time.time() * 1000))
@@ -427,9 +489,7 @@ def refused_port():
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--mode", choices=["normal", "refuse", "silent", "unauthorized", "error500",
-                                      "endless", "huge", "broken", "resize"],
-                   default="normal")
+    p.add_argument("--mode", choices=["refuse"] + ANSWERING_MODES, default="normal")
     p.add_argument("--stream-port", type=int, default=0)
     p.add_argument("--http-port", type=int, default=0)
     p.add_argument("--width", type=int, default=640)
@@ -438,6 +498,8 @@ def main():
                    help="frames a second of the stream")
     p.add_argument("--lifetime", type=float, default=120.0,
                    help="seconds after which the camera ends by itself")
+    p.add_argument("--resize-every", type=int, default=0,
+                   help='in mode "resize": frames after which each stream changes its size')
     p.add_argument("--stamp", action="store_true",
                    help="each frame carries the time it is sent (see above)")
     p.add_argument("--log", help="request log, JSON lines")
