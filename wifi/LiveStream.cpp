@@ -94,9 +94,10 @@ int LiveStream::Interrupted(void* self) {
         return 1;
     if (stream->m_waitingSince == Clock::time_point{})
         return 0;
-    // Counted before the look: a test that moved the clock and then counted the looks waits
-    // for one that saw the clock moved.
-    g_silenceLooks.fetch_add(1);
+    // Counted (only for a test's clock) before the look: a test that moved the clock and then
+    // counted the looks waits for one that saw the clock moved.
+    if (g_testSilenceClock.load())
+        g_silenceLooks.fetch_add(1);
     if (SilenceClockNow() - stream->m_waitingSince < kSilence)
         return 0;
     stream->m_silent = true;

@@ -107,8 +107,9 @@ public:
     // steady clock, or for a test a clock that stands still from the moment it is switched on
     // (UseTestSilenceClock) and moves only by AdvanceTestSilenceClock, so that the test sees
     // what kSilence brings without waiting for it. Switched off it is the steady clock again.
-    // SilenceClockLooks counts how often the streams' threads looked at it for the silence, so
-    // that a test that moved it waits for the next look, not for time to pass. Any thread.
+    // SilenceClockLooks counts how often the streams' threads looked at the test's clock for
+    // the silence, so that a test that moved it waits for the next look, not for time to pass.
+    // Any thread.
     static Clock::time_point SilenceClockNow();
     static void UseTestSilenceClock(bool on = true);
     static void AdvanceTestSilenceClock(Clock::duration by);

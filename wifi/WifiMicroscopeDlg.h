@@ -351,8 +351,7 @@ private:
     bool BeginRecordingFile();
     // A file of the recording as it was finished.
     struct RecordingFile {
-        bool closed = false; // there was a file to finish
-        int frames = 0;      // the frames it holds; with none it was removed
+        int frames = 0; // the frames it holds; with none it was removed
         std::u16string path;
         std::string error; // why a write failed (the file keeps what was written whole)
         // When its last frame ended: the frame of another size or the end of the stream that

@@ -134,7 +134,6 @@ CWifiMicroscopeDlg::RecordingFile CWifiMicroscopeDlg::FinishRecordingFile() {
     if (!writer)
         return file;
     KillTimer(TIMER_RECORD_COMPANION);
-    file.closed = true;
     file.endedAt = stop;
     file.frames = writer->Close(stop);
     file.path = m_videoPath;

@@ -125,6 +125,18 @@ protected:
         ms::ClearTestClock();
         ms::test::ResetSeams();
     }
+    // A case that runs its steps once per row starts each from nothing: no box, no recording,
+    // an empty video folder; CloseRound ends it.
+    void FreshRound() {
+        ms::test::ResetSeams();
+        ResetWifiGlobals();
+        fs::remove_all(Videos());
+        fs::create_directories(Videos());
+    }
+    void CloseRound() {
+        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+        dlg_.reset();
+    }
     void Open() {
         dlg_ = std::make_unique<CListingDlg>();
         ASSERT_TRUE(dlg_->Create(IDD_WAVENOR_MAIN));
@@ -439,8 +451,7 @@ TEST_F(WifiLiveViewTest, ARecordingOfNSecondsLastsNSecondsAtTheCamerasRate) {
         // in the file, LiveStreamTest shows without the dialogs' time around it).
         EXPECT_LE(p.frames, static_cast<double>(recorded));
         EXPECT_EQ(camera.StreamRequests(), 1);
-        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
-        dlg_.reset();
+        CloseRound();
     }
 }
 
@@ -721,8 +732,7 @@ TEST_F(WifiLiveViewTest, ARefusedStreamOrAPartLargerThanAnyPictureIsSaidOnce) {
         ms::test::Pump();
         EXPECT_EQ(Text(Item(IDC_VIDEO)), c.text);
         EXPECT_EQ(CountAllBoxes(), 0);
-        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
-        dlg_.reset();
+        CloseRound();
     }
 }
 
@@ -810,10 +820,7 @@ TEST_F(WifiLiveViewTest, ACameraThatKeepsChangingItsSizeEndsTheRecordingAfterOne
 TEST_F(WifiLiveViewTest, AnEndRightAfterASizeChangeKeepsTheEarlierFileAndSaysNoFailure) {
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "Stop" : "the stream ends");
-        ms::test::ResetSeams();
-        ResetWifiGlobals();
-        fs::remove_all(Videos());
-        fs::create_directories(Videos());
+        FreshRound();
         TestCameraProcess camera("resize");
         ASSERT_TRUE(camera.Ready());
         Open();
@@ -851,8 +858,7 @@ TEST_F(WifiLiveViewTest, AnEndRightAfterASizeChangeKeepsTheEarlierFileAndSaysNoF
                                             first, u"The connection to the camera was lost.");
             EXPECT_NEAR(said, p.duration, 0.11) << p.text;
         }
-        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
-        dlg_.reset();
+        CloseRound();
     }
 }
 
@@ -863,10 +869,7 @@ TEST_F(WifiLiveViewTest, AnEndRightAfterASizeChangeKeepsTheEarlierFileAndSaysNoF
 TEST_F(WifiLiveViewTest, ARecordingConfirmedWhileTheStreamIsConnectedAgainWaitsForItsFrames) {
     for (const bool back : {true, false}) {
         SCOPED_TRACE(back ? "the camera is back" : "the camera keeps failing");
-        ms::test::ResetSeams();
-        ResetWifiGlobals();
-        fs::remove_all(Videos());
-        fs::create_directories(Videos());
+        FreshRound();
         TestCameraProcess camera("normal");
         ASSERT_TRUE(camera.Ready());
         Open();
@@ -924,8 +927,7 @@ TEST_F(WifiLiveViewTest, ARecordingConfirmedWhileTheStreamIsConnectedAgainWaitsF
                       1);
             EXPECT_EQ(CountAllBoxes(), 1);
         }
-        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
-        dlg_.reset();
+        CloseRound();
     }
 }
 
@@ -1042,8 +1044,7 @@ TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
                     r.port == "stream" && r.query["action"] == "command" && r.auth == "opera:tulip";
             EXPECT_EQ(commands, c.boxesPerRequest ? 1 : 6);
         }
-        SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
-        dlg_.reset();
+        CloseRound();
     }
 }
 

@@ -108,6 +108,12 @@ bool HasKeyboard(HWND top) {
     return w && w->isVisible() && QApplication::activeWindow() == w;
 }
 
+// A message box of Qt's own is up and has the keyboard.
+bool BoxHasKeyboard() {
+    QWidget* box = QApplication::activeModalWidget();
+    return box && box->isVisible() && QApplication::activeWindow() == box;
+}
+
 class WindowManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -246,11 +252,7 @@ TEST_F(WindowManagerTest, ADialogOpenedByAClickHasTheKeyboard) {
         g_boxAnswer = 0;
         RealInput in;
         in.Click("click", [&] { return ms::WidgetOf(canvas); })
-            .Then("the box appears with the keyboard",
-                  [] {
-                      QWidget* box = QApplication::activeModalWidget();
-                      return box && box->isVisible() && QApplication::activeWindow() == box;
-                  })
+            .Then("the box appears with the keyboard", BoxHasKeyboard)
             .Key("Enter", QStringLiteral("Return"))
             .Then("Enter answers the box", [] { return g_boxAnswer != 0; });
         ASSERT_TRUE(in.Run()) << "box " << i + 1 << ": " << in.Failed();
@@ -310,17 +312,9 @@ TEST_F(WindowManagerTest, AClickOnTheBlockedWindowLeavesTheKeyboardWithTheDialog
         g_boxAnswer = 0;
         RealInput in;
         in.Click("open", [&] { return ms::WidgetOf(canvas); })
-            .Then("the box appears with the keyboard",
-                  [] {
-                      QWidget* box = QApplication::activeModalWidget();
-                      return box && box->isVisible() && QApplication::activeWindow() == box;
-                  })
+            .Then("the box appears with the keyboard", BoxHasKeyboard)
             .ClickAt("click the blocked window", besideTheDialog(main))
-            .Then("the box keeps the keyboard",
-                  [] {
-                      QWidget* box = QApplication::activeModalWidget();
-                      return box && QApplication::activeWindow() == box;
-                  })
+            .Then("the box keeps the keyboard", BoxHasKeyboard)
             .Key("Esc", QStringLiteral("Escape"))
             .Then("Esc answers the box", [] { return g_boxAnswer != 0; });
         ASSERT_TRUE(in.Run()) << "box " << i + 1 << ": " << in.Failed();
@@ -485,9 +479,9 @@ QRect OnScreen(QWidget* w) {
 // above the widget), once the window manager has framed and drawn it: something drawn, and two
 // grabs in a row alike (`last` keeps the one before).
 QImage ShownTitleBar(QImage& last) {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box || !box->isVisible() || QApplication::activeWindow() != box)
+    if (!BoxHasKeyboard())
         return {};
+    QWidget* box = QApplication::activeModalWidget();
     const QMargins frame = FrameExtents(box);
     if (frame.top() < 8)
         return {};
