@@ -285,11 +285,13 @@ BOOL CPhotoMeasureDlg::ReadZoomScale() {
     // The field shows a calibration rounded; while it does, the calibration counts in full.
     const CString calibratedText = ItemText(this, IDC_PHOTO_CALIBRATED);
     double calibrated = 0.0;
+    // A value typed into the field counts only as a calibration the file could keep ("1e300"
+    // would turn every length into 0).
     if (!m_calibratedField.Read(calibratedText, calibrated))
-        calibrated = wcstod(calibratedText.GetString(), nullptr);
+        calibrated = StoredCalibration(calibratedText.Str()).value_or(0.0);
     // A calibration is measured at the typed magnification; otherwise a calibrated value
-    // takes precedence. Only a value above 0 divides lengths.
-    const bool useTyped = m_calibrating == 1 || !(calibrated > 0.0 && std::isfinite(calibrated));
+    // takes precedence.
+    const bool useTyped = m_calibrating == 1 || !UsableCalibration(calibrated);
     const double zoom =
         useTyped ? TypedMagnification(ItemText(this, IDC_PHOTO_MAGNIFICATION).Str()).value_or(0.0)
                  : calibrated;

@@ -195,6 +195,15 @@ TEST_F(PhotoMeasureTest, CalibrationReadsTheTypedMagnificationAndMeasuringTheCal
     Choose(w, IDC_PHOTO_MEASURE, 1255);
     EXPECT_DOUBLE_EQ(g_zoomScale, 50.0);
 
+    // A calibrated value typed into its field counts only where a calibration file could keep
+    // it; otherwise the typed magnification measures ("1e300" made every length 0).
+    for (const char16_t* typed : {u"1e300", u"5000000", u"0.01", u"-50", u"abc"}) {
+        Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, typed);
+        Choose(w, IDC_PHOTO_MEASURE, 1255);
+        EXPECT_DOUBLE_EQ(g_zoomScale, 200.0) << ms::ToUtf8(typed);
+    }
+    EXPECT_TRUE(MessageBoxes().empty());
+
     // An empty magnification refuses the calibration even with a calibrated value.
     Type(w.m_hWnd, IDC_PHOTO_MAGNIFICATION, u"");
     Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, u"50");
