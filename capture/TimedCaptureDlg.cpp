@@ -8,12 +8,17 @@
 #include "platform/win/core/Time.h"
 #include "res/TimedCaptureResource.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
 
 // Worker -> dialog: picture wParam has been requested.
 constexpr UINT WM_TIMED_PICTURE = WM_APP + 1;
+
+// The picture count of a series.
+constexpr int kMinFrames = 1;
+constexpr int kMaxFrames = 200;
 
 int Compare(WORD a, WORD b) {
     return a > b ? 1 : (a < b ? -1 : 0);
@@ -38,6 +43,26 @@ CString FormatSizeEstimate(long long hundredths) {
     text.Format(u"%4d.%02d", static_cast<int>(hundredths / 100),
                 static_cast<int>(hundredths % 100));
     return text;
+}
+
+SYSTEMTIME OfferedStartTime(const SYSTEMTIME& now) {
+    using namespace std::chrono;
+    // The clock's reading as a moment on a calendar without time zones: adding to it carries
+    // into the date as the clock's fields do.
+    const sys_days day{year{now.wYear} / month{now.wMonth} / now.wDay};
+    const sys_seconds at = day + hours{now.wHour} + minutes{now.wMinute} + seconds{now.wSecond};
+    const sys_seconds offered = ceil<minutes>(at + minutes{1});
+    const sys_days offeredDay = floor<days>(offered);
+    const year_month_day date{offeredDay};
+    const hh_mm_ss<seconds> time{offered - offeredDay};
+    SYSTEMTIME start{};
+    start.wYear = static_cast<WORD>(static_cast<int>(date.year()));
+    start.wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+    start.wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
+    start.wDayOfWeek = static_cast<WORD>(weekday{offeredDay}.c_encoding());
+    start.wHour = static_cast<WORD>(time.hours().count());
+    start.wMinute = static_cast<WORD>(time.minutes().count());
+    return start;
 }
 
 // Everything the worker reads, copied when Start is pressed, so that the fields may change
@@ -81,7 +106,7 @@ void CTimedCaptureDlg::DoDataExchange(CDataExchange* dx) {
     } fields[] = {
         {IDC_TC_INTERVAL_SECONDS, &CTimedCaptureDlg::m_intervalSeconds, 3, 60},
         {IDC_TC_INTERVAL_MINUTES, &CTimedCaptureDlg::m_intervalMinutes, 0, 999},
-        {IDC_TC_FRAMES, &CTimedCaptureDlg::m_frameCount, 1, 200},
+        {IDC_TC_FRAMES, &CTimedCaptureDlg::m_frameCount, kMinFrames, kMaxFrames},
         {IDC_TC_DAY, &CTimedCaptureDlg::m_startDay, 1, 31},
         {IDC_TC_HOUR, &CTimedCaptureDlg::m_startHour, 0, 23},
         {IDC_TC_MINUTE, &CTimedCaptureDlg::m_startMinute, 0, 59},
@@ -99,12 +124,13 @@ BOOL CTimedCaptureDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SYSTEMTIME now;
     GetLocalTime(&now);
-    m_startYear = now.wYear;
-    m_startMonth = now.wMonth;
-    m_startDay = now.wDay;
-    m_startHour = now.wHour;
-    m_startMinute = now.wMinute;
-    m_startSecond = now.wSecond;
+    const SYSTEMTIME start = OfferedStartTime(now);
+    m_startYear = start.wYear;
+    m_startMonth = start.wMonth;
+    m_startDay = start.wDay;
+    m_startHour = start.wHour;
+    m_startMinute = start.wMinute;
+    m_startSecond = start.wSecond;
     UpdateData(FALSE);
     if (!m_quitEvent)
         m_quitEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
@@ -136,7 +162,16 @@ void CTimedCaptureDlg::UpdateSizeEstimate() {
 }
 
 void CTimedCaptureDlg::OnFramesKillFocus() {
-    UpdateData(TRUE);
+    // The focus leaves the field on the way to any button, Cancel included, and when the
+    // dialog closes: only the count is read, and a count that is no number or out of range
+    // leaves the size empty without a word. Start checks every field.
+    BOOL number = FALSE;
+    const int frames = static_cast<int>(GetDlgItemInt(IDC_TC_FRAMES, &number, TRUE));
+    if (!number || frames < kMinFrames || frames > kMaxFrames) {
+        SetDlgItemText(IDC_TC_FILE_SIZE, u"");
+        return;
+    }
+    m_frameCount = frames;
     UpdateSizeEstimate();
 }
 

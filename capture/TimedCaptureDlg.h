@@ -6,8 +6,9 @@
 // by that window on the user-interface thread. The worker only posts (its count, its request,
 // WM_CLOSE at the end), so the dialog may wait for it without processing messages; every way
 // out of the dialog (Cancel, Enter, the close box, the worker's own WM_CLOSE, destruction)
-// stops the worker and waits for it first. Times are read through GetLocalTime and
-// GetTickCount64, so tests drive a series with the platform's test clock.
+// stops the worker and waits for it first. Every way out leaves the dialog whatever its fields
+// hold; only Start checks them. Times are read through GetLocalTime and GetTickCount64, so tests
+// drive a series with the platform's test clock.
 #pragma once
 
 #include "platform/mfc/AfxWin.h"
@@ -31,6 +32,11 @@ int CompareSystemTime(const SYSTEMTIME& a, const SYSTEMTIME& b);
 
 // The size field's text: whole megabytes and hundredths, "%4d.%02d".
 CString FormatSizeEstimate(long long hundredths);
+
+// The start time the dialog offers at `now`: the first whole minute at least a minute ahead, so
+// that Start pressed at once (or after a look at the fields) takes it; it runs on past midnight
+// into the next day, month or year.
+SYSTEMTIME OfferedStartTime(const SYSTEMTIME& now);
 
 class CTimedCaptureDlg : public CDialog {
 public:
@@ -57,6 +63,7 @@ public:
     // Reads the fields back (the exchange shows its message for a value out of range) and
     // copies the start date and time into `start`. FALSE when a field is out of range.
     BOOL GetStartTime(SYSTEMTIME* start);
+    // The size of a series of m_frameCount pictures, in the size field.
     void UpdateSizeEstimate();
     // 1 while a series is wanted (Start pressed and neither Stop nor the end came).
     int IsRunning() const { return m_running.load(); }

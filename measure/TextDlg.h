@@ -1,7 +1,8 @@
 // The "Text" dialog of text annotations, shared by both programs: the text, and through its
 // Font button the font (g_textFont, "logfont.ini") and colour (g_textColor) of every later
 // text annotation. A chosen font and colour are stored at once, whether or not the dialog then
-// ends with OK. Cancel is the template's default button, so Enter in the text field cancels.
+// ends with OK. OK is the templates' default button: Enter in the text field ends the dialog
+// with the text typed, Esc cancels.
 #pragma once
 
 #include "platform/mfc/AfxWin.h"

@@ -1,6 +1,7 @@
 // The timed-capture dialog driven as an operator would, on the platform's test clock: the
-// series' timing and its request messages for both programs' profiles, the start check, the
-// field ranges, Stop and Cancel during the wait, and the size estimate.
+// series' timing and its request messages for both programs' profiles, the start time offered
+// and the start check, the field ranges, Stop and Cancel during the wait, leaving the dialog
+// whatever its fields hold, and the size estimate.
 #include "capture/TimedCaptureDlg.h"
 #include "capture/TimedSnapshot.h"
 #include "tests/support/Pump.h"
@@ -13,8 +14,11 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -53,6 +57,24 @@ void Settle(const CTimedCaptureDlg& dlg) {
 void Press(HWND dialog, int id) {
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// The start at minute and second `minute`:`second` of the hour the dialog offers.
+void StartAt(HWND dialog, int minute, int second) {
+    SetDlgItemInt(dialog, IDC_TC_MINUTE, static_cast<UINT>(minute), FALSE);
+    SetDlgItemInt(dialog, IDC_TC_SECOND, static_cast<UINT>(second), FALSE);
+}
+
+void FramesLoseTheFocus(HWND dialog) {
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_TC_FRAMES, EN_KILLFOCUS),
+                reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_TC_FRAMES)));
+}
+
+int MessageBoxes() {
+    int n = 0;
+    for (const auto& s : ms::test::ShownLog())
+        n += s.kind == ms::test::Shown::MessageBox;
+    return n;
 }
 
 std::u16string Text(HWND dialog, int id) {
@@ -127,6 +149,7 @@ TEST_F(TimedCaptureTest, SeriesRequestsEachPictureOneIntervalApartAndClosesItsel
         ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
             if (c.frames)
                 SetDlgItemText(d, IDC_TC_FRAMES, c.frames);
+            StartAt(d, 5, 0); // now
             Press(d, IDC_TC_START);
             ASSERT_EQ(Text(d, IDC_TC_START), u"Stop");
             ULONGLONG elapsed = 0;
@@ -158,6 +181,63 @@ TEST_F(TimedCaptureTest, SeriesRequestsEachPictureOneIntervalApartAndClosesItsel
     }
 }
 
+// The start offered is the first whole minute at least a minute ahead: Start pressed at once
+// (or a few seconds later) takes it, and the first picture comes at that minute.
+TEST_F(TimedCaptureTest, TheOfferedStartIsTakenByStartAtOnce) {
+    ms::SetTestClock(At(9, 5, 1), Since());
+    CTimedCaptureDlg dlg(TessaryTimedCapture(), owner_);
+    ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
+        EXPECT_EQ(Text(d, IDC_TC_HOUR) + u":" + Text(d, IDC_TC_MINUTE) + u":" +
+                      Text(d, IDC_TC_SECOND),
+                  u"9:7:0");
+        ms::AdvanceTestClock(5000);
+        Press(d, IDC_TC_START);
+        EXPECT_EQ(Text(d, IDC_TC_START), u"Stop");
+        EXPECT_EQ(dlg.IsRunning(), 1);
+        ms::AdvanceTestClock((60 + 54) * 1000 - 1); // 9:06:59.999
+        Settle(dlg);
+        EXPECT_TRUE(g_requests.empty());
+        ms::AdvanceTestClock(1);
+        EXPECT_TRUE(ms::test::PumpUntil([] { return g_requests.size() == 1; }));
+        Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(MessageBoxes(), 0);
+    EXPECT_EQ(g_requests.size(), 1u);
+}
+
+TEST(OfferedStartTimeTest, TheFirstWholeMinuteAMinuteAheadAcrossMidnight) {
+    auto at = [](int year, int month, int day, int hour, int minute, int second) {
+        SYSTEMTIME t{};
+        t.wYear = static_cast<WORD>(year);
+        t.wMonth = static_cast<WORD>(month);
+        t.wDay = static_cast<WORD>(day);
+        t.wHour = static_cast<WORD>(hour);
+        t.wMinute = static_cast<WORD>(minute);
+        t.wSecond = static_cast<WORD>(second);
+        return t;
+    };
+    const struct {
+        SYSTEMTIME now, offered;
+    } cases[] = {
+        {at(2026, 3, 7, 9, 5, 0), at(2026, 3, 7, 9, 6, 0)},
+        {at(2026, 3, 7, 9, 5, 1), at(2026, 3, 7, 9, 7, 0)},
+        {at(2026, 3, 7, 9, 59, 59), at(2026, 3, 7, 10, 1, 0)},
+        {at(2026, 3, 7, 23, 59, 0), at(2026, 3, 8, 0, 0, 0)},
+        {at(2026, 4, 30, 23, 58, 30), at(2026, 5, 1, 0, 0, 0)},
+        {at(2028, 2, 28, 23, 59, 59), at(2028, 2, 29, 0, 1, 0)},
+        {at(2026, 12, 31, 23, 59, 30), at(2027, 1, 1, 0, 1, 0)},
+    };
+    auto text = [](const SYSTEMTIME& t) {
+        char out[32];
+        std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay,
+                      t.wHour, t.wMinute, t.wSecond);
+        return std::string(out);
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(OfferedStartTime(c.now)), text(c.offered)) << "at " << text(c.now);
+}
+
 TEST_F(TimedCaptureTest, StartInThePastShowsTheMessageAndRequestsNothing) {
     CTimedCaptureDlg dlg(TessaryTimedCapture(), owner_);
     ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
@@ -176,15 +256,22 @@ TEST_F(TimedCaptureTest, StartInThePastShowsTheMessageAndRequestsNothing) {
     EXPECT_TRUE(g_requests.empty());
 }
 
-// Hours run 0-23, minutes and seconds 0-59; a value out of range is refused by the exchange's
-// message and the series never starts, even where the start would otherwise be in the future.
+// Hours run 0-23, minutes and seconds 0-59; a value out of range, an empty field or one that is
+// no number is refused by the exchange's message and the series never starts, even where the
+// start would otherwise be in the future.
 TEST_F(TimedCaptureTest, FieldOutOfRangeNeverStarts) {
     const struct {
         int id;
         const char16_t* value;
     } cases[] = {
-        {IDC_TC_HOUR, u"24"},  {IDC_TC_MINUTE, u"60"},          {IDC_TC_SECOND, u"60"},
-        {IDC_TC_FRAMES, u"0"}, {IDC_TC_INTERVAL_SECONDS, u"2"}, {IDC_TC_YEAR, u"2033"},
+        {IDC_TC_HOUR, u"24"},
+        {IDC_TC_MINUTE, u"60"},
+        {IDC_TC_SECOND, u"60"},
+        {IDC_TC_FRAMES, u"0"},
+        {IDC_TC_INTERVAL_SECONDS, u"2"},
+        {IDC_TC_YEAR, u"2033"},
+        {IDC_TC_FRAMES, u""},
+        {IDC_TC_HOUR, u"x"},
     };
     for (const auto& c : cases) {
         ms::test::ResetSeams();
@@ -214,7 +301,7 @@ TEST_F(TimedCaptureTest, StopAndCancelDuringTheWaitRequestNothing) {
         ms::SetTestClock(At(9, 5, 0), Since());
         CTimedCaptureDlg dlg(TessaryTimedCapture(), owner_);
         ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
-            SetDlgItemText(d, IDC_TC_SECOND, u"10");
+            StartAt(d, 5, 10);
             Press(d, IDC_TC_START);
             EXPECT_EQ(dlg.IsRunning(), 1);
             Press(d, IDC_TC_START);
@@ -243,7 +330,7 @@ TEST_F(TimedCaptureTest, StopAndCancelDuringTheWaitRequestNothing) {
 TEST_F(TimedCaptureTest, StartSecondSkippedOverStillStarts) {
     CTimedCaptureDlg dlg(TessaryTimedCapture(), owner_);
     ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
-        SetDlgItemText(d, IDC_TC_SECOND, u"1");
+        StartAt(d, 5, 1);
         Press(d, IDC_TC_START);
         Settle(dlg);
         EXPECT_TRUE(g_requests.empty());
@@ -254,6 +341,43 @@ TEST_F(TimedCaptureTest, StartSecondSkippedOverStillStarts) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(g_requests[0].message, static_cast<UINT>(WM_APP_TIMED_SNAPSHOT));
+}
+
+// Cancel, Esc and the close box end the dialog whatever its fields hold, with no message then
+// or after; the picture count's focus loss on the way (to the Cancel button, or as the dialog
+// closes) reads the count alone and says nothing.
+TEST_F(TimedCaptureTest, LeavingWithAFieldEmptyOrNoNumberShowsNoMessage) {
+    const struct {
+        int id;
+        const char16_t* value;
+    } fields[] = {{IDC_TC_FRAMES, u""}, {IDC_TC_FRAMES, u"a"}, {IDC_TC_HOUR, u""}};
+    enum Way { CancelButton, EscKey, CloseBox };
+    for (const auto& f : fields)
+        for (Way way : {CancelButton, EscKey, CloseBox}) {
+            ms::test::ResetSeams();
+            CTimedCaptureDlg dlg(TessaryTimedCapture(), owner_);
+            ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
+                SetDlgItemText(d, f.id, f.value);
+                HWND frames = GetDlgItem(d, IDC_TC_FRAMES);
+                SetFocus(frames);
+                if (way == CancelButton) {
+                    FramesLoseTheFocus(d); // the press moves the focus to the button
+                    Press(d, IDCANCEL);
+                } else if (way == EscKey) {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier,
+                                  QStringLiteral("\x1b"));
+                    QApplication::sendEvent(ms::WidgetOf(frames), &esc);
+                } else {
+                    SendMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0);
+                }
+                ms::test::Pump();
+                FramesLoseTheFocus(d); // the closing dialog's field loses the focus
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL) << f.id << " way " << way;
+            ms::test::Pump();
+            EXPECT_FALSE(ms::test::ShownLog().front().leftOpen) << f.id << " way " << way;
+            EXPECT_EQ(MessageBoxes(), 0) << f.id << " way " << way;
+        }
 }
 
 TEST_F(TimedCaptureTest, SizeEstimateShowsWholeMegabytesAndHundredths) {
@@ -280,11 +404,21 @@ TEST_F(TimedCaptureTest, SizeEstimateShowsWholeMegabytesAndHundredths) {
     ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
         shown[1] = Text(d, IDC_TC_FILE_SIZE); // 3 x 921,600 / 1,048,576
         SetDlgItemText(d, IDC_TC_FRAMES, u"200");
-        SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_TC_FRAMES, EN_KILLFOCUS),
-                    reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_TC_FRAMES)));
+        FramesLoseTheFocus(d);
         EXPECT_EQ(Text(d, IDC_TC_FILE_SIZE), u" 175.78");
+        // A count that is no count leaves the size empty; the other fields are not read.
+        SetDlgItemText(d, IDC_TC_HOUR, u"");
+        for (const char16_t* count : {u"", u"0", u"201"}) {
+            SetDlgItemText(d, IDC_TC_FRAMES, count);
+            FramesLoseTheFocus(d);
+            EXPECT_EQ(Text(d, IDC_TC_FILE_SIZE), u"");
+        }
+        SetDlgItemText(d, IDC_TC_FRAMES, u"1");
+        FramesLoseTheFocus(d);
+        EXPECT_EQ(Text(d, IDC_TC_FILE_SIZE), u"   0.87");
     });
     other.DoModal();
+    EXPECT_EQ(MessageBoxes(), 0);
     EXPECT_EQ(shown[0], u"   3.84");
     EXPECT_EQ(shown[1], u"   2.63");
 }

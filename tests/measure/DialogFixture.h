@@ -14,7 +14,9 @@
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -33,6 +35,16 @@ inline void Type(HWND dlg, int id, const char16_t* text) {
 inline void Press(HWND dlg, int id) {
     SendMessage(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
     Pump();
+}
+// A key pressed and let go in the control, as the keyboard sends it to the focused widget.
+inline void PressKeyIn(HWND control, Qt::Key key, const QString& text = {}) {
+    SetFocus(control);
+    QWidget* widget = ms::WidgetOf(control);
+    ASSERT_TRUE(widget);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &up);
 }
 inline std::u16string Text(HWND dlg, int id) {
     WCHAR buf[300]{};

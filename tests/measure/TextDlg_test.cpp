@@ -1,14 +1,12 @@
-// The Text dialog of both programs: the text and font it returns, Enter ending it with Cancel,
-// a chosen font and colour stored at once, and the WiFi program's copy with its own ids and
-// settings.
+// The Text dialog of both programs: the text and font it returns, Enter ending it with OK and
+// Esc with Cancel, a chosen font and colour stored at once, and the WiFi program's copy with its
+// own ids and settings.
 #include "measure/TextDlg.h"
 
 #include "tests/measure/DialogFixture.h"
 
 #include "res/TessaryResource.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <filesystem>
 
 namespace {
@@ -16,15 +14,6 @@ namespace {
 using namespace mstest;
 
 using TextDialogTest = mstest::MeasureDialogTest;
-
-void PressEnterIn(HWND edit) {
-    QWidget* widget = ms::WidgetOf(edit);
-    SetFocus(edit);
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(widget, &up);
-}
 
 TEST_F(TextDialogTest, OkReturnsTheTextColourAndTheChosenFont) {
     g_textFont = Font(-16, u"Arial");
@@ -53,14 +42,27 @@ TEST_F(TextDialogTest, OkReturnsTheTextColourAndTheChosenFont) {
     EXPECT_EQ(ms::test::ShownCommonDialogs()[0].color, RGB(255, 0, 0));
 }
 
-TEST_F(TextDialogTest, EnterInTheTextFieldCancels) {
-    CTextDlg dlg;
-    ms::test::AnswerDialog(IDD_TEXT, [&](HWND h) {
-        Type(h, IDC_TEXT_EDIT, u"typed");
-        PressEnterIn(GetDlgItem(h, IDC_TEXT_EDIT));
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_FALSE(LastDialog()->leftOpen);
+// Enter in the text field keeps what was typed (OK is the default button); Esc throws it away.
+TEST_F(TextDialogTest, EnterInTheTextFieldIsOkAndEscCancels) {
+    const struct {
+        Qt::Key key;
+        QString text;
+        INT_PTR result;
+    } cases[] = {{Qt::Key_Return, QStringLiteral("\r"), IDOK},
+                 {Qt::Key_Enter, QStringLiteral("\r"), IDOK},
+                 {Qt::Key_Escape, QStringLiteral("\x1b"), IDCANCEL}};
+    for (const auto& c : cases) {
+        CTextDlg dlg;
+        ms::test::AnswerDialog(IDD_TEXT, [&](HWND h) {
+            Type(h, IDC_TEXT_EDIT, u"Hello 123");
+            PressKeyIn(GetDlgItem(h, IDC_TEXT_EDIT), c.key, c.text);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
+        EXPECT_FALSE(LastDialog()->leftOpen) << c.key;
+        if (c.result == IDOK) {
+            EXPECT_EQ(std::u16string(dlg.m_text.GetString()), u"Hello 123");
+        }
+    }
 }
 
 TEST_F(TextDialogTest, AFontChosenBeforeCancelStillChangesLaterTexts) {

@@ -1,9 +1,11 @@
-// The WiFi program's form of the Text dialog: its own control ids and texts, and its colour
-// kept with that program's other registry settings, read at opening and written after the
-// font file when a font is chosen.
+// The WiFi program's form of the Text dialog on that program's template: its own control ids
+// and texts, its colour kept with that program's other registry settings, read at opening and
+// written after the font file when a font is chosen, and Enter ending it with the text typed.
 #include "measure/TextDlg.h"
 
 #include "tests/measure/DialogFixture.h"
+
+#include "res/WavenorResource.h"
 
 #include <filesystem>
 #include <string>
@@ -14,10 +16,6 @@ namespace {
 using namespace mstest;
 
 using WifiTextDialogTest = mstest::MeasureDialogTest;
-
-constexpr int kEdit = 1164;
-constexpr int kFontButton = 1163;
-constexpr int kPrompt = 1166;
 
 TEST_F(WifiTextDialogTest, UsesItsOwnIdsAndSettings) {
     std::vector<std::string> calls;
@@ -32,15 +30,15 @@ TEST_F(WifiTextDialogTest, UsesItsOwnIdsAndSettings) {
     ms::test::AnswerFontDialog(chosen, RGB(200, 0, 0));
 
     CTextDlg dlg(variant, nullptr);
-    ms::test::AnswerDialog(246, [&](HWND h) {
+    ms::test::AnswerDialog(IDD_WIFI_TEXT, [&](HWND h) {
         WCHAR caption[64]{};
         GetWindowText(h, caption, 64);
         EXPECT_EQ(std::u16string(caption), u"Text");
-        EXPECT_EQ(Text(h, kFontButton), u"Font");
-        EXPECT_EQ(Text(h, kPrompt), u"Please enter text:");
+        EXPECT_EQ(Text(h, IDC_WT_FONT), u"Font");
+        EXPECT_EQ(Text(h, IDC_WT_PROMPT), u"Please enter text:");
         EXPECT_EQ(dlg.m_color, RGB(10, 20, 30));
-        Type(h, kEdit, u"Wafer edge");
-        Press(h, kFontButton);
+        Type(h, IDC_WT_EDIT, u"Wafer edge");
+        Press(h, IDC_WT_FONT);
         Press(h, IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -50,6 +48,17 @@ TEST_F(WifiTextDialogTest, UsesItsOwnIdsAndSettings) {
     EXPECT_EQ(g_textFont.lfHeight, -18);
     // The Tessary registry value is not the WiFi program's.
     EXPECT_TRUE(Raw(kFontKey, u"fontcolor").empty());
+}
+
+TEST_F(WifiTextDialogTest, EnterInTheTextFieldKeepsTheText) {
+    CTextDlg dlg(WavenorTextDlg({}, {}), nullptr);
+    ms::test::AnswerDialog(IDD_WIFI_TEXT, [&](HWND h) {
+        Type(h, IDC_WT_EDIT, u"Hello 123");
+        PressKeyIn(GetDlgItem(h, IDC_WT_EDIT), Qt::Key_Return, QStringLiteral("\r"));
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(LastDialog()->leftOpen);
+    EXPECT_EQ(std::u16string(dlg.m_text.GetString()), u"Hello 123");
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // Tessary's main window under a window manager (Openbox on an X server of the test's own, see
 // tests/support/under_window_manager.sh), with real clicks and keys: the fields inside its
 // group boxes and its dialogs' fields take a click, the caret and typed text after the start's
-// calibration reminder came and was answered.
+// calibration reminder came and was answered; Enter in Input Text keeps the text.
 #include "tests/shell/MainWindowHarness.h"
 
 #include "measure/PenSettingDlg.h"
+#include "measure/TextDlg.h"
 
 #include "tests/support/RealInput.h"
 
@@ -100,6 +101,28 @@ TEST_F(MainWindowUnderWmTest, TheFieldsTakeAClickAndTyping) {
         return !pen.m_hWnd;
     });
     EXPECT_TRUE(in.Run()) << in.Failed();
+}
+
+// Input Text with real keys: what is typed at its opening and Enter end it with OK and the
+// text (Esc is the way out without a text).
+TEST_F(MainWindowUnderWmTest, EnterInInputTextKeepsTheTypedText) {
+    CTextDlg text(dlg_.get());
+    INT_PTR result = 0;
+    QTimer::singleShot(0, [&] { result = text.DoModal(); });
+    auto field = [&text] { return GetDlgItem(text.m_hWnd, IDC_TEXT_EDIT); };
+    RealInput in;
+    in.Then("Input Text has the keyboard in its field",
+            [&] {
+                return text.m_hWnd && IsWindow(text.m_hWnd) && HasKeyboard(text.m_hWnd) &&
+                       GetFocus() == field();
+            })
+        .Type("type", QStringLiteral("Hello 123"))
+        .Then("the text is typed", [&] { return TextOf(field()) == u"Hello 123"; })
+        .Key("Enter", QStringLiteral("Return"))
+        .Then("Enter closes it", [&text] { return !text.m_hWnd; });
+    ASSERT_TRUE(in.Run()) << in.Failed();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(std::u16string(text.m_text.GetString()), u"Hello 123");
 }
 
 // Recorder Setting opened by a click on the AVI button keeps the keyboard when the main window

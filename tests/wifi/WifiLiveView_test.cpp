@@ -1164,6 +1164,9 @@ TEST_F(WifiLiveViewTest, TimedCaptureTakesEachPictureOneIntervalApart) {
         EXPECT_EQ(field(d, IDC_TC_FILE_SIZE), u"   2.63"); // 640 x 480 x 3 bytes, 3 pictures
         SetDlgItemText(d, IDC_TC_INTERVAL_SECONDS, u"3");
         SetDlgItemText(d, IDC_TC_FRAMES, u"2");
+        // From now on, not from the minute offered.
+        SetDlgItemText(d, IDC_TC_MINUTE, u"6");
+        SetDlgItemText(d, IDC_TC_SECOND, u"7");
         SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_TC_START, BN_CLICKED),
                     reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_TC_START)));
         ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 1; }, 60s));

@@ -15,8 +15,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -401,15 +403,61 @@ LOGFONTW DefaultLogFont() {
     return lf;
 }
 
+// The font as it is drawn: the installed family and the style of it that has the font's weight
+// and slant. Qt's font dialog looks a style up by its generic name ("Normal", "Italic") and,
+// where the family names its styles otherwise ("Book", "Oblique"), opens on the first one.
+QFont DrawnFont(const LOGFONTW& lf) {
+    QFont font = QFontFromLogFont(lf);
+    const QFontInfo drawn(font);
+    if (!drawn.family().isEmpty() && drawn.family() != font.families().value(0))
+        font.setFamilies({drawn.family()});
+    if (!drawn.styleName().isEmpty())
+        font.setStyleName(drawn.styleName());
+    return font;
+}
+
+// Qt's font dialog sits inside the window that adds the colour, so its keys end that window:
+// on its own it would take Esc to hide itself alone, leaving the window open and empty, and its
+// lists keep Enter. Watches the font dialog and each of its parts.
+class FontDialogKeys : public QObject {
+public:
+    explicit FontDialogKeys(QDialog* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, e);
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->matches(QKeySequence::Cancel)) {
+            window_->reject();
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            window_->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QDialog* window_;
+};
+
 // Qt's font dialog has no colour: the effects colour sits under it in the same window.
+// `operate`, when set, is called with the window once it shows (a test working it).
 bool RunQtFontDialog(QWidget* parent, const LOGFONTW& initial, bool effects, COLORREF& color,
-                     LOGFONTW& out) {
+                     LOGFONTW& out, const std::function<void(QWidget*)>& operate) {
     QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("Font"));
     auto* layout = new QVBoxLayout(&dlg);
-    auto* fonts = new QFontDialog(QFontFromLogFont(initial), &dlg);
+    auto* fonts = new QFontDialog(DrawnFont(initial), &dlg);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOption(QFontDialog::NoButtons);
+    auto* keys = new FontDialogKeys(&dlg);
+    fonts->installEventFilter(keys);
+    for (QWidget* part : fonts->findChildren<QWidget*>())
+        part->installEventFilter(keys);
     layout->addWidget(fonts);
     QColor chosen(GetRValue(color), GetGValue(color), GetBValue(color));
     QPushButton* colorButton = nullptr;
@@ -434,6 +482,8 @@ bool RunQtFontDialog(QWidget* parent, const LOGFONTW& initial, bool effects, COL
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     layout->addWidget(buttons);
+    if (operate)
+        QTimer::singleShot(0, &dlg, [&dlg, operate] { operate(&dlg); });
     wnd::PrepareQtDialog(&dlg);
     if (dlg.exec() != QDialog::Accepted)
         return false;
@@ -539,13 +589,15 @@ BOOL ChooseFont(LPCHOOSEFONT cf) {
     LOGFONTW chosen = initial;
     COLORREF color = cf->rgbColors;
     bool ok = false;
-    if (auto a = NextAnswer()) {
+    std::optional<test::CommonAnswer> a = NextAnswer();
+    if (a && !a->operate) {
         ok = a->ok;
         if (a->font)
             chosen = *a->font;
         color = a->color;
     } else {
-        ok = RunQtFontDialog(OwnerWidget(cf->hwndOwner), initial, effects, color, chosen);
+        ok = RunQtFontDialog(OwnerWidget(cf->hwndOwner), initial, effects, color, chosen,
+                             a ? a->operate : nullptr);
     }
     if (ok) {
         chosen.lfFaceName[std::size(chosen.lfFaceName) - 1] = 0;

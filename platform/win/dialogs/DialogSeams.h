@@ -42,8 +42,8 @@ struct CommonAnswer {
     DWORD filterIndex = 0; // file dialogs: 1-based filter chosen; 0 keeps the initial one
     COLORREF color = 0;
     std::optional<LOGFONTW> font; // font dialogs: the chosen font (none: keep the initial one)
-    // File dialogs: when set, Qt's own dialog runs, also on the headless platform, and this is
-    // called with it once it shows, to work it as the operator would.
+    // File and font dialogs: when set, Qt's own dialog runs, also on the headless platform,
+    // and this is called with it once it shows, to work it as the operator would.
     std::function<void(QWidget*)> operate;
 };
 

@@ -6,9 +6,13 @@
 #include "platform/win/dialogs/ShlObj.h"
 #include "platform/win/window/TestSeams.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QListView>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -377,6 +381,66 @@ TEST_F(CommonDialogsTest, ColourAndFontInAndOut) {
     EXPECT_EQ(measure.lfHeight, before.lfHeight);
     cf.lpLogFont = nullptr;
     EXPECT_FALSE(ChooseFont(&cf));
+}
+
+// Qt's font dialog worked with its keys: it opens on the style the caller's font is drawn in
+// (its weight and slant, whatever the family calls them), Enter gives that font back as it
+// came, and one Esc closes it.
+TEST_F(CommonDialogsTest, FontDialogOpensOnTheFontsStyleAndOneKeyEndsIt) {
+    const struct {
+        const char16_t* face;
+        LONG weight;
+        BYTE italic;
+        Qt::Key key;
+        const char* style; // the style the dialog opens on
+    } cases[] = {
+        {u"Tahoma", 400, 0, Qt::Key_Return, "Book"}, // drawn in DejaVu Sans
+        {u"Arial Unicode MS", 400, 0, Qt::Key_Enter, "Book"},
+        {u"DejaVu Sans", 700, 0, Qt::Key_Return, "Bold"},
+        {u"DejaVu Sans", 400, 1, Qt::Key_Return, "Oblique"},
+        {u"Arial", 400, 0, Qt::Key_Return, "Regular"}, // drawn in Liberation Sans
+        {u"Arial", 700, 1, Qt::Key_Return, "Bold Italic"},
+        {u"Arial", 400, 0, Qt::Key_Escape, "Regular"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = ms::ToUtf8(c.face) + " " + std::to_string(c.weight) +
+                                 (c.italic ? " italic" : "") + ", key " + std::to_string(c.key);
+        LOGFONTW lf{};
+        lf.lfHeight = -16;
+        lf.lfWeight = c.weight;
+        lf.lfItalic = c.italic;
+        ms::CopyBounded(lf.lfFaceName, LF_FACESIZE, c.face);
+        CHOOSEFONT cf{};
+        cf.lStructSize = sizeof cf;
+        cf.lpLogFont = &lf;
+        cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+        QString opened;
+        bool closedByOneKey = false;
+        ms::test::CommonAnswer a;
+        a.operate = [&](QWidget* window) {
+            auto* fonts = window->findChild<QFontDialog*>();
+            if (fonts)
+                opened = fonts->currentFont().styleName();
+            QWidget* focused = window->focusWidget();
+            if (!focused)
+                focused = window->findChild<QListView*>();
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(focused, &press);
+            closedByOneKey = !window->isVisible();
+            if (!closedByOneKey)
+                QMetaObject::invokeMethod(window, "reject");
+        };
+        ms::test::AnswerCommonDialog(std::move(a));
+        const BOOL ok = ChooseFont(&cf);
+        EXPECT_EQ(opened.toStdString(), c.style) << what;
+        EXPECT_TRUE(closedByOneKey) << what;
+        EXPECT_EQ(ok, c.key == Qt::Key_Escape ? FALSE : TRUE) << what;
+        // As it came: the face the caller named, its weight and slant.
+        EXPECT_EQ(std::u16string(lf.lfFaceName), c.face) << what;
+        EXPECT_EQ(lf.lfWeight, c.weight) << what;
+        EXPECT_EQ(lf.lfItalic, c.italic) << what;
+        EXPECT_EQ(lf.lfHeight, -16) << what;
+    }
 }
 
 TEST_F(CommonDialogsTest, FolderBrowserAndDefaultPrinter) {
