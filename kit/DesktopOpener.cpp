@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kKeptOpens = 16;
 
-// xdg-open's exit statuses for a target that exists.
+// xdg-open's exit statuses: the target does not exist (2), no program for it (3).
 constexpr int kOpenerTargetMissing = 2;
 constexpr int kOpenerNoProgram = 3;
 // A program the child could not execute, as a shell reports it.
@@ -33,16 +33,18 @@ std::u16string Reason(int error, int status) {
            u" " + ms::FromUtf8(std::to_string(status)) + u".";
 }
 
-} // namespace
-
-namespace ms::ui {
-
-std::u16string DesktopOpener::FailureText(const std::u16string& target, int error, int status) {
+// The box's text for `target` and a ShellExecute error (SE_ERR_...) or, with `error` 0, the
+// opener's exit status.
+std::u16string FailureText(const std::u16string& target, int error, int status) {
     std::u16string text = LangString(u"OpenFail", u"Can not open");
     if (!target.empty())
         text += u"\n" + target;
     return text + u"\n\n" + Reason(error, status);
 }
+
+} // namespace
+
+namespace ms::ui {
 
 bool DesktopOpener::Open(HWND window, LPCWSTR verb, const std::u16string& target) {
     const LPARAM open = m_nextOpen++;

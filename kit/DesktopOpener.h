@@ -32,10 +32,6 @@ public:
     // The window's handler of WM_APP_OPEN_FAILED: says that failure.
     void OpenFailed(WPARAM status, LPARAM open);
 
-    // The box's text for `target` and a ShellExecute error (SE_ERR_...) or, with `error` 0, the
-    // opener's exit status.
-    static std::u16string FailureText(const std::u16string& target, int error, int status);
-
 private:
     struct Started {
         LPARAM open;
