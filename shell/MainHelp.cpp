@@ -1,10 +1,10 @@
-// The main window's About popup, help and support commands.
+// The main window's About popup, help and support commands. A help or support page that does
+// not open is said with the reason (DesktopOpener).
 #include "kit/LangText.h"
 #include "kit/SkinMenu.h"
 #include "shell/AboutDlg.h"
 #include "shell/MicroscopeDlg.h"
 
-#include "platform/services/Shell.h"
 #include "res/TessaryResource.h"
 
 #include <string>
@@ -48,7 +48,7 @@ void CMicroscopeDlg::OnHelpFile() {
     if (page.empty())
         return;
     page += u".html";
-    ShellExecute(m_hWnd, u"open", page.c_str(), u"", u"", SW_SHOW);
+    m_desktop.Open(m_hWnd, u"open", page);
 }
 
 BOOL CMicroscopeDlg::OnHelpInfo(HELPINFO*) {
@@ -57,7 +57,12 @@ BOOL CMicroscopeDlg::OnHelpInfo(HELPINFO*) {
 }
 
 void CMicroscopeDlg::OnUpdateWeb() {
-    ShellExecute(m_hWnd, u"open", kSupportPageAddress, nullptr, nullptr, SW_SHOW);
+    m_desktop.Open(m_hWnd, u"open", kSupportPageAddress);
+}
+
+LRESULT CMicroscopeDlg::OnOpenFailed(WPARAM status, LPARAM open) {
+    m_desktop.OpenFailed(status, open);
+    return 0;
 }
 
 void CMicroscopeDlg::OnAbout() {

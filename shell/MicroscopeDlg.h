@@ -18,6 +18,7 @@
 // help, support), MainFiles.cpp (the strip's pictures and recordings opened).
 #pragma once
 
+#include "kit/DesktopOpener.h"
 #include "kit/Language.h"
 #include "kit/ProgramPaths.h"
 #include "shell/LiveExports.h"
@@ -137,6 +138,7 @@ protected:
     afx_msg void OnHelpFile();
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
     afx_msg void OnUpdateWeb();
+    afx_msg LRESULT OnOpenFailed(WPARAM status, LPARAM open);
     afx_msg void OnAbout();
     afx_msg LRESULT OnCalibratePrompt(WPARAM wp, LPARAM lp);
 
@@ -247,7 +249,8 @@ private:
     int m_connected = 0;
     HACCEL m_accelF2 = nullptr, m_accelF3 = nullptr, m_accelF4 = nullptr;
     HACCEL m_accelF10 = nullptr, m_accelF11 = nullptr, m_accelF12 = nullptr;
-    CLanguageChoice m_language; // m_langId, m_subLangId and the help path
+    CLanguageChoice m_language;      // m_langId, m_subLangId and the help path
+    ms::ui::DesktopOpener m_desktop; // the help page and the support page
     HBRUSH m_grayBrush = nullptr;
     HBRUSH m_previewBrush = nullptr;
     HCURSOR m_waitCursor = nullptr;

@@ -1,6 +1,7 @@
 // The main window's commands on the file list's selected item (open, e-mail), the hand-over of
 // a recording to the video player, the About box and the links to things outside the program:
-// the "Favorite" folder and the support page on the desktop, and the sibling snapshot program.
+// the "Favorite" folder and the support page on the desktop (a failure said with its reason), and
+// the sibling snapshot program.
 #include "wifi/CaptureName.h"
 #include "wifi/MailDlg.h"
 #include "wifi/VideoPlayerDlg.h"
@@ -96,12 +97,17 @@ void CWifiMicroscopeDlg::OnAbout() {
 }
 
 void CWifiMicroscopeDlg::OnFavorite() {
-    // The desktop's file manager on the folder; a failed start is not reported.
-    ShellExecute(m_hWnd, u"explore", g_favoriteDir, nullptr, nullptr, SW_SHOW);
+    // The desktop's file manager on the folder.
+    m_desktop.Open(m_hWnd, u"explore", g_favoriteDir);
 }
 
 void CWifiMicroscopeDlg::OnHelpPage() {
-    ShellExecute(m_hWnd, u"open", kSupportPageAddress, nullptr, nullptr, SW_SHOW);
+    m_desktop.Open(m_hWnd, u"open", kSupportPageAddress);
+}
+
+LRESULT CWifiMicroscopeDlg::OnOpenFailed(WPARAM status, LPARAM open) {
+    m_desktop.OpenFailed(status, open);
+    return 0;
 }
 
 void CWifiMicroscopeDlg::OnStartSnapshotProgram() {

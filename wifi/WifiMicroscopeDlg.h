@@ -9,6 +9,7 @@
 // commands behind most buttons come with their own features.
 #pragma once
 
+#include "kit/DesktopOpener.h"
 #include "kit/ToggleBitmapButton.h"
 #include "wifi/LiveVideoWnd.h"
 #include "wifi_measure/StillMessages.h"
@@ -246,6 +247,7 @@ protected:
     afx_msg LRESULT OnShowVideo(WPARAM, LPARAM);
     afx_msg LRESULT OnStreamEvent(WPARAM, LPARAM);
     afx_msg LRESULT OnSnapshotWritten(WPARAM, LPARAM);
+    afx_msg LRESULT OnOpenFailed(WPARAM status, LPARAM open);
     // The measurement Setting dialog (WifiMeasureCommands.cpp).
     afx_msg void OnMeasureSetting();
     // ---- Measuring on the frozen frame (WifiMeasureCommands.cpp) ----
@@ -401,6 +403,7 @@ private:
     HBRUSH m_menuBrush = nullptr;
 
     HACCEL m_accel[5] = {};
+    ms::ui::DesktopOpener m_desktop; // the Favorite folder and the support page
     std::unique_ptr<wifi::LiveStream> m_stream;
     std::unique_ptr<wifi::SnapshotWriter> m_snapshots; // made with the first snapshot
     CLiveVideoWnd m_videoWnd;                          // static 1000

@@ -16,6 +16,16 @@ DWORD StillPictureType(const CString& path) {
     return 0;
 }
 
+std::unique_ptr<CDibImage> LoadStillPicture(const CString& path) {
+    const DWORD type = StillPictureType(path);
+    if (!type)
+        return nullptr;
+    auto picture = std::make_unique<CDibImage>(path.GetString(), type);
+    if (!picture->IsValid() || picture->GetWidth() == 0 || picture->GetHeight() == 0)
+        return nullptr;
+    return picture;
+}
+
 StillViewSpace StillViewSpaceOf(int pictureWidth, int pictureHeight, int viewMode) {
     StillViewSpace space;
     const FixedView fitted = FixedViewOf(pictureWidth, pictureHeight);

@@ -10,6 +10,10 @@
 #include "platform/win/WinTypes.h"
 #include "platform/win/core/CString.h"
 
+#include <memory>
+
+class CDibImage;
+
 // How the still view shows its picture.
 enum StillViewMode {
     STILL_VIEW_FITTED = 1, // stretched into the fitted display, 640 pixels wide
@@ -19,6 +23,9 @@ enum StillViewMode {
 // The format to load a still picture in, by the path's last three letters compared in lower
 // case: DIBIMAGE_TYPE_PNG for "png", DIBIMAGE_TYPE_JPG for "jpg", 0 (nothing) otherwise.
 DWORD StillPictureType(const CString& path);
+// The picture at `path` in the format StillPictureType names; null when it names none or the
+// file gives no picture with a size (missing, junk, cut short).
+std::unique_ptr<CDibImage> LoadStillPicture(const CString& path);
 
 struct StillViewSpace {
     int displayWidth = 640; // the fitted display: 640 x 512 for 1280 x 1024, else 640 x 480

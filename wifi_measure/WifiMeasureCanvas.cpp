@@ -135,6 +135,10 @@ CWifiMeasureCanvas::CWifiMeasureCanvas(CWnd* parent)
 
 CWifiMeasureCanvas::~CWifiMeasureCanvas() = default;
 
+void CWifiMeasureCanvas::SetPicture(std::unique_ptr<CDibImage> picture) {
+    m_image = std::move(picture);
+}
+
 BEGIN_MESSAGE_MAP(CWifiMeasureCanvas, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
@@ -158,10 +162,9 @@ double CWifiMeasureCanvas::UnitScale() {
 BOOL CWifiMeasureCanvas::OnInitDialog() {
     CDialog::OnInitDialog();
     m_viewMode = g_canvasViewMode == 2 ? 2 : 1;
-    if (const DWORD type = StillPictureType(m_picturePath)) {
-        m_image = std::make_unique<CDibImage>(m_picturePath.GetString(), type);
-        if (!m_image->IsValid() || m_image->GetWidth() == 0 || m_image->GetHeight() == 0) {
-            m_image.reset();
+    if (!m_image && StillPictureType(m_picturePath)) {
+        m_image = LoadStillPicture(m_picturePath);
+        if (!m_image) {
             Say(u"OpenFileFail", u"Can not Open file");
             return FALSE;
         }

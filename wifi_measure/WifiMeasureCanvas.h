@@ -44,10 +44,12 @@ public:
     ~CWifiMeasureCanvas() override;
 
     // Loads the picture (PNG or JPEG by the path's last three letters, any case; any other
-    // ending loads nothing and says nothing) and prepares the memory context. A file that does
-    // not load shows "Can not Open file" and gives FALSE; the canvas then stays grey and
-    // starts nothing.
+    // ending loads nothing and says nothing) unless one was handed over, and prepares the
+    // memory context. A file that does not load shows "Can not Open file" and gives FALSE; the
+    // canvas then stays grey and starts nothing.
     BOOL OnInitDialog() override;
+    // The picture of m_picturePath, already loaded by the caller; before the window is created.
+    void SetPicture(std::unique_ptr<CDibImage> picture);
     // Escape (as a key) never closes the canvas.
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override {}

@@ -142,23 +142,19 @@ void CWifiPhotoMeasureDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CWifiPhotoMeasureDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     ::SendMessage(::GetDlgItem(m_hWnd, IDC_WPM_MAGNIFICATION), EM_LIMITTEXT, 5, 0);
-    // The picture's size decides the layout; the canvas loads the picture itself. A picture
-    // that does not load leaves the template as it stands.
-    if (const DWORD type = StillPictureType(m_picturePath)) {
-        auto probe = std::make_unique<CDibImage>(m_picturePath.GetString(), type);
-        if (probe->IsValid() && probe->GetWidth() > 0 && probe->GetHeight() > 0) {
-            m_pictureWidth = static_cast<int>(probe->GetWidth());
-            m_pictureHeight = static_cast<int>(probe->GetHeight());
-            m_hasPicture = true;
-        }
-    }
-    if (!m_hasPicture)
+    // The picture's size decides the layout, and the first canvas shows the picture read here.
+    // A picture that does not load leaves the template as it stands.
+    std::unique_ptr<CDibImage> picture = LoadStillPicture(m_picturePath);
+    if (!picture)
         return FALSE;
+    m_pictureWidth = static_cast<int>(picture->GetWidth());
+    m_pictureHeight = static_cast<int>(picture->GetHeight());
+    m_hasPicture = true;
     const CRect frame(0, kToolbarHeight, 640, kToolbarHeight + (LargePicture() ? 512 : 480));
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_FRAME), nullptr, frame.left, frame.top,
                    frame.Width(), frame.Height(), SWP_NOZORDER);
     if (!m_canvas)
-        BuildCanvas(frame);
+        BuildCanvas(frame, std::move(picture));
     SetupToolbar();
     CenterWindow();
     return TRUE;
@@ -215,11 +211,13 @@ void CWifiPhotoMeasureDlg::SetupToolbar() {
     ms::ui::RefreshButtonTips(m_hToolTip, m_toolTips, static_cast<int>(std::size(m_toolTips)));
 }
 
-void CWifiPhotoMeasureDlg::BuildCanvas(const CRect& frame) {
+void CWifiPhotoMeasureDlg::BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture) {
     DestroyCanvas();
     m_canvas = std::make_unique<CWifiMeasureCanvas>();
     m_canvas->SetTool(m_initialTool);
     m_canvas->m_picturePath = m_picturePath;
+    if (picture)
+        m_canvas->SetPicture(std::move(picture));
     m_canvas->m_zoom = m_zoom;
     if (!m_canvas->Create(IDD_WIFI_MEASURE_CANVAS, this) || !m_canvas->m_hWnd) {
         m_canvas.reset();
@@ -244,14 +242,14 @@ void CWifiPhotoMeasureDlg::DestroyCanvas() {
     m_canvas.reset();
 }
 
-void CWifiPhotoMeasureDlg::RebuildCanvas(bool scrollBars) {
+void CWifiPhotoMeasureDlg::RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture) {
     DestroyCanvas();
     CRect client;
     GetClientRect(&client);
     const CRect frame(0, kToolbarHeight, client.Width(), client.Height());
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_FRAME), nullptr, frame.left, frame.top,
                    frame.Width(), frame.Height(), SWP_NOZORDER);
-    BuildCanvas(frame);
+    BuildCanvas(frame, std::move(picture));
     if (m_canvas && scrollBars)
         m_canvas->UpdateScrollBars();
 }
@@ -452,8 +450,18 @@ void CWifiPhotoMeasureDlg::OnOpen() {
                        u"png Files(*.png)|*.png", nullptr);
     if (dialog.DoModal() != IDOK || !m_canvas)
         return;
-    m_picturePath = dialog.GetPathName();
-    RebuildCanvas(g_canvasViewMode == 2);
+    // The new picture is read before anything of the open one goes: one that does not load is
+    // said, and the picture shown, its measurements and the path printed stay as they were.
+    const CString path = dialog.GetPathName();
+    std::unique_ptr<CDibImage> picture = LoadStillPicture(path);
+    if (!picture) {
+        AfxMessageBox(Lang(u"OpenFileFail", u"Can not Open file"), MB_OK);
+        return;
+    }
+    m_picturePath = path;
+    m_pictureWidth = static_cast<int>(picture->GetWidth());
+    m_pictureHeight = static_cast<int>(picture->GetHeight());
+    RebuildCanvas(g_canvasViewMode == 2, std::move(picture));
 }
 
 void CWifiPhotoMeasureDlg::OnPrint() {

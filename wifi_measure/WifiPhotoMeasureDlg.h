@@ -6,8 +6,10 @@
 //
 // The dialog owns its canvas and builds a new one when another picture is opened and when the
 // window is maximised or restored; the old canvas's measurements go with it, after the
-// "SureOpen" question offered to save them. A picture that does not load leaves the dialog
-// empty: no canvas, no tool bar faces, and every command that needs a canvas does nothing.
+// "SureOpen" question offered to save them. A picture that does not load at the start leaves
+// the dialog empty: no canvas, no tool bar faces, and every command that needs a canvas does
+// nothing; one that does not load at Open is said, and the picture shown stays with its
+// measurements.
 //
 // What the program passes in (it sits above this folder): where its settings are kept, the
 // calibration file, the magnification of its main window and where the magnification of a
@@ -91,11 +93,12 @@ private:
     void SetupToolbar();
     void RunTool(const WifiPhotoTool& tool);
     void ReleaseToggles();
-    // Destroys the canvas and builds a new one over `frame` (client coordinates).
-    void BuildCanvas(const CRect& frame);
+    // Destroys the canvas and builds a new one over `frame` (client coordinates), showing
+    // `picture` (the picture of m_picturePath, already read) or, without one, reading it.
+    void BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture = nullptr);
     void DestroyCanvas();
     // Frame 1131 below the tool bar over the whole client area, and a new canvas on it.
-    void RebuildCanvas(bool scrollBars);
+    void RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture = nullptr);
     void OnCanvasCalibrated();
     // "SureOpen" while the canvas holds unsaved measurements: Yes saves and answers false (the
     // command does not go on).

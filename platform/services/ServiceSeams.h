@@ -28,8 +28,8 @@ void FailNextLaunch();
 // Programs are started on the headless platform too, for a test whose program is a stand-in of
 // its own (StartProgram only; waiting starts stay scripted).
 void StartProgramsHeadless();
-// The next start that waits for its program (RunProgram) ends with exit status `status`
-// instead of 0.
+// The next start that waits for its program (RunProgram) or watches its end (a desktop opener
+// of ShellOpenWatched) ends with exit status `status` instead of 0.
 void ExitNextLaunch(int status);
 
 } // namespace ms::test

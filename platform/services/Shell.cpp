@@ -204,9 +204,11 @@ int RunProgram(const std::vector<std::u16string>& argv, std::chrono::millisecond
     return SpawnAndWait(argv, wait);
 }
 
-int SpawnAndWait(const std::vector<std::u16string>& argv, std::chrono::milliseconds wait) {
-    if (argv.empty() || argv[0].empty())
-        return kProgramNotStarted;
+namespace {
+
+// Starts argv[0] (searched in PATH) with the rest as arguments; -1 when it cannot be run
+// (glibc reports a program it cannot execute here, not as the child's exit status).
+pid_t Spawn(const std::vector<std::u16string>& argv) {
     std::vector<std::string> args;
     for (const auto& a : argv)
         args.push_back(ToUtf8(a));
@@ -216,23 +218,81 @@ int SpawnAndWait(const std::vector<std::u16string>& argv, std::chrono::milliseco
     pointers.push_back(nullptr);
     pid_t pid = 0;
     if (::posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Waits for the child `pid` to end: its raw wait status, or nothing when it cannot be waited for.
+std::optional<int> Reap(pid_t pid) {
+    int raw = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid, &raw, 0)) < 0 && errno == EINTR)
+        ;
+    if (r != pid)
+        return std::nullopt;
+    return raw;
+}
+
+// Starts argv and, on a thread of its own that waits for its end, posts `watch.message` to
+// `watch.notify` when it ends with a non-zero exit status within `watch.within`.
+bool StartWatched(const std::vector<std::u16string>& argv, const OpenWatch& watch) {
+    if (argv.empty() || argv[0].empty())
+        return false;
+    RegisterReset();
+    std::optional<int> scripted;
+    {
+        std::lock_guard lock(LogMutex());
+        LaunchLog().push_back(test::Launch{argv, {}});
+        if (FailNext()) {
+            FailNext() = false;
+            return false;
+        }
+        if (Headless() && !StartHeadless()) {
+            scripted = ExitNext().value_or(0);
+            ExitNext().reset();
+        }
+    }
+    if (scripted) {
+        if (*scripted != 0)
+            PostMessage(watch.notify, watch.message, static_cast<WPARAM>(*scripted), watch.cookie);
+        return true;
+    }
+    const pid_t pid = Spawn(argv);
+    if (pid < 0)
+        return false;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread([pid, started, watch] {
+        const std::optional<int> raw = Reap(pid);
+        if (!raw || !WIFEXITED(*raw) || WEXITSTATUS(*raw) == 0)
+            return;
+        if (std::chrono::steady_clock::now() - started <= watch.within)
+            PostMessage(watch.notify, watch.message, static_cast<WPARAM>(WEXITSTATUS(*raw)),
+                        watch.cookie);
+    }).detach();
+    return true;
+}
+
+} // namespace
+
+int SpawnAndWait(const std::vector<std::u16string>& argv, std::chrono::milliseconds wait) {
+    if (argv.empty() || argv[0].empty())
+        return kProgramNotStarted;
+    const pid_t pid = Spawn(argv);
+    if (pid < 0)
         return kProgramNotStarted;
     // The reaper outlives a wait that ends first: a helper that goes on running (a mail
     // program in the foreground) is reaped whenever it ends, never left as a zombie.
     auto ended = std::make_shared<std::promise<int>>();
     std::future<int> status = ended->get_future();
     std::thread([pid, ended] {
-        int raw = 0;
-        pid_t r;
-        while ((r = ::waitpid(pid, &raw, 0)) < 0 && errno == EINTR)
-            ;
-        if (r != pid)
+        const std::optional<int> raw = Reap(pid);
+        if (!raw)
             ended->set_value(kProgramNotStarted);
-        else if (WIFEXITED(raw))
+        else if (WIFEXITED(*raw))
             // posix_spawnp reports a program it could not run as exit status 127.
-            ended->set_value(WEXITSTATUS(raw) == 127 ? kProgramNotStarted : WEXITSTATUS(raw));
+            ended->set_value(WEXITSTATUS(*raw) == 127 ? kProgramNotStarted : WEXITSTATUS(*raw));
         else
-            ended->set_value(128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0));
+            ended->set_value(128 + (WIFSIGNALED(*raw) ? WTERMSIG(*raw) : 0));
     }).detach();
     // On the user-interface thread the windows go on painting and the live picture on running
     // meanwhile; the operator's input waits, so nothing re-enters the caller.
@@ -261,33 +321,75 @@ int SpawnAndWait(const std::vector<std::u16string>& argv, std::chrono::milliseco
 
 using namespace ms;
 
-HINSTANCE ShellExecute(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
-                       INT) {
-    auto result = [](ULONG_PTR v) { return reinterpret_cast<HINSTANCE>(v); };
-    if (!file || !*file)
-        return result(SE_ERR_FNF);
+namespace {
+
+// What ShellExecute starts for a target: a program of its own or the desktop's opener, or the
+// error it gives instead.
+struct ShellStart {
+    ULONG_PTR error = 0;
+    std::vector<std::u16string> argv;
+    std::u16string directory;
+    bool opener = false; // argv is xdg-open's
+};
+
+ShellStart ShellStartOf(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory) {
+    ShellStart start;
+    if (!file || !*file) {
+        start.error = SE_ERR_FNF;
+        return start;
+    }
     const std::u16string v = verb ? Lower(verb) : u"open";
-    if (!v.empty() && v != u"open" && v != u"explore")
-        return result(SE_ERR_NOASSOC);
+    if (!v.empty() && v != u"open" && v != u"explore") {
+        start.error = SE_ERR_NOASSOC;
+        return start;
+    }
     std::u16string target = file;
-    const std::u16string dir = directory ? directory : u"";
+    start.directory = directory ? directory : u"";
+    const std::u16string& dir = start.directory;
     if (!IsUrl(target)) {
         for (auto& c : target)
             if (c == u'\\')
                 c = u'/';
         if (target[0] != u'/' && !dir.empty())
             target = dir + (dir.back() == u'/' ? u"" : u"/") + target;
-        if (!Exists(target))
-            return result(SE_ERR_FNF);
+        if (!Exists(target)) {
+            start.error = SE_ERR_FNF;
+            return start;
+        }
         if (IsExecutableFile(target)) {
-            std::vector<std::u16string> argv{target};
+            start.argv = {target};
             if (parameters)
                 for (auto& a : SplitCommandLine(parameters))
-                    argv.push_back(std::move(a));
-            return result(StartProgram(argv, dir) ? 42 : SE_ERR_NOASSOC);
+                    start.argv.push_back(std::move(a));
+            return start;
         }
     }
-    return result(StartProgram({u"xdg-open", target}, dir) ? 42 : SE_ERR_NOASSOC);
+    start.argv = {u"xdg-open", target};
+    start.opener = true;
+    return start;
+}
+
+HINSTANCE ShellResult(ULONG_PTR v) {
+    return reinterpret_cast<HINSTANCE>(v);
+}
+
+} // namespace
+
+HINSTANCE ShellExecute(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                       INT) {
+    const ShellStart start = ShellStartOf(verb, file, parameters, directory);
+    if (start.error)
+        return ShellResult(start.error);
+    return ShellResult(StartProgram(start.argv, start.directory) ? 42 : SE_ERR_NOASSOC);
+}
+
+HINSTANCE ms::ShellOpenWatched(LPCWSTR verb, LPCWSTR file, const OpenWatch& watch) {
+    const ShellStart start = ShellStartOf(verb, file, nullptr, nullptr);
+    if (start.error)
+        return ShellResult(start.error);
+    const bool started =
+        start.opener ? StartWatched(start.argv, watch) : StartProgram(start.argv, start.directory);
+    return ShellResult(started ? 42 : SE_ERR_NOASSOC);
 }
 
 UINT WinExec(const char* commandLine, UINT) {

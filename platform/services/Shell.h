@@ -25,7 +25,10 @@
 
 // "open" (or no verb) of a file, folder or URL: an executable file is started with
 // `parameters` split into arguments; anything else goes to xdg-open. Returns a value above 32
-// on success, SE_ERR_FNF for a missing file, SE_ERR_NOASSOC when no handler could start.
+// on success, SE_ERR_FNF for a missing file, SE_ERR_NOASSOC when no handler could start (no
+// xdg-open in PATH, or it cannot be run). Unlike Windows, success means only that xdg-open
+// started: it finds the program for the target afterwards and says by its exit status whether
+// it did (ms::ShellOpenWatched reports that).
 HINSTANCE ShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                        LPCWSTR directory, INT show);
 // Starts the program of a command line (UTF-8), split into arguments as the system's command
@@ -56,5 +59,22 @@ inline constexpr int kProgramNotStarted = -2;   // could not be started
 int RunProgram(const std::vector<std::u16string>& argv, std::chrono::milliseconds wait);
 // RunProgram's start and wait itself, also on the headless platform (for its tests).
 int SpawnAndWait(const std::vector<std::u16string>& argv, std::chrono::milliseconds wait);
+
+// Where the early end of a desktop opener is told.
+struct OpenWatch {
+    HWND notify = nullptr;
+    UINT message = 0;
+    LPARAM cookie = 0;                  // the message's lParam (its wParam: the exit status)
+    std::chrono::milliseconds within{}; // how long after its start an end counts as early
+};
+// ShellExecute's "open" or "explore" of a file, folder or URL without parameters, for a caller
+// that says why a target did not open. Returns what ShellExecute returns. When it hands the
+// target to xdg-open and xdg-open ends with a non-zero exit status (3: no program for the
+// target, 4: that program failed) within `watch.within` of its start, `watch.message` is posted
+// to `watch.notify`; an opener still running then (a browser kept in the foreground) counts as
+// started. Nothing waits: a thread of its own awaits the opener's end. An executable file is
+// started as by ShellExecute, unwatched. On the headless platform nothing starts: the start is
+// recorded and ends as ExitNextLaunch scripted it (ServiceSeams.h).
+HINSTANCE ShellOpenWatched(LPCWSTR verb, LPCWSTR file, const OpenWatch& watch);
 
 } // namespace ms

@@ -659,6 +659,51 @@ TEST_F(MainWindowTest, HelpPageFollowsTheLanguageAndSupportOpensTheWebPage) {
     EXPECT_EQ(lastOpened(), ms::ToUtf8(kSupportPageAddress));
 }
 
+// A help or support page that does not open is said in one box with what and why: the page is
+// missing, no opener starts, or the opener ends with an error once it ran (its end comes later,
+// posted to the window).
+TEST_F(MainWindowTest, AHelpOrSupportPageThatDoesNotOpenIsSaidWithTheReason) {
+    HWND hwnd = Open();
+    const std::u16string page = ms::FromUtf8((program_ / "Tessary-EN.html").string());
+    const std::u16string address = kSupportPageAddress;
+    struct Case {
+        const char* name;
+        UINT command;
+        void (*failure)();
+        std::u16string box; // empty: none
+    };
+    const Case cases[] = {
+        {"the page is missing", ID_HELP_FILE, [] {},
+         u"Can not open\n" + page + u"\n\nIt does not exist."},
+        {"no opener starts", ID_HELP_FILE, [] { ms::test::FailNextLaunch(); },
+         u"Can not open\n" + page +
+             u"\n\nNo program could be started to open it: the desktop's opener (xdg-open) is "
+             u"missing or cannot run."},
+        {"the desktop has no browser", ID_UPDATE_WEB, [] { ms::test::ExitNextLaunch(3); },
+         u"Can not open\n" + address + u"\n\nThe desktop has no program set up to open it."},
+        {"the browser fails", ID_UPDATE_WEB, [] { ms::test::ExitNextLaunch(4); },
+         u"Can not open\n" + address +
+             u"\n\nThe desktop could not open it; its opener (xdg-open) ended with the error "
+             u"code 4."},
+        {"it opens", ID_UPDATE_WEB, [] {}, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ms::test::ResetSeams();
+        c.failure();
+        SendMessage(hwnd, WM_COMMAND, c.command, 0);
+        // The page is there from the second case on.
+        std::ofstream(program_ / "Tessary-EN.html") << "<html></html>";
+        Pump();
+        std::vector<std::u16string> boxes;
+        for (const ms::test::Shown& s : ms::test::ShownLog())
+            if (s.kind == ms::test::Shown::MessageBox)
+                boxes.push_back(s.text);
+        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::u16string>{}
+                                       : std::vector<std::u16string>{c.box});
+    }
+}
+
 TEST_F(MainWindowTest, CloseTwiceAndDeviceEventsAfterCloseAreHarmless) {
     HWND hwnd = Open();
     EXPECT_EQ(dlg_->ReleaseResources(), 1);

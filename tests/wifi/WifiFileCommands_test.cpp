@@ -550,4 +550,36 @@ TEST_F(WifiFileCommandsTest, AboutBoxFavoriteFolderAndSupportPage) {
     EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Please select an image or video"});
 }
 
+// The Favorite folder or the support page that does not open is said in one box with what and
+// why: no opener starts, or the opener ends with an error once it ran (posted back later).
+TEST_F(WifiFileCommandsTest, AFavoriteFolderOrSupportPageThatDoesNotOpenIsSaidWithTheReason) {
+    Open();
+    const std::u16string favorite = ms::FromUtf8((program_ / "Favorite").string());
+    Command(ID_HELP_MANUAL);
+    ASSERT_EQ(ms::test::Launches().size(), 1u);
+    const std::u16string address = ms::test::Launches()[0].argv.back();
+    struct Case {
+        const char* name;
+        int command;
+        void (*failure)();
+        std::u16string box;
+    };
+    const Case cases[] = {
+        {"no file manager starts", ID_FILE_FAVORITE, [] { ms::test::FailNextLaunch(); },
+         u"Can not open\n" + favorite +
+             u"\n\nNo program could be started to open it: the desktop's opener (xdg-open) is "
+             u"missing or cannot run."},
+        {"the desktop has no browser", ID_HELP_MANUAL, [] { ms::test::ExitNextLaunch(3); },
+         u"Can not open\n" + address + u"\n\nThe desktop has no program set up to open it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ms::test::ResetSeams();
+        c.failure();
+        Command(c.command);
+        ms::test::Pump();
+        EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{c.box});
+    }
+}
+
 } // namespace

@@ -309,6 +309,61 @@ TEST_F(PhotoMeasureDlgTest, MaximisingAsksForUnsavedMeasurementsAndRebuildsTheCa
     g_canvasViewMode = 1;
 }
 
+// Open reads the new picture before anything of the open one goes: a file that gives no picture
+// is said, and the picture shown, its measurements and the path printed stay; one that loads
+// replaces them.
+TEST_F(PhotoMeasureDlgTest, OpenReplacesThePictureAndItsMeasurementsOnlyWithOneThatLoads) {
+    const std::u16string first = Picture("first.png", 640, 480);
+    const std::u16string other = PictureViewTest::Picture("other.png", 1280, 1024, RGB(200, 0, 0));
+    std::ofstream(program_ / "junk.png") << "not a picture";
+    {
+        std::ifstream whole(program_ / "other.png", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+        std::ofstream(program_ / "cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    std::ofstream(program_ / "notes.txt") << "text";
+    Run(first, [&](CWifiPhotoMeasureDlg& d) {
+        SendMessage(d.m_hWnd, WM_COMMAND, ID_WPM_TOOL_LINE, 0);
+        const HWND c = d.Canvas()->m_hWnd;
+        Click(c, 100, 100);
+        Click(c, 300, 100);
+        Click(c, 320, 120);
+        ASSERT_TRUE(d.Canvas()->HasItems());
+        for (const char* name : {"junk.png", "cut.png", "missing.png", "notes.txt"}) {
+            SCOPED_TRACE(name);
+            const std::size_t boxes = MessageBoxes().size();
+            ms::test::AnswerMessageBox(IDNO); // "Save changes to...": go on without saving
+            ms::test::AnswerFileDialog(PathOf(name));
+            Press(d.m_hWnd, IDC_WPM_OPEN);
+            const std::vector<std::u16string> said = MessageBoxes();
+            ASSERT_EQ(said.size(), boxes + 2);
+            EXPECT_EQ(said.back(), u"Can not Open file");
+            ASSERT_NE(d.Canvas(), nullptr);
+            EXPECT_EQ(d.Canvas()->m_hWnd, c);
+            EXPECT_TRUE(d.Canvas()->HasPicture());
+            EXPECT_EQ(d.Canvas()->ImageWidth(), 640);
+            EXPECT_EQ(std::u16string(d.m_picturePath.GetString()), first);
+            {
+                MeasureStore::Lock lock(CanvasItemStore());
+                EXPECT_EQ(lock.Shapes().GetSize(), 1);
+            }
+            // The window still shows the picture (green), not the empty canvas's grey.
+            const QImage shown = ms::test::GrabWindow(c);
+            ASSERT_FALSE(shown.isNull());
+            const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+            EXPECT_EQ(qGreen(middle), 200);
+            EXPECT_EQ(qRed(middle), 10);
+        }
+        ms::test::AnswerMessageBox(IDNO);
+        ms::test::AnswerFileDialog(other);
+        Press(d.m_hWnd, IDC_WPM_OPEN);
+        ASSERT_NE(d.Canvas(), nullptr);
+        EXPECT_EQ(d.Canvas()->ImageWidth(), 1280);
+        EXPECT_FALSE(d.Canvas()->HasItems());
+        EXPECT_EQ(std::u16string(d.m_picturePath.GetString()), other);
+    });
+}
+
 TEST_F(PhotoMeasureDlgTest, TheTextButtonAddsAnAnnotationThatAClickSets) {
     Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
         const HWND c = d.Canvas()->m_hWnd;

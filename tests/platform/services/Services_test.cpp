@@ -8,6 +8,9 @@
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 
+#include "tests/support/Pump.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
@@ -159,6 +162,60 @@ TEST_F(ServicesTest, ShellExecuteOpensWithTheDesktopHandlerOrStartsPrograms) {
     EXPECT_LE(reinterpret_cast<ULONG_PTR>(
                   ShellExecute(nullptr, u"open", docPath.c_str(), nullptr, nullptr, SW_SHOW)),
               32u);
+}
+
+// The window a watched opener's early end is posted to: it keeps what it received.
+std::vector<MSG> g_posted;
+LRESULT OpenerEndProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_USER + 20)
+        g_posted.push_back(MSG{h, m, wp, lp, 0, {}});
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// A desktop opener that cannot start is an error at once; one that starts and then ends with
+// an error (xdg-open finding no program for the target) is posted to the window with its exit
+// status. The stand-in xdg-open is the only program in PATH.
+TEST_F(ServicesTest, ShellOpenWatchedSaysAnOpenerThatCannotStartOrEndsWithAnError) {
+    using namespace std::chrono_literals;
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OpenerEndProc;
+        wc.lpszClassName = u"OpenerEnd";
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    const HWND window = CreateWindowEx(0, u"OpenerEnd", u"opener", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    g_posted.clear();
+    const QString bin = tmp_.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    Write(opener, "#!/bin/sh\n[ \"$1\" = https://example.com/ ] && exit 3\nexit 9\n", true);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.toLocal8Bit().constData(), 1);
+    ms::test::StartProgramsHeadless();
+    const ms::OpenWatch watch{window, WM_USER + 20, 77, 600s};
+
+    EXPECT_GT(
+        reinterpret_cast<ULONG_PTR>(ms::ShellOpenWatched(u"open", u"https://example.com/", watch)),
+        32u);
+    EXPECT_TRUE(ms::test::PumpUntil([] { return !g_posted.empty(); }));
+    ASSERT_EQ(g_posted.size(), 1u);
+    EXPECT_EQ(g_posted[0].wParam, 3u);
+    EXPECT_EQ(g_posted[0].lParam, 77);
+
+    QFile::remove(opener);
+    EXPECT_EQ(
+        reinterpret_cast<ULONG_PTR>(ms::ShellOpenWatched(u"open", u"https://example.com/", watch)),
+        static_cast<ULONG_PTR>(SE_ERR_NOASSOC));
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(ms::ShellOpenWatched(
+                  u"explore", U(tmp_.filePath(QStringLiteral("gone"))).c_str(), watch)),
+              static_cast<ULONG_PTR>(SE_ERR_FNF));
+    ::setenv("PATH", path.c_str(), 1);
+    ms::test::Pump();
+    EXPECT_EQ(g_posted.size(), 1u);
+    DestroyWindow(window);
 }
 
 TEST_F(ServicesTest, WinExecSplitsCommandLinesWithoutAShell) {
