@@ -62,7 +62,8 @@ inline Probe ProbeFile(const std::filesystem::path& file) {
 // follow the camera, not one rate, and ffmpeg's default output clock of one tick a frame would
 // complain of two frames within one tick.
 inline std::string DecodeErrors(const std::filesystem::path& file) {
-    return Run("ffmpeg -v error -i '" + file.string() + "' -fps_mode passthrough -enc_time_base -1 -f null -");
+    return Run("ffmpeg -v error -i '" + file.string() +
+               "' -fps_mode passthrough -enc_time_base -1 -f null -");
 }
 
 inline bool StrictlyIncreasing(const std::vector<double>& times) {
