@@ -27,7 +27,8 @@ std::optional<double> TypedLength(std::u16string_view text) {
 }
 
 bool UsableCalibration(double calibrated) {
-    return std::isfinite(calibrated) && calibrated >= 0.05;
+    return std::isfinite(calibrated) && calibrated >= kSmallestCalibration &&
+           calibrated <= kLargestCalibration;
 }
 
 namespace {

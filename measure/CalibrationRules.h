@@ -19,10 +19,29 @@ std::optional<double> TypedNumber(std::u16string_view text);
 // A typed real length: a TypedNumber above 0.
 std::optional<double> TypedLength(std::u16string_view text);
 
-// Whether a calibrated magnification can divide lengths: a finite number that is still above 0
-// at the one decimal its fields show and calibration files written with one decimal keep
-// (0.05 and above). A smaller one shows as "0.0", reads back as no calibration from such a file
-// and turns every length at its magnification into an absurd number.
+// The range of the calibrated magnifications that can be kept. A length is pixels x the unit
+// scale x 10 / magnification, so the magnification is pixels per unit up to the unit scale.
+//
+// The smallest is the least that is still above 0 at the one decimal its fields show and that
+// calibration files written with one decimal keep: a smaller one shows as "0.0", reads back as
+// no calibration from such a file and turns every length into an absurd number. Down to it a
+// pixel is at most 16 mm (630 mil) long, so the lengths and areas of any picture stay numbers
+// that labels and exports write in full.
+//
+// The largest is where one pixel is as long as the finest step a label can show. Labels have at
+// most five decimals, 0.00001 of the unit; the mil is the finest unit, and a pixel at
+// magnification 1 is at most 800 micrometres, 31.52 mil (ten times the unit scale of the larger
+// capture sizes). Above 31.52 / 0.00001 a pixel is shorter than any label's step in every unit:
+// the labels no longer tell neighbouring pixels apart, and far above it every line reads 0 (a
+// length typed as "1e-300" asks for a magnification of some 300 digits). Up to it a
+// magnification has at most seven digits before the point: the calibration file's fifteen
+// significant digits in fixed notation keep eight decimals of it, and its fields show it in at
+// most nine characters.
+inline constexpr double kSmallestCalibration = 0.05;
+inline constexpr double kLargestCalibration = 3152000.0;
+
+// Whether a calibrated magnification can divide lengths: a finite number from
+// kSmallestCalibration to kLargestCalibration.
 bool UsableCalibration(double calibrated);
 
 // The characters every typed-magnification field of both programs holds.
@@ -39,6 +58,6 @@ std::optional<double> TypedMagnification(std::u16string_view text,
 // A calibrated magnification as the calibration file keeps it: digits with at most one point
 // (all CalibrationValueText writes), or with one comma and no point as its decimal mark (as a
 // copy writing the language's numbers left it: "187,5" is 187.5), and a UsableCalibration.
-// Nothing for any other entry ("1e308", "-1", " 187.5", "abc", "0.0"), which then counts as no
-// calibration.
+// Nothing for any other entry ("1e308", "-1", " 187.5", "abc", "0.0", "5000000.0"), which then
+// counts as no calibration.
 std::optional<double> StoredCalibration(std::u16string_view text);

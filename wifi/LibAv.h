@@ -11,9 +11,12 @@ extern "C" {
 }
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace wifi {
+
+struct HttpStatusLine;
 
 // The functions used, each with the library that has it.
 #define WIFI_LIBAV_FUNCTIONS(X)                                                                    \
@@ -49,11 +52,17 @@ struct LibAv {
 // when a library or a function is missing, and then `error` (when given) says which.
 const LibAv* LoadLibAv(std::string* error = nullptr);
 
-// The status line of an HTTP error answer ("500 Internal Server Error") that FFmpeg's HTTP
-// client meets on this thread while the object lives (an avio_open2 made meanwhile). FFmpeg's
-// error codes name most statuses by their class only ("5xx"); the line the server sent reaches
-// its log only, where it is picked up (FFmpeg's own log goes on as before). Objects on one
-// thread nest: the innermost one takes the line.
+// The status lines of the HTTP answers that FFmpeg's HTTP client meets on this thread while the
+// object lives (an avio_open2 made meanwhile). FFmpeg's error codes name most statuses by their
+// class only ("5xx"), and FFmpeg reads the code as any number that fits an int, so that
+// "4294967796" counts for it as 500 and "5000" as a success; the line the server sent reaches
+// its log only, where it is picked up and judged (HttpStatusLine). Objects on one thread nest:
+// the innermost one takes the lines.
+//
+// FFmpeg's own log line of an error answer carries the server's words whole (kilobytes, with
+// control bytes, at every attempt): it is logged instead as HttpStatusLine shows it, and an
+// answer that is no valid HTTP is logged as such in its place. FFmpeg's log goes on as before
+// otherwise.
 class HttpErrorLine {
 public:
     HttpErrorLine();
@@ -61,16 +70,27 @@ public:
     HttpErrorLine(const HttpErrorLine&) = delete;
     HttpErrorLine& operator=(const HttpErrorLine&) = delete;
 
-    // The status code and its reason as the server sent them, printable ASCII only and at most
-    // kLongest characters; empty when no error answer came (or before LoadLibAv).
+    // The status code and its reason of an error answer, as HttpStatusLine shows them ("500
+    // Internal Server Error"); empty when no error answer with a valid code came (or before
+    // LoadLibAv).
     const std::string& Text() const { return m_text; }
-    static constexpr size_t kLongest = 64;
+    // The first answer whose status line is no valid HTTP (its code not three digits from 100
+    // to 599), as HttpStatusLine shows the line; whether there was one.
+    bool NotHttp() const { return m_notHttp; }
+    const std::string& NotHttpLine() const { return m_notHttpLine; }
 
-    // FFmpeg's log line of an error answer, for the object of this thread.
-    static void Take(int code, const char* reason);
+    // Tests: each line of FFmpeg's log as its default log would print it (without the prefix
+    // naming the object), in place of that log. Set and cleared while no FFmpeg call runs.
+    static inline std::function<void(int level, const std::string& line)> logForTests;
+
+    // FFmpeg's log of an error answer or of an answer that is no valid HTTP, for the object of
+    // this thread.
+    static void Met(const HttpStatusLine& status);
 
 private:
     std::string m_text;
+    bool m_notHttp = false;
+    std::string m_notHttpLine;
     HttpErrorLine* m_outer;
 };
 

@@ -166,6 +166,16 @@ LiveStream::End LiveStream::Read() {
         av->avio_open2(&connection, m_url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     m_waitingSince = {};
     av->av_dict_free(&options);
+    // An answer whose status line has no valid code is no HTTP, whatever FFmpeg made of its
+    // code (it reads "4294967796" as 500, "5000" as a success): the camera's line says what came.
+    if (errorLine.NotHttp()) {
+        if (opened >= 0)
+            av->avio_closep(&connection);
+        // Before the end is published (m_end, m_running): read once it is.
+        m_endStatus = errorLine.NotHttpLine();
+        m_endCode = opened < 0 ? opened : AVERROR_INVALIDDATA;
+        return m_stop.load() ? End::Stopped : End::NotHttp;
+    }
     if (opened < 0) {
         // Before the end is published (m_end, m_running): read once it is. A silence ends it
         // with the code FFmpeg's own time-out gives.
@@ -419,7 +429,10 @@ std::unique_ptr<Mp4FragmentWriter> LiveStream::TakeEndedRecorder(Clock::time_poi
 }
 
 std::string LiveStream::EndStatus() const {
-    if (m_end.load() != End::Refused)
+    const End end = m_end.load();
+    if (end == End::NotHttp)
+        return m_endStatus;
+    if (end != End::Refused)
         return {};
     return m_endStatus.empty() ? HttpStatus(m_endCode.load()) : m_endStatus;
 }

@@ -124,6 +124,7 @@ public:
         Lost,        // the camera closed it, it broke, or nothing came for kSilence
         Unreachable, // no connection to the camera
         Refused,     // the camera answered with an HTTP error (HttpStatus of EndCode)
+        NotHttp,     // the camera's answer is no valid HTTP (its status line has no valid code)
         TooLarge,    // a part larger than any picture (StreamParts::kLargestPart)
     };
     End Ending() const { return m_end.load(); }
@@ -133,8 +134,9 @@ public:
     // "5xx Server Error"); empty for other codes.
     static std::string HttpStatus(int code);
     // The status the camera answered when it refused the stream, as it sent it ("500 Internal
-    // Server Error"), or HttpStatus of EndCode where its line was not seen; empty unless
-    // Ending() is Refused.
+    // Server Error"), or HttpStatus of EndCode where its line was not seen; for an answer that
+    // is no valid HTTP, its status line. Printable and cut as HttpStatusLine shows it; empty
+    // unless Ending() is Refused or NotHttp.
     std::string EndStatus() const;
     // The size the picture is shown in, for the next frames' decoding. Any thread.
     void SetShownSize(int width, int height);
@@ -226,7 +228,8 @@ private:
     std::atomic<unsigned long long> m_fullSize{0};
     std::atomic<End> m_end{End::None};
     std::atomic<int> m_endCode{0};
-    // The status line of a refusal; written by the stream's thread before m_end.
+    // The status line of a refusal or of an answer that is no HTTP; written by the stream's
+    // thread before m_end.
     std::string m_endStatus;
     std::atomic<unsigned long long> m_frames{0}, m_decoded{0}, m_painted{0};
     std::atomic<long long> m_lastArrivalUs{-1}; // SilenceClockNow, microseconds

@@ -10,6 +10,10 @@
 
 #include "platform/mfc/AfxWin.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 class StreamPlayer;
 namespace wifi {
 class LiveStream;
@@ -29,6 +33,16 @@ public:
     // The last paint drew the text over a frame because none came for kStalledMs.
     bool ShowsStalledNotice() const { return m_noticeShown; }
 
+    // The area's text drawn centred in `client` of `dc` with the DC's font and text colour,
+    // broken into lines that fit the area's width (at spaces; a word wider than the area where
+    // it must), so that a long text, such as a camera's long refusal, keeps its start in sight.
+    // Over a frame the lines get a box of `brush`, so they read on any picture; else `brush`
+    // fills the area first.
+    static void DrawAreaText(HDC dc, const RECT& client, std::u16string_view text, HBRUSH brush,
+                             bool overFrame);
+    // The lines DrawAreaText draws `text` in, for an area `width` pixels wide.
+    static std::vector<std::u16string> AreaTextLines(HDC dc, std::u16string_view text, int width);
+
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
@@ -36,7 +50,7 @@ private:
     bool Stalled() const;
     // The area's text in the colours its parent gives it; the background too unless over a
     // frame.
-    void DrawText(HDC dc, const RECT& client, bool overFrame);
+    void PaintText(HDC dc, const RECT& client, bool overFrame);
     wifi::LiveStream* m_stream = nullptr;
     const StreamPlayer* m_player = nullptr;
     bool m_noticeShown = false;

@@ -6,8 +6,11 @@
 #include "imaging/DibImage.h"
 
 #include "platform/win/core/Files.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/window/WinUser.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,20 +30,29 @@ bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
     std::vector<BYTE> bgr;
     int width = 0, height = 0;
     JpegFrameDecoder decoder;
-    if (!decoder.DecodeWhole(jpeg.data(), jpeg.size(), bgr, width, height))
-        return false;
-    // Written under a temporary name and renamed when whole: a failure leaves no file.
-    const std::u16string part = path + u".part";
     CDibImage image;
-    const bool written =
-        image.CreateFromBuffer(bgr.data(), static_cast<DWORD>(width), static_cast<DWORD>(height),
-                               24, static_cast<DWORD>(width) * 3, true) &&
-        image.SaveToFile(part.c_str(), DIBIMAGE_TYPE_PNG) && IsNonEmptyFile(part.c_str()) &&
-        MoveFile(part.c_str(), path.c_str());
-    if (!written) {
-        DeleteFile(part.c_str());
+    if (!decoder.DecodeWhole(jpeg.data(), jpeg.size(), bgr, width, height) ||
+        !image.CreateFromBuffer(bgr.data(), static_cast<DWORD>(width), static_cast<DWORD>(height),
+                                24, static_cast<DWORD>(width) * 3, true)) {
+        SetLastError(ERROR_INVALID_DATA);
         return false;
     }
+    // Written under a temporary name and renamed when whole: a failure leaves no file.
+    ms::ReplacingFile file(path);
+    if (!file.Stream())
+        return false;
+    errno = 0;
+    if (!image.Encode(file.Stream(), DIBIMAGE_TYPE_PNG) || std::ftell(file.Stream()) <= 0) {
+        // A write the disk refused says why; an encoder's own failure has no such reason. The
+        // ReplacingFile removes the temporary file.
+        if (std::ferror(file.Stream()))
+            ms::SetLastErrorFromErrno(errno ? errno : EIO);
+        else
+            SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    if (!file.Commit())
+        return false;
     if (thumbnail && thumbnailSize.cx > 0 && thumbnailSize.cy > 0)
         ReduceThumbnail(image, thumbnailSize.cx, thumbnailSize.cy, *thumbnail);
     return true;
@@ -110,6 +122,8 @@ void SnapshotWriter::Run() {
             beforeWriteForTests(snapshot);
         snapshot.written = WritePngSnapshot(snapshot.jpeg, snapshot.path, snapshot.thumbnailSize,
                                             &snapshot.thumbnail);
+        if (!snapshot.written)
+            snapshot.reason = ms::LastErrorReason();
         if (snapshot.written && snapshot.keepPicture) {
             auto picture = std::make_unique<CDibImage>(snapshot.path.c_str(), DIBIMAGE_TYPE_PNG);
             if (picture->IsValid() && picture->GetWidth() > 0 && picture->GetHeight() > 0)

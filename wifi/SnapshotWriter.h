@@ -36,7 +36,9 @@
 namespace wifi {
 
 // The JPEG picture `jpeg` decoded whole and written to `path` as a PNG, under a temporary name
-// renamed when complete: false, and no file, when it cannot be decoded or written. With
+// renamed when complete: false, and no file, when it cannot be decoded or written;
+// ms::LastErrorReason then says why the system refused the file ("No space left on device"),
+// if it did. With
 // `thumbnail`, the written picture's thumbnail covering `thumbnailSize` goes there too, as the
 // file list would decode it from the file. Any thread.
 bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
@@ -50,6 +52,7 @@ public:
         SIZE thumbnailSize{};     // the file list's slot, for its thumbnail; empty for none
         bool keepPicture = false; // read the written file back into `picture`
         bool written = false;     // the result, once written
+        std::u16string reason;    // why it could not be written, in the system's words, if known
         ThumbPicture thumbnail;   // once written, when thumbnailSize was given
         // Once written, with keepPicture: the file as a PNG loaded from it, which is what a
         // view that loads the file itself would show; null when it cannot be read back.

@@ -113,7 +113,8 @@ void CWifiMicroscopeDlg::FollowStream() {
     // come; a lost connection keeps the connecting text.
     const std::u16string why = StreamEndWords();
     const wifi::LiveStream::End end = m_stream->Ending();
-    if (end == wifi::LiveStream::End::Refused || end == wifi::LiveStream::End::TooLarge) {
+    if (end == wifi::LiveStream::End::Refused || end == wifi::LiveStream::End::NotHttp ||
+        end == wifi::LiveStream::End::TooLarge) {
         SetDlgItemText(IDC_VIDEO, why.c_str());
         m_streamEndSaid = true;
     }
@@ -127,6 +128,10 @@ std::u16string CWifiMicroscopeDlg::StreamEndWords() const {
     case wifi::LiveStream::End::Refused:
         GetLangText(u"StreamRefused", text, 256, u"The camera refused the stream:");
         return std::u16string(text) + u" HTTP " + ms::FromUtf8(m_stream->EndStatus());
+    case wifi::LiveStream::End::NotHttp:
+        // The camera's line as it came (cut and printable), not a code FFmpeg made of it.
+        GetLangText(u"StreamNotHttp", text, 256, u"The camera's answer is not valid HTTP:");
+        return std::u16string(text) + u" " + ms::FromUtf8(m_stream->EndStatus());
     case wifi::LiveStream::End::TooLarge:
         GetLangText(u"StreamPartTooLarge", text, 256,
                     u"The camera sent a picture larger than 32 MB; the connection was closed.");
@@ -190,9 +195,12 @@ void CWifiMicroscopeDlg::TakeWrittenSnapshots(bool closing) {
             if (!closing)
                 PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
         } else {
-            // The operator would otherwise believe the picture was taken.
-            MessageBox(ms::Format(u"%s\n%s", u"Picture Error", snapshot.path.c_str()).c_str(),
-                       nullptr, MB_OK | MB_ICONEXCLAMATION);
+            // The operator would otherwise believe the picture was taken; the system's reason
+            // follows the path, as a failed recording says it.
+            std::u16string message = u"Picture Error\n" + snapshot.path;
+            if (!snapshot.reason.empty())
+                message += u"\n" + snapshot.reason;
+            MessageBox(message.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "wifi/WifiSettings.h"
 
-#include "measure/MeasureSettings.h"
 #include "kit/RegistrySettings.h"
+#include "measure/MeasureSettings.h"
 #include "measure/Units.h"
 
 #include "platform/win/core/Registry.h"
@@ -46,6 +46,16 @@ void QueryWord(HKEY key, const WCHAR* name, WORD& variable) {
     DWORD v = 0;
     if (QueryDword(key, name, v))
         variable = LOWORD(v);
+}
+
+// The units the labels and the Setting dialog know; the first is the default.
+constexpr const WCHAR* kUnits[] = {u"mm", u"cm", u"mil", u"inch"};
+
+bool IsKnownUnit(const WCHAR* unit) {
+    for (const WCHAR* known : kUnits)
+        if (wcscmp(unit, known) == 0)
+            return true;
+    return false;
 }
 
 // The unit text: taken only when it is a REG_SZ that ends within the buffer of g_unitName.
@@ -111,6 +121,11 @@ void LoadWifiSettings() {
     if (!key.get())
         return;
     QueryUnit(key.get());
+    // A unit no label and no box of the Setting dialog stands for (a stored "zzzz", or none
+    // stored before the first read) is read as the default unit, which it measured like, so
+    // that the labels, the Setting dialog and what the next save writes name the same unit.
+    if (!IsKnownUnit(g_unitName))
+        ms::CopyBounded(g_unitName, 12, kUnits[0]);
     QueryInt(key.get(), u"m_decimalnum", g_decimalPlaces, 3, 6);
     QueryInt(key.get(), u"m_line_type", g_lineType, 0, 2);
     QueryColor(key.get(), u"m_line_color", g_lineColor);

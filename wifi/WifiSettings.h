@@ -26,7 +26,8 @@ void ResetWifiSettings();
 void CreateDefaultWifiSettings();
 // Fills the eight settings from the registry ("units" must be a terminated text of at most
 // five characters; decimals 3..6, line type 0..2, line width 1..3; the language values give
-// their low word).
+// their low word). Once the key is read the unit is one of "mm", "cm", "mil" and "inch": any
+// other text is read as "mm", the default unit, which it measured like.
 void LoadWifiSettings();
 // Writes all eight settings ("units" as 12 bytes, the others as REG_DWORD); nothing when the
 // key cannot be opened.

@@ -1,12 +1,16 @@
 // What a typed length reads as, and which calibrated magnifications can be kept.
 #include "measure/CalibrationRules.h"
 
+#include "measure/Units.h"
+
 #include "platform/win/core/WString.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -69,12 +73,59 @@ TEST(CalibrationRulesTest, ATypedMagnificationIsDigitsAndOnePointAsLongAsItsFiel
     EXPECT_FALSE(TypedMagnification(u"1234567", 6));
 }
 
-TEST(CalibrationRulesTest, ACalibrationIsUsableWhenItShowsAboveZeroAtOneDecimal) {
-    for (double usable : {0.05, 0.1, 48.3, 1e12})
+// A calibration is usable from where it still shows above 0 at one decimal to where one pixel
+// is the finest step a label shows; beyond either end it is refused.
+TEST(CalibrationRulesTest, ACalibrationIsUsableFromOneDecimalAboveZeroToAPixelOfTheFinestStep) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double usable : {0.05, 0.1, 48.3, 1000.0, 99999.0,
+                          std::nextafter(kLargestCalibration, 0.0), kLargestCalibration})
         EXPECT_TRUE(UsableCalibration(usable)) << usable;
-    for (double unusable : {0.0, -1.0, 0.0499, 6.4e-19, 1e-306, std::strtod("inf", nullptr),
-                            std::strtod("nan", nullptr)})
+    for (double unusable : {0.0, -1.0, 0.0499, std::nextafter(kSmallestCalibration, 0.0), 6.4e-19,
+                            1e-306, std::nextafter(kLargestCalibration, inf), 3.2e6, 1e12, 1e300,
+                            -kLargestCalibration, inf, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_FALSE(UsableCalibration(unusable)) << unusable;
+}
+
+// The largest calibration is where one pixel, at its longest (the larger capture sizes' unit
+// scale), reads the finest step of a label in the finest unit: 0.00001 mil at five decimals. In
+// every coarser unit and at the smaller capture sizes a pixel reads less there, so beyond it no
+// unit's label tells neighbouring pixels apart.
+TEST(CalibrationRulesTest, AtTheLargestCalibrationAPixelIsTheFinestStepOfALabel) {
+    const double finest =
+        LengthFromPixels(1.0, UnitScale(u"mil", 1, 1600, 1200), kLargestCalibration);
+    EXPECT_NEAR(finest, 1e-5, 1e-12);
+    EXPECT_EQ(MeasureLabel(LabelKind::Length, finest, 5, u"mil"), CString(u"L:0.00001mil"));
+    for (const char16_t* unit : {u"mm", u"cm", u"mil", u"inch"})
+        for (int has1600x1200 : {0, 1})
+            EXPECT_LE(
+                LengthFromPixels(1.0, UnitScale(unit, has1600x1200, 640, 480), kLargestCalibration),
+                finest)
+                << ms::ToUtf8(unit) << has1600x1200;
+    // Well beyond it, a line of a hundred pixels reads nothing at all.
+    EXPECT_EQ(MeasureLabel(LabelKind::Length,
+                           LengthFromPixels(100.0, UnitScale(u"mil", 1, 1600, 1200), 1e9), 5,
+                           u"mil"),
+              CString(u"L:0.00000mil"));
+}
+
+// What a typed length gives for a line of 200 pixels in mm at the larger capture sizes: the
+// calibration of a typical length is kept, that of a length below about 0.0000508 mm or above
+// about 3200 mm is refused, "1e-300" and "1e300" among them.
+TEST(CalibrationRulesTest, TheCalibrationOfATypedLengthAgainstTheBounds) {
+    const double pixels = 200.0, s = UnitScale(u"mm", 1, 1600, 1200);
+    const struct {
+        const char16_t* typed;
+        bool kept;
+    } cases[] = {
+        {u"1", true},       {u"0,5", true},  {u"0.000051", true}, {u"0.00005", false},
+        {u"1e-300", false}, {u"3199", true}, {u"3201", false},    {u"1e300", false},
+        {u"1e-5", false},   {u"25.4", true},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> length = TypedLength(c.typed);
+        ASSERT_TRUE(length) << ms::ToUtf8(c.typed);
+        EXPECT_EQ(UsableCalibration(pixels * s * 10.0 / *length), c.kept) << ms::ToUtf8(c.typed);
+    }
 }
 
 } // namespace

@@ -252,10 +252,18 @@ TEST_F(IniTextFileTest, AnEntryThatIsNoUsableCalibrationReadsAsNone) {
         {" 187.5", 0},
         {"187.5mm", 0},
         {"1.8.7", 0},
+        {"3152000.1", 0},
+        {"5000000.0", 0},
         {"0.05", 0.05},
+        {"3152000.0", 3152000},
         {"187.5", 187.5},
         {"187,5", 187.5},
     };
+    // What a length typed as "1e-300" made of a calibration: a number of 306 digits.
+    Write("[100]\r\n100=1" + std::string(305, '0') + ".0\r\n");
+    double huge = -3.0;
+    EXPECT_FALSE(ReadCalibration(m_wpath, u"100", huge));
+    EXPECT_EQ(huge, -3.0);
     for (const auto& c : cases) {
         Write(std::string("[100]\r\n100=") + c.entry + "\r\n");
         double v = -3.0;
@@ -263,7 +271,7 @@ TEST_F(IniTextFileTest, AnEntryThatIsNoUsableCalibrationReadsAsNone) {
         EXPECT_EQ(v, c.calibrated != 0 ? c.calibrated : -3.0) << c.entry;
     }
     // Nor is such a calibration ever stored.
-    for (double bad : {0.0, -1.0, 6.4e-19, 0.0499})
+    for (double bad : {0.0, -1.0, 6.4e-19, 0.0499, 3152000.1, 1.6e302})
         EXPECT_FALSE(StoreCalibration(m_wpath, u"100", bad)) << bad;
     EXPECT_EQ(Read(), "[100]\r\n100=187,5\r\n");
 }

@@ -292,10 +292,11 @@ TEST_F(PhotoMeasureTest, ATypedCalibrationLengthAgainstTheCalibrationStored) {
     }
 }
 
-// An entry of 0 or less (or one that shows as 0.0) counts as no calibration: the field stays
-// empty and measuring divides by the typed magnification instead.
+// An entry of 0 or less (or one that shows as 0.0), or one beyond the largest calibration,
+// counts as no calibration: the field stays empty and measuring divides by the typed
+// magnification instead.
 TEST_F(PhotoMeasureTest, AStoredCalibrationThatIsNoMagnificationCountsAsNone) {
-    for (const char* entry : {"0.0", "-1", "0.00000000000000000064"}) {
+    for (const char* entry : {"0.0", "-1", "0.00000000000000000064", "5000000.0"}) {
         WriteCalibration((std::string("[200]\n200=") + entry + "\n").c_str());
         CPhotoMeasureDlg& w = Open(Picture("Sample_200X.bmp", 640, 480));
         EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_MAGNIFICATION), u"200");

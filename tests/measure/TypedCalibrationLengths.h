@@ -11,8 +11,8 @@ struct TypedCalibrationLength {
 };
 
 inline constexpr TypedCalibrationLength kTypedCalibrationLengths[] = {
-    {u"1.5", 1.5}, {u"1,5", 1.5}, {u"abc", 0},   {u"0", 0},
-    {u"-1", 0},    {u"1e20", 0},  {u"1e308", 0}, {u"", 0},
+    {u"1.5", 1.5}, {u"1,5", 1.5}, {u"abc", 0}, {u"0", 0},      {u"-1", 0},
+    {u"1e20", 0},  {u"1e308", 0}, {u"", 0},    {u"1e-300", 0},
 };
 
 } // namespace mstest

@@ -793,8 +793,8 @@ TEST_F(MainLiveClicksTest, CalibrationWithAParallelLineStoresTheMagnification) {
 }
 
 // The live calibration takes a length as the photo-measure window does: a length whose
-// calibration would show as 0.0 is refused with the dialog kept open (here then cancelled: the
-// line goes, nothing is stored), and "1,5" is 1.5.
+// calibration would show as 0.0 or exceed the largest one is refused with the dialog kept open
+// (here then cancelled: the line goes, nothing is stored), and "1,5" is 1.5.
 TEST_F(MainLiveClicksTest, TheLiveCalibrationRefusesALengthItCannotKeepAndReadsADecimalComma) {
     SetDlgItemText(hwnd_, IDC_SCALE, u"10");
     const std::filesystem::path file = ms::ToUtf8(g_paths.calibIniPath);
@@ -808,16 +808,26 @@ TEST_F(MainLiveClicksTest, TheLiveCalibrationRefusesALengthItCannotKeepAndReadsA
         Press(300, 100); // 200 pixels: 1 mm is 127.659574468
         ms::test::Pump(4);
     };
-    const size_t before = ms::test::ShownLog().size();
-    calibrate(u"1e20");
-    std::vector<std::u16string> boxes;
-    for (size_t i = before; i < ms::test::ShownLog().size(); ++i)
-        if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-            boxes.push_back(ms::test::ShownLog()[i].text);
-    EXPECT_EQ(boxes, std::vector<std::u16string>{u"Please enter digital!"});
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(mstest::WindowText(Item(IDC_CALIBRATED)), u"");
-    EXPECT_TRUE(DraftPoints().empty());
+    // Too long a length (a calibration under 0.05) and too short a one (a pixel far below
+    // any label's step).
+    for (const char16_t* refused : {u"1e20", u"1e-300"}) {
+        const size_t before = ms::test::ShownLog().size();
+        calibrate(refused);
+        std::vector<std::u16string> boxes;
+        bool leftOpen = false;
+        for (size_t i = before; i < ms::test::ShownLog().size(); ++i) {
+            const ms::test::Shown& shown = ms::test::ShownLog()[i];
+            if (shown.kind == ms::test::Shown::MessageBox)
+                boxes.push_back(shown.text);
+            else if (shown.templateId == IDD_CALIBRATION)
+                leftOpen = shown.leftOpen;
+        }
+        EXPECT_EQ(boxes, std::vector<std::u16string>{u"Please enter digital!"});
+        EXPECT_TRUE(leftOpen);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(mstest::WindowText(Item(IDC_CALIBRATED)), u"");
+        EXPECT_TRUE(DraftPoints().empty());
+    }
 
     calibrate(u"1,5");
     EXPECT_NEAR(g_calibratedZoom, 127.659574468 / 1.5, 1e-6);

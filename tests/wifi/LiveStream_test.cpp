@@ -9,6 +9,7 @@
 #include "tests/wifi/TestCameraProcess.h"
 
 #include "wifi/CameraLink.h"
+#include "wifi/LibAv.h"
 #include "wifi/LiveStream.h"
 #include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamJpeg.h"
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <numeric>
 #include <sstream>
@@ -716,6 +718,12 @@ public:
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
     // Takes the stream's connection and request, and answers with the stream's head.
     bool Accept() {
+        return TakeRequest() &&
+               Write("HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame"
+                     "\r\n\r\n");
+    }
+    // Takes the stream's connection and request; nothing is answered yet.
+    bool TakeRequest() {
         client_ = accept(listen_, nullptr, nullptr);
         std::string request;
         char chunk[512];
@@ -725,8 +733,7 @@ public:
                 return false;
             request.append(chunk, static_cast<size_t>(got));
         }
-        return Write("HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame"
-                     "\r\n\r\n");
+        return client_ >= 0;
     }
     bool Send(const std::vector<unsigned char>& jpeg) {
         return Write("--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
@@ -895,4 +902,83 @@ TEST_F(PaintedStreamTest, StopInterruptsAPartStillComing) {
     EXPECT_FALSE(stream_->Running());
     EXPECT_EQ(stream_->Ending(), wifi::LiveStream::End::Stopped);
     EXPECT_EQ(stream_->FrameCount(), 1u);
+}
+
+namespace {
+
+// FFmpeg's log lines of the HTTP answers, as the stream's thread logs them, kept while the
+// object lives.
+class HttpLog {
+public:
+    HttpLog() {
+        wifi::HttpErrorLine::logForTests = [this](int, const std::string& line) {
+            if (line.rfind("HTTP ", 0) == 0) {
+                std::lock_guard lock(mutex_);
+                lines_.push_back(line);
+            }
+        };
+    }
+    ~HttpLog() { wifi::HttpErrorLine::logForTests = nullptr; }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace
+
+// The camera's status line, whatever it holds, is shown and logged by what it says: a valid
+// code with its reason, printable and cut to 64 characters; a code that is not three digits
+// from 100 to 599 (which FFmpeg reads as any int: 4294967796 as 500, 5000 as a success) as an
+// answer that is no valid HTTP, with the line as it came, cut and printable.
+TEST_F(LiveStreamTest, TheCamerasStatusLineIsShownAndLoggedCutAndPrintable) {
+    using End = wifi::LiveStream::End;
+    const std::string overlong = "HTTP/1.1 500 Busy\b\b\x7f now " + std::string(10000, 'x');
+    const std::string x51(51, 'x');
+    struct Case {
+        std::string line;
+        End end;
+        std::string shown; // EndStatus
+        std::string logged;
+    };
+    for (const Case& c : {
+             Case{"HTTP/1.1 500 Internal Server Error", End::Refused, "500 Internal Server Error",
+                  "HTTP error 500 Internal Server Error\n"},
+             Case{"HTTP/1.0 404", End::Refused, "404", "HTTP error 404\n"},
+             Case{overlong, End::Refused, "500 Busy now " + x51,
+                  "HTTP error 500 Busy now " + x51 + "\n"},
+             Case{"HTTP/1.1 4294967796 Internal Server Error", End::NotHttp,
+                  "HTTP/1.1 4294967796 Internal Server Error",
+                  "HTTP answer not valid: HTTP/1.1 4294967796 Internal Server Error\n"},
+             Case{"HTTP/1.1 99 Early", End::NotHttp, "HTTP/1.1 99 Early",
+                  "HTTP answer not valid: HTTP/1.1 99 Early\n"},
+             Case{"HTTP/1.1 600 Late", End::NotHttp, "HTTP/1.1 600 Late",
+                  "HTTP answer not valid: HTTP/1.1 600 Late\n"},
+             Case{"HTTP/1.1 5000 Many", End::NotHttp, "HTTP/1.1 5000 Many",
+                  "HTTP answer not valid: HTTP/1.1 5000 Many\n"},
+             Case{"HTTP/1.1 +500 Signed", End::NotHttp, "HTTP/1.1 +500 Signed",
+                  "HTTP answer not valid: HTTP/1.1 +500 Signed\n"},
+             Case{"\x01\x02<html>junk\x7f", End::NotHttp, "<html>junk",
+                  "HTTP answer not valid: <html>junk\n"},
+             Case{"HTTP/1.1 4294967796 " + std::string(100, '\b') + std::string(5000, 'y'),
+                  End::NotHttp, "HTTP/1.1 4294967796 " + std::string(44, 'y'),
+                  "HTTP answer not valid: HTTP/1.1 4294967796 " + std::string(44, 'y') + "\n"},
+         }) {
+        SCOPED_TRACE(c.line.substr(0, 40));
+        HttpLog log;
+        SteppedCamera camera;
+        wifi::LiveStream stream(camera.Url());
+        stream.Start();
+        ASSERT_TRUE(camera.TakeRequest());
+        camera.Write(c.line + "\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\n"
+                              "refused");
+        ASSERT_FALSE(FramesReach(stream, 1));
+        EXPECT_EQ(stream.Ending(), c.end);
+        EXPECT_EQ(stream.EndStatus(), c.shown);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.logged});
+    }
 }

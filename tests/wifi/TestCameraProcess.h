@@ -42,6 +42,9 @@ struct TestCameraOptions {
     // In mode "resize": each stream changes its size every this many frames (0: only when
     // told).
     int resizeEvery = 0;
+    // In mode "status": the status line of every answer, with Python's escapes ("\\x08");
+    // "" for the camera's own (a 500 with a 10 kB reason).
+    std::string statusLine = {};
     // Where its ready file and request log go (both replaced); "" for a new folder in HOME,
     // which each test process has of its own.
     std::filesystem::path folder = {};
@@ -77,6 +80,8 @@ public:
             args.insert(args.end(), {"--fps", std::to_string(options.fps)});
         if (options.resizeEvery > 0)
             args.insert(args.end(), {"--resize-every", std::to_string(options.resizeEvery)});
+        if (!options.statusLine.empty())
+            args.insert(args.end(), {"--status-line", options.statusLine});
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());

@@ -10,6 +10,7 @@
 #include "wifi/CameraLink.h"
 #include "wifi/CameraRequest.h"
 #include "wifi/LiveStream.h"
+#include "wifi/LiveVideoWnd.h"
 #include "wifi/SnapshotWriter.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
@@ -25,6 +26,7 @@
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/dialogs/DialogSeams.h"
+#include "platform/win/gdi/RecordingDC.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
@@ -34,8 +36,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -481,8 +485,9 @@ TEST_F(WifiLiveViewTest, ACameraThatStopsSendingIsSaidAndGivesNoSnapshot) {
 }
 
 // Captures that cannot be written are said with their path and leave no file: a snapshot into
-// a folder that takes none, a recording whose file cannot be created, a recording that got no
-// frame, and a recording whose disk fills (ended, said, and what it holds plays).
+// a folder that takes none and one whose disk fills (each with the system's reason), a
+// recording whose file cannot be created, a recording that got no frame, and a recording whose
+// disk fills (ended, said, and what it holds plays).
 TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
     TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
     ASSERT_TRUE(camera.Ready());
@@ -495,9 +500,27 @@ TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
     ms::SetTestClock(t);
     Unwritable(Pictures());
     PressKey(VK_F2);
-    const std::string picture = (Pictures() / "20260304050607.png").string();
-    EXPECT_TRUE(PumpUntil(
-        [&] { return CountBoxes((u"Picture Error\n" + ms::FromUtf8(picture)).c_str()) == 1; }));
+    const std::u16string picture = ms::FromUtf8((Pictures() / "20260304050607.png").string());
+    const auto saidWith = [&](int error) {
+        return u"Picture Error\n" + picture + u"\n" + ms::FromUtf8(std::strerror(error));
+    };
+    EXPECT_TRUE(PumpUntil([&] { return CountBoxes(saidWith(ENOTDIR).c_str()) == 1; }));
+    // The disk fills while the picture is written (a file-size limit gives the same failed
+    // write).
+    fs::remove(Pictures());
+    fs::create_directories(Pictures());
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    const auto noSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = unlimited;
+    tiny.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    PressKey(VK_F2);
+    const bool full = PumpUntil([&] { return CountBoxes(saidWith(EFBIG).c_str()) == 1; });
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    signal(SIGXFSZ, noSignal);
+    EXPECT_TRUE(full);
+    EXPECT_TRUE(FilesIn(Pictures()).empty());
     EXPECT_TRUE(dlg_->pictures.empty());
     EXPECT_EQ(CountSound(u"#181"), 0);
 
@@ -717,23 +740,83 @@ TEST_F(WifiLiveViewTest, AStreamThatEndsEndsTheRecordingAndIsConnectedAgainByIts
     EXPECT_EQ(CountAllBoxes(), 1);
 }
 
-// A camera that refuses the stream, or sends a part larger than any picture: the video area
-// says so, once, while the stream is tried again.
+// The video area's text as the area draws it at its size: every line lies inside the area, and
+// the lines in order make up the text, its start first.
+void ExpectAreaTextInSight(HWND area) {
+    RECT client{};
+    GetClientRect(area, &client);
+    const std::u16string text = Text(area);
+    HDC dc = ms::CreateRecordingDC(client.right, client.bottom);
+    CLiveVideoWnd::DrawAreaText(dc, client, text, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                                false);
+    std::u16string drawn;
+    for (const ms::GdiCall& call : ms::TakeRecordedCalls(dc)) {
+        if (call.name != "TextOut")
+            continue;
+        SIZE size{};
+        GetTextExtentPoint32(dc, call.text.c_str(), static_cast<int>(call.text.size()), &size);
+        EXPECT_GE(call.args[0], 0) << ms::ToUtf8(call.text);
+        EXPECT_LE(call.args[0] + size.cx, client.right) << ms::ToUtf8(call.text);
+        EXPECT_GE(call.args[1], 0);
+        EXPECT_LE(call.args[1] + size.cy, client.bottom);
+        drawn += (drawn.empty() ? u"" : u" ") + call.text;
+    }
+    EXPECT_EQ(drawn, text);
+    DeleteDC(dc);
+}
+
+// A word wider than the area goes on over lines of the area's width, a character of two UTF-16
+// units never split; the text's start stays on the first line.
+TEST_F(WifiLiveViewTest, TheAreaBreaksAWordWiderThanItself) {
+    HDC dc = ms::CreateRecordingDC(200, 100);
+    std::u16string faces;
+    for (int i = 0; i < 40; ++i)
+        faces += u"\U0001F600";
+    for (const std::u16string& word : {std::u16string(80, u'x'), faces}) {
+        const std::vector<std::u16string> lines =
+            CLiveVideoWnd::AreaTextLines(dc, u"Refused: " + word, 200);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], u"Refused:");
+        std::u16string rest;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            SIZE size{};
+            GetTextExtentPoint32(dc, lines[i].c_str(), static_cast<int>(lines[i].size()), &size);
+            EXPECT_LE(size.cx, 200);
+            EXPECT_FALSE(lines[i][0] >= 0xDC00 && lines[i][0] <= 0xDFFF);
+            rest += lines[i];
+        }
+        EXPECT_EQ(rest, word);
+    }
+    DeleteDC(dc);
+}
+
+// A camera that refuses the stream, answers with what is no valid HTTP, or sends a part larger
+// than any picture: the video area says so, once, while the stream is tried again; the camera's
+// words are printable and cut, and the text, however long, stays in sight from its start.
 TEST_F(WifiLiveViewTest, ARefusedStreamOrAPartLargerThanAnyPictureIsSaidOnce) {
     struct Case {
-        const char* mode;
+        ms::test::TestCameraOptions camera;
         const char16_t* text;
     };
     for (const Case& c :
-         {Case{"unauthorized", u"The camera refused the stream: HTTP 401 Unauthorized"},
-          Case{"error500", u"The camera refused the stream: HTTP 500 Internal Server Error"},
-          Case{"huge", u"The camera sent a picture larger than 32 MB; the connection was closed."},
-          Case{"endless",
+         {Case{{.mode = "unauthorized"}, u"The camera refused the stream: HTTP 401 Unauthorized"},
+          Case{{.mode = "error500"},
+               u"The camera refused the stream: HTTP 500 Internal Server Error"},
+          // A reason of 10 kB with backspace and DEL bytes.
+          Case{{.mode = "status"},
+               u"The camera refused the stream: HTTP 500 The camera is busy "
+               u"recording to its card; try again when it"},
+          Case{{.mode = "status", .statusLine = "HTTP/1.1 4294967796 Internal Server Error"},
+               u"The camera's answer is not valid HTTP: HTTP/1.1 4294967796 Internal Server "
+               u"Error"},
+          Case{{.mode = "huge"},
+               u"The camera sent a picture larger than 32 MB; the connection was closed."},
+          Case{{.mode = "endless"},
                u"The camera sent a picture larger than 32 MB; the connection was closed."}}) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(c.camera.mode + " " + c.camera.statusLine);
         ms::test::ResetSeams();
         ResetWifiGlobals();
-        TestCameraProcess camera(c.mode);
+        TestCameraProcess camera(c.camera);
         ASSERT_TRUE(camera.Ready());
         // The window's timers run on the clock the test moves.
         ms::test::UseTestTimerClock();
@@ -750,6 +833,7 @@ TEST_F(WifiLiveViewTest, ARefusedStreamOrAPartLargerThanAnyPictureIsSaidOnce) {
         ms::test::Pump();
         EXPECT_EQ(Text(Item(IDC_VIDEO)), c.text);
         EXPECT_EQ(CountAllBoxes(), 0);
+        ExpectAreaTextInSight(Item(IDC_VIDEO));
         CloseRound();
     }
 }

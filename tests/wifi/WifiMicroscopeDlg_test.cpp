@@ -710,9 +710,11 @@ TEST_F(WifiMainWindowTest, AStoredCalibrationThatIsNoPlainDecimalCountsAsNone) {
         const char16_t* shown;
         double zoom;
     } cases[] = {
-        {"55.5", u"55.5", 55.5}, {"187,5", u"187.5", 187.5}, {"1e308", u"", 60.0},
-        {"7.5e1", u"", 60.0},    {" 55.5", u"", 60.0},       {"55.5mm", u"", 60.0},
-        {"abc", u"", 60.0},      {"0.0", u"", 60.0},
+        {"55.5", u"55.5", 55.5},  {"187,5", u"187.5", 187.5},
+        {"1e308", u"", 60.0},     {"7.5e1", u"", 60.0},
+        {" 55.5", u"", 60.0},     {"55.5mm", u"", 60.0},
+        {"abc", u"", 60.0},       {"0.0", u"", 60.0},
+        {"5000000.0", u"", 60.0}, {"3152000.0", u"3152000.0", 3152000.0},
     };
     HWND hwnd = Open();
     ASSERT_TRUE(hwnd);
@@ -745,6 +747,67 @@ TEST_F(WifiMainWindowTest, TheSettingMenuRunsTheMeasurementSetting) {
     g_unitName[0] = 0;
     LoadWifiSettings();
     EXPECT_EQ(std::u16string(g_unitName), u"mil");
+}
+
+// A unit no label knows in the settings ("zzzz") starts as "mm": a line on the frozen picture
+// reads in mm, the Setting dialog ticks mm, and its Apply writes back "mm".
+TEST_F(WifiMainWindowTest, AnUnknownStoredUnitMeasuresAndIsTickedAndSavedAsMm) {
+    CreateDefaultWifiSettings();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kWifiSettingsKey, 0, KEY_READ | KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    const WCHAR unit[] = u"zzzz";
+    RegSetValueEx(key, u"units", 0, REG_SZ, reinterpret_cast<const BYTE*>(unit), sizeof unit);
+    RegCloseKey(key);
+    HWND hwnd = Open();
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ(std::u16string(g_unitName), u"mm");
+
+    const fs::path picture = program_ / "frozen.png";
+    mstest::WriteSolidPicture(picture, 640, 480, RGB(0, 160, 0), DIBIMAGE_TYPE_PNG);
+    CStillMeasureView view;
+    view.m_imagePath = ms::FromUtf8(picture.string()).c_str();
+    view.m_pageWidth = 640;
+    view.m_pageHeight = 480;
+    view.m_viewMode = STILL_VIEW_FITTED;
+    ASSERT_TRUE(view.Create(IDD_STILL_VIEW, dlg_.get()));
+    view.MoveWindow(0, 0, 640, 480);
+    view.ShowWindow(SW_SHOW);
+    SetWindowText(Item(IDC_MAGNIFICATION), u"60");
+    Pump();
+    SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_TOOL_LINE, BN_CLICKED),
+                reinterpret_cast<LPARAM>(Item(IDC_TOOL_LINE)));
+    for (int x : {100, 400, 420}) {
+        view.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, 100));
+        view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 100));
+        view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 100));
+    }
+    {
+        MeasureStore::Lock lock(StillItemStore());
+        ASSERT_EQ(lock.Shapes().GetSize(), 1);
+        EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), u"L:3.191mm");
+    }
+    view.DestroyWindow();
+    DeleteAllStillItems();
+
+    std::vector<int> ticked;
+    ms::test::AnswerDialog(IDD_WIFI_PEN_SETTING, [&](HWND setting) {
+        for (int id : {IDC_WP_UNIT_MM, IDC_WP_UNIT_CM, IDC_WP_UNIT_MIL, IDC_WP_UNIT_INCH})
+            if (IsDlgButtonChecked(setting, id) == BST_CHECKED)
+                ticked.push_back(id);
+        SendMessage(GetDlgItem(setting, IDOK), BM_CLICK, 0, 0);
+    });
+    SendMessage(hwnd, WM_COMMAND, ID_MEASURE_SETTING, 0);
+    Pump();
+    EXPECT_EQ(ticked, std::vector<int>{IDC_WP_UNIT_MM});
+    WCHAR stored[6] = {};
+    DWORD type = 0, size = sizeof stored;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kWifiSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    const LONG read =
+        RegQueryValueEx(key, u"units", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size);
+    RegCloseKey(key);
+    ASSERT_EQ(read, ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(stored), u"mm");
 }
 
 TEST_F(WifiMainWindowTest, TheApplicationRunsTheWindowUntilItIsClosed) {

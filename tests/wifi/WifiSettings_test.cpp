@@ -6,9 +6,9 @@
 #include "wifi/WifiLanguage.h"
 #include "wifi/WifiSettings.h"
 
+#include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
 #include "measure/Units.h"
-#include "kit/LangText.h"
 
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Registry.h"
@@ -156,6 +156,43 @@ TEST_F(WifiSettingsTest, ReadingKeepsEachSettingApartAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(std::u16string(g_unitName), u"mm");
     const DWORD number = 5;
     WriteBytes(u"units", REG_DWORD, &number, sizeof number);
+    LoadWifiSettings();
+    EXPECT_EQ(std::u16string(g_unitName), u"mm");
+}
+
+// The unit is one the labels and the Setting dialog know: any other text is read as "mm", the
+// default unit (and the one it measured like), as is a unit that cannot be read before any was;
+// the next save writes back the unit in use.
+TEST_F(WifiSettingsTest, AUnitNoLabelKnowsIsReadAsMmAndSavedAsIt) {
+    CreateDefaultWifiSettings();
+    const struct {
+        const char16_t* stored;
+        const char16_t* read;
+    } cases[] = {
+        {u"mm", u"mm"}, {u"cm", u"cm"}, {u"mil", u"mil"}, {u"inch", u"inch"}, {u"zzzz", u"mm"},
+        {u"um", u"mm"}, {u"MM", u"mm"}, {u"Inch", u"mm"}, {u"", u"mm"},       {u"inch ", u"mm"},
+    };
+    for (const auto& c : cases) {
+        ms::CopyBounded(g_unitName, 12, u"cm");
+        WCHAR unit[6] = {};
+        ms::CopyBounded(unit, 6, c.stored);
+        WriteBytes(u"units", REG_SZ, unit, sizeof unit);
+        LoadWifiSettings();
+        EXPECT_EQ(std::u16string(g_unitName), c.read) << ms::ToUtf8(c.stored);
+        SaveWifiSettings();
+        const Stored units = Read(u"units");
+        ASSERT_EQ(units.bytes.size(), 12u);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(units.bytes.data())), c.read)
+            << ms::ToUtf8(c.stored);
+    }
+    // A value that cannot be read leaves a known unit as it was, and the empty one of the start
+    // becomes "mm".
+    const DWORD number = 5;
+    WriteBytes(u"units", REG_DWORD, &number, sizeof number);
+    ms::CopyBounded(g_unitName, 12, u"mil");
+    LoadWifiSettings();
+    EXPECT_EQ(std::u16string(g_unitName), u"mil");
+    ResetWifiSettings();
     LoadWifiSettings();
     EXPECT_EQ(std::u16string(g_unitName), u"mm");
 }

@@ -22,7 +22,9 @@ and a part cut short of its stated length); "resize" (a size switch changes the 
 running streams instead of ending them, as a camera that changes its size in one connection;
 with --resize-every N each stream also changes by itself between its first size and another
 every N frames, as a camera that keeps changing its size); "close" (every stream is answered
-and closed before its first frame).
+and closed before its first frame); "status" (every request is answered with the status line
+of --status-line, whatever it holds, and closed: by default a 500 whose reason runs on for
+10 kB with backspace and DEL bytes among its words).
 
 The HTTP port also takes the stand-in's own controls, which no camera has, for tests that
 change the camera while it runs: GET /test/mode?name=M switches to mode M (one of those that
@@ -63,7 +65,10 @@ BOUNDARY = "wavenorframe"
 FRAME_INTERVAL = 0.1
 FRAMES_PER_SIZE = 16
 ANSWERING_MODES = ["normal", "silent", "unauthorized", "error500", "endless", "huge", "broken",
-                   "resize", "close"]
+                   "resize", "close", "status"]
+# Mode "status"'s line unless --status-line gives one.
+LONG_REFUSAL = ("HTTP/1.1 500 The camera is busy\b\b\b\b\x7f\x7f recording to its card; "
+                + "try again when it is done " * 400)
 
 # ---- JPEG of flat blocks ----
 
@@ -265,6 +270,8 @@ class Camera:
         self.interval = 1.0 / args.fps
         self.stamp = args.stamp
         self.resize_every = args.resize_every
+        self.status_line = args.status_line.encode("latin-1").decode("unicode_escape").encode(
+            "latin-1")
         # Frames the streams may still send; None: no hold.
         self.hold = None
         self.hold_changed = threading.Condition()
@@ -372,6 +379,13 @@ def make_handler(camera, port_name):
                 return
             if camera.mode == "error500":
                 self.answer(500, b"Internal Server Error")
+                return
+            if camera.mode == "status":
+                self.record(None)
+                body = b"refused"
+                self.wfile.write(camera.status_line + b"\r\nContent-Type: text/plain\r\n"
+                                 + b"Content-Length: %d\r\n\r\n" % len(body) + body)
+                self.close_connection = True
                 return
             query = parse_qs(urlsplit(self.path).query)
             if port_name == "http":
@@ -500,6 +514,9 @@ def main():
                    help="seconds after which the camera ends by itself")
     p.add_argument("--resize-every", type=int, default=0,
                    help='in mode "resize": frames after which each stream changes its size')
+    p.add_argument("--status-line", default=LONG_REFUSAL,
+                   help='in mode "status": the status line of every answer, Python escapes '
+                        '(\\x08) for bytes that cannot be typed')
     p.add_argument("--stamp", action="store_true",
                    help="each frame carries the time it is sent (see above)")
     p.add_argument("--log", help="request log, JSON lines")

@@ -1,6 +1,7 @@
 // Wavenor's Setting dialog of the measurements, on the program's own settings store: a click
 // takes effect at once, Apply stores every setting, Cancel leaves the store as it was and the
-// next opening reads it again; stored values no box stands for tick the set's last box.
+// next opening reads it again; stored values no box stands for tick the set's last box, and
+// an unknown unit is read as "mm".
 #include "wifi_measure/WifiPenSettingDlg.h"
 
 #include "tests/measure/DialogFixture.h"
@@ -119,11 +120,13 @@ TEST_F(WifiPenSettingTest, CancelKeepsTheStoreAndTheNextOpeningReadsItAgain) {
     EXPECT_EQ(std::u16string(g_unitName), u"mm");
 }
 
-TEST_F(WifiPenSettingTest, AValueNoBoxStandsForTicksTheLastBoxOfItsSet) {
-    // Values the registry reader takes but no box stands for.
+// A colour the registry reader takes but no box stands for ticks the set's last box and stays
+// until a box is clicked. A unit no box stands for is read as "mm", the unit it measured like,
+// so that the ticked box, the labels and what Apply writes back all say "mm".
+TEST_F(WifiPenSettingTest, AColourNoBoxStandsForTicksTheLastBoxAndAnUnknownUnitReadsAsMm) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kWifiSettingsKey, 0, KEY_WRITE, &key), ERROR_SUCCESS);
-    const WCHAR unit[] = u"um";
+    const WCHAR unit[] = u"zzzz";
     RegSetValueEx(key, u"units", 0, REG_SZ, reinterpret_cast<const BYTE*>(unit), sizeof unit);
     const DWORD color = 0x123456;
     RegSetValueEx(key, u"m_line_color", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&color),
@@ -132,14 +135,16 @@ TEST_F(WifiPenSettingTest, AValueNoBoxStandsForTicksTheLastBoxOfItsSet) {
 
     CWifiPenSettingDlg dlg(Store());
     ms::test::AnswerDialog(IDD_WIFI_PEN_SETTING, [&](HWND h) {
-        EXPECT_TRUE(Checked(h, IDC_WP_UNIT_INCH));
-        EXPECT_TRUE(Checked(h, IDC_WP_COLOR_BLUE));
-        Press(h, IDCANCEL);
+        EXPECT_EQ(Ticked(h), (std::vector<int>{IDC_WP_UNIT_MM, IDC_WP_DECIMAL_3, IDC_WP_LINE_SOLID,
+                                               IDC_WP_COLOR_BLUE, IDC_WP_WIDTH_2}));
+        EXPECT_EQ(MeasureLabel(LabelKind::Length, 2.128), CString(u"L:2.128mm"));
+        Press(h, IDOK);
     });
-    dlg.DoModal();
-    // Until a box is clicked the settings are the stored ones.
-    EXPECT_EQ(std::u16string(g_unitName), u"um");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(std::u16string(g_unitName), u"mm");
+    EXPECT_EQ(StoredUnit(), u"mm");
     EXPECT_EQ(g_lineColor, 0x123456u);
+    EXPECT_EQ(Stored(u"m_line_color"), 0x123456u);
 }
 
 } // namespace

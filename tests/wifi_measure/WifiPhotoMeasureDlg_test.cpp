@@ -180,15 +180,26 @@ TEST_F(PhotoMeasureDlgTest, ATypedCalibrationLengthAgainstTheCalibrationStored) 
             EXPECT_NEAR(std::strtod(stored.c_str(), nullptr), 300 * 0.063829787234 * 10 / c.length,
                         1e-6)
                 << what;
-        EXPECT_EQ(MessageBoxes().size(), c.length == 0 ? 1u : 0u) << what;
+        EXPECT_EQ(MessageBoxes(), c.length == 0
+                                      ? std::vector<std::u16string>{u"Please enter digital!"}
+                                      : std::vector<std::u16string>{})
+            << what;
+        // A refused length leaves the dialog open for another.
+        for (const ms::test::Shown& shown : ms::test::ShownLog())
+            if (shown.kind == ms::test::Shown::Dialog && shown.templateId == IDD_WIFI_CALIBRATION)
+                EXPECT_EQ(shown.leftOpen, c.length == 0) << what;
     }
 }
 
-// An entry of 0 or less (or one that shows as 0.0), or one that is no plain decimal, counts
-// as no calibration: the field shows the magnification and a line measures at it (300 px at
-// 60: 3.191 mm).
+// An entry of 0 or less (or one that shows as 0.0), one that is no plain decimal, or one
+// beyond the largest calibration (a number of 306 digits, where a pixel would read nothing)
+// counts as no calibration: the field shows the magnification and a line measures at it
+// (300 px at 60: 3.191 mm).
 TEST_F(PhotoMeasureDlgTest, AStoredCalibrationThatIsNoMagnificationCountsAsNone) {
-    for (const char* entry : {"0.0", "-1", "0.00000000000000000064", "1e308"}) {
+    const std::string huge = "1" + std::string(305, '0') + ".0";
+    for (const std::string& entry :
+         {std::string("0.0"), std::string("-1"), std::string("0.00000000000000000064"),
+          std::string("1e308"), std::string("5000000.0"), huge}) {
         std::ofstream(ini_, std::ios::binary) << "[60.0]\r\n60.0=" << entry << "\r\n";
         CanvasItemStore().DeleteAll();
         Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
