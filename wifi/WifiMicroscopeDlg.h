@@ -18,7 +18,6 @@
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,9 +358,6 @@ private:
         int frames = 0; // the frames it holds; with none it was removed
         std::u16string path;
         std::string error; // why a write failed (the file keeps what was written whole)
-        // When its last frame ended: the frame of another size or the end of the stream that
-        // ended it, else the finishing.
-        std::chrono::steady_clock::time_point endedAt{};
     };
     // The recording's file taken back from the stream and finished: listed (and one of the
     // recording's kept files) when it holds a frame, else removed. Nothing is said.

@@ -145,7 +145,6 @@ CWifiMicroscopeDlg::RecordingFile CWifiMicroscopeDlg::FinishRecordingFile(bool n
     if (!writer)
         return file;
     KillTimer(TIMER_RECORD_COMPANION);
-    file.endedAt = stop;
     file.frames = writer->Close(stop);
     file.path = m_videoPath;
     file.error = writer->Error();
@@ -184,8 +183,8 @@ void CWifiMicroscopeDlg::SayRecordingEnd(const RecordingFile& file, RecordingEnd
     }
     switch (end) {
     case RecordingEnd::Stopped:
-        // Every file of the recording is listed; an empty last one (its frames' size had just
-        // changed) went without a word.
+        // Every file of the recording is listed; an empty last one (stopped before its first
+        // frame came, as right after a restart of the stream) went without a word.
         return;
     case RecordingEnd::StreamEnded:
         TellRecording(u"RecordStreamEnded", u"The camera's stream ended; the recording was kept:",
