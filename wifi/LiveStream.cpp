@@ -128,11 +128,17 @@ void LiveStream::Run() {
     pthread_setname_np(pthread_self(), "wifi-stream");
     const End end = m_stop.load() ? End::Stopped : Read();
     {
-        // A recording still fed ends with the connection; its owner closes it.
+        // A recording still fed ends with the connection; its owner closes it. One that waits
+        // for its next file gets it with the frames kept for it, and that file ends here too
+        // (ContinueRecorder).
         std::lock_guard lock(m_recordLock);
-        if (end != End::Stopped && m_recorder && !m_endedRecorder) {
+        if (end != End::Stopped) {
+            m_connectionEnded = true;
+            m_connectionEndedAt = Clock::now();
+        }
+        if (m_connectionEnded && m_recorder && !m_endedRecorder) {
             m_endedRecorder = std::move(m_recorder);
-            m_endedRecorderAt = Clock::now();
+            m_endedRecorderAt = m_connectionEndedAt;
         }
     }
     m_end = end;
@@ -277,17 +283,37 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, Clock::time_point arrival, b
     {
         // m_kept is changed by this thread only, so it is read here without m_lock.
         std::lock_guard lock(m_recordLock);
-        if (m_recorder && !m_recorder->Takes(fullWidth, fullHeight) && !m_endedRecorder) {
-            // The file's track has one size: it ends with the frame before this one.
-            m_endedRecorder = std::move(m_recorder);
-            m_endedRecorderAt = arrival;
+        const FramePace before = m_pace;
+        m_pace.Arrived(arrival);
+        if (RecordLocked(m_kept.data(), m_kept.size(), fullWidth, fullHeight, arrival, before))
             event = true;
-        }
-        if (m_recorder)
-            m_recorder->Write(m_kept.data(), m_kept.size(), fullWidth, fullHeight, arrival);
     }
     if (event)
         PostEvent();
+}
+
+bool LiveStream::RecordLocked(const BYTE* data, size_t size, int width, int height,
+                              Clock::time_point arrival, const FramePace& before) {
+    bool setAside = false;
+    if (m_recorder && !m_recorder->Takes(width, height) && !m_endedRecorder) {
+        // The file's track has one size: it ends with the frame before this one, which is the
+        // first of the next file.
+        m_endedRecorder = std::move(m_recorder);
+        m_endedRecorderAt = arrival;
+        m_keepForNextFile = true;
+        m_nextFile.clear();
+        m_nextFileBytes = 0;
+        m_nextFilePace = before;
+        setAside = true;
+    }
+    if (m_recorder) {
+        m_recorder->Write(data, size, width, height, arrival);
+    } else if (m_keepForNextFile && m_nextFileBytes + size <= kNextFileBytes) {
+        m_nextFile.push_back(
+            Recorded{std::vector<BYTE>(data, data + size), width, height, arrival});
+        m_nextFileBytes += size;
+    }
+    return setAside;
 }
 
 void LiveStream::WaitForTheWindow(std::unique_lock<std::mutex>& lock, bool keptUp) {
@@ -352,8 +378,46 @@ bool LiveStream::CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height,
 
 std::unique_ptr<Mp4FragmentWriter>
 LiveStream::SetRecorder(std::unique_ptr<Mp4FragmentWriter> writer) {
-    std::lock_guard lock(m_recordLock);
-    std::swap(writer, m_recorder);
+    std::vector<Recorded> dropped;
+    {
+        std::lock_guard lock(m_recordLock);
+        if (writer)
+            writer->FollowPace(m_pace);
+        std::swap(writer, m_recorder);
+        m_keepForNextFile = false;
+        dropped.swap(m_nextFile);
+        m_nextFileBytes = 0;
+    }
+    return writer;
+}
+
+std::unique_ptr<Mp4FragmentWriter>
+LiveStream::ContinueRecorder(std::unique_ptr<Mp4FragmentWriter> writer) {
+    std::vector<Recorded> kept;
+    bool event = false;
+    {
+        // Under the lock throughout: the stream's thread hands on its next frame after these.
+        std::lock_guard lock(m_recordLock);
+        FramePace pace = m_nextFilePace;
+        if (writer)
+            writer->FollowPace(pace);
+        std::swap(writer, m_recorder);
+        m_keepForNextFile = false;
+        kept.swap(m_nextFile);
+        m_nextFileBytes = 0;
+        for (const Recorded& frame : kept) {
+            event |= RecordLocked(frame.jpeg.data(), frame.jpeg.size(), frame.width, frame.height,
+                                  frame.arrival, pace);
+            pace.Arrived(frame.arrival);
+        }
+        if (m_connectionEnded && m_recorder && !m_endedRecorder) {
+            m_endedRecorder = std::move(m_recorder);
+            m_endedRecorderAt = m_connectionEndedAt;
+            event = true;
+        }
+    }
+    if (event)
+        PostEvent();
     return writer;
 }
 
@@ -382,9 +446,9 @@ bool LiveStream::RecorderStarted(Clock::time_point* firstArrival) const {
     return true;
 }
 
-bool LiveStream::RecorderSetAside() const {
+bool LiveStream::RecorderResized() const {
     std::lock_guard lock(m_recordLock);
-    return m_endedRecorder != nullptr;
+    return m_endedRecorder != nullptr && m_keepForNextFile;
 }
 
 std::string LiveStream::HttpStatus(int code) {

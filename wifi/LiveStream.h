@@ -31,7 +31,9 @@
 //   3. goes, as it came, to the recording when one is set (under m_recordLock). A frame of
 //      another size than the recording's file holds is not written into it: the writer is set
 //      aside for its owner (TakeEndedRecorder), who ends the file there and may go on in a new
-//      one.
+//      one (ContinueRecorder). Until then that frame and those after it are kept for the new
+//      file, which begins with the frame that showed the new size: none is lost while the owner
+//      makes the file.
 //
 // A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept JPEG bytes are
 // decoded at full size on the caller's thread, outside the lock; or it takes those bytes only
@@ -168,15 +170,29 @@ public:
     bool CopyKeptFrame(std::vector<BYTE>& jpeg, long long maxAgeMs) const;
 
     // The recording's writer, opened (Mp4FragmentWriter::Open) by the caller; null ends the
-    // hand-over. A writer set while one is there replaces it (the old one is returned).
+    // hand-over. A writer set while one is there replaces it (the old one is returned). Frames
+    // kept for a next file (ContinueRecorder) are let go: the recording they belong to ended,
+    // or a new one begins.
     std::unique_ptr<Mp4FragmentWriter> SetRecorder(std::unique_ptr<Mp4FragmentWriter> writer);
     std::unique_ptr<Mp4FragmentWriter> TakeRecorder() { return SetRecorder(nullptr); }
+    // The writer of the recording's next file after one set aside at a change of size: it is
+    // given, before any later frame, the frame of the new size that ended the file before and
+    // the frames that came since (at most kNextFileBytes of them), each with its own arrival.
+    // Should they change size again it is set aside at once, as by the stream's thread; should
+    // the connection have ended meanwhile, it is set aside with the connection's end. Returns
+    // the writer in use before (none, as a rule).
+    std::unique_ptr<Mp4FragmentWriter> ContinueRecorder(std::unique_ptr<Mp4FragmentWriter> writer);
+    // The JPEG bytes kept at most for a next file: the frames of a few seconds, which the owner
+    // takes within a moment.
+    static constexpr size_t kNextFileBytes = size_t{32} << 20;
     // The writer the stream stopped feeding by itself, at a frame of another size or at the end
     // of the connection, and when its last frame ended (the time for its Close); null when
-    // there is none. The owner closes it.
+    // there is none. The owner closes it. Frames kept for a next file stay kept.
     std::unique_ptr<Mp4FragmentWriter> TakeEndedRecorder(Clock::time_point* endedAt = nullptr);
-    // Whether there is such a writer.
-    bool RecorderSetAside() const;
+    // Whether a writer was set aside at a change of size and waits for its owner: the frames
+    // since are kept for the next file (ContinueRecorder), also when the connection ended after
+    // them.
+    bool RecorderResized() const;
     // Whether the writer in use took a frame (Mp4FragmentWriter::Started), and when that frame
     // arrived.
     bool RecorderStarted(Clock::time_point* firstArrival = nullptr) const;
@@ -251,10 +267,32 @@ private:
     std::vector<BYTE> m_kept; // the last frame's JPEG data
     Clock::time_point m_keptArrival{};
 
+    // A frame as it came, for the recording.
+    struct Recorded {
+        std::vector<BYTE> jpeg;
+        int width = 0, height = 0;
+        Clock::time_point arrival{};
+    };
+    // Under m_recordLock: a frame to the writer in use; one of another size sets it aside
+    // (true: the owner is to be told). `before`: the pace of the frames before this one.
+    bool RecordLocked(const BYTE* data, size_t size, int width, int height,
+                      Clock::time_point arrival, const FramePace& before);
+
     mutable std::mutex m_recordLock;
     std::unique_ptr<Mp4FragmentWriter> m_recorder;
     std::unique_ptr<Mp4FragmentWriter> m_endedRecorder;
     Clock::time_point m_endedRecorderAt{};
+    // From a writer set aside at a change of size until the owner hands the next one (or ends
+    // the recording): the frames since, for the next file, and their bytes.
+    bool m_keepForNextFile = false;
+    std::vector<Recorded> m_nextFile;
+    size_t m_nextFileBytes = 0;
+    // The pace of every frame handed on, and of those before the first kept for a next file:
+    // each file follows the pace of the frames before it (Mp4FragmentWriter::FollowPace).
+    FramePace m_pace, m_nextFilePace;
+    // The connection has ended (the stream's thread is done with the recording), and when.
+    bool m_connectionEnded = false;
+    Clock::time_point m_connectionEndedAt{};
 };
 
 } // namespace wifi

@@ -10,8 +10,6 @@ extern "C" {
 #include <climits>
 #include <filesystem>
 
-using namespace std::chrono_literals;
-
 namespace wifi {
 
 namespace {
@@ -120,6 +118,10 @@ bool Mp4FragmentWriter::WriteHeld(long long duration) {
     return true;
 }
 
+long long Mp4FragmentWriter::UsualUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(m_pace.Usual()).count();
+}
+
 double Mp4FragmentWriter::Seconds() const {
     return static_cast<double>(m_end) * kTimeBase.num / kTimeBase.den;
 }
@@ -135,20 +137,17 @@ bool Mp4FragmentWriter::Write(const BYTE* data, size_t size, int width, int heig
         m_first = arrival;
     }
     long long pts = Ticks(arrival);
+    m_pace.Arrived(arrival);
     if (m_heldPts >= 0) {
         // Frames that reached the program in a burst (held up on the way, or read late behind
         // the frame before) keep a tenth of the usual interval's spacing less than it: time
-        // stamps strictly increase, and a player that counts in frame intervals never finds
-        // two frames in one (the usual interval follows the arrivals, so the stamps come back
-        // to them once the burst is over).
-        const long long interval = std::clamp(pts - m_lastArrival, 0LL, Ticks(m_first + 1s));
-        m_interval = m_interval > 0 ? (7 * m_interval + interval) / 8 : interval;
-        m_lastArrival = pts;
-        pts = std::max(pts, m_heldPts + std::max(1LL, m_interval * 9 / 10));
+        // stamps strictly increase, a player that counts in frame intervals never finds two
+        // frames in one, and the stamps come back to the arrivals once the burst is over.
+        const long long spacing =
+            m_av->av_rescale_q(UsualUs() * 9 / 10, AVRational{1, 1000000}, m_stream->time_base);
+        pts = std::max(pts, m_heldPts + std::max(1LL, spacing));
         if (!WriteHeld(pts - m_heldPts))
             return false;
-    } else {
-        m_lastArrival = pts;
     }
     // A copy of the bytes, held until the next frame gives this one's duration.
     if (m_av->av_new_packet(m_held, static_cast<int>(size)) < 0) {
@@ -164,9 +163,13 @@ int Mp4FragmentWriter::Close(Clock::time_point stop) {
     if (!m_context)
         return m_frames;
     if (m_header && m_heldPts >= 0 && !Failed()) {
-        const long long lastUs =
+        long long lastUs =
             std::chrono::duration_cast<std::chrono::microseconds>(stop - m_first).count() -
             m_av->av_rescale_q(m_heldPts, m_stream->time_base, AVRational{1, 1000000});
+        // A frame stamped at or after the stop came in a burst (the stop is the arrival of the
+        // frame after it): it lasts as the frames before it.
+        if (lastUs <= 0)
+            lastUs = UsualUs() * 9 / 10;
         WriteHeld(m_av->av_rescale_q(std::clamp(lastUs, 1LL, kLongestLastFrameUs),
                                      AVRational{1, 1000000}, m_stream->time_base));
     }

@@ -5,9 +5,10 @@
 // (the "moov" box is written first and empty; each fragment carries its own index).
 //
 // Time stamps are the frames' arrival times, counted from the first frame and strictly
-// increasing; frames that arrive in a burst are spaced out a little (see Write). A frame is written
-// when the next one arrives (its duration is then known exactly), the last one by Close with the
-// time up to the stop; a kill therefore loses at most the frame that came last.
+// increasing; frames that arrive in a burst are spaced out at the camera's pace (see Write), also
+// at the file's start when the pace of the frames before it is given (FollowPace). A frame is
+// written when the next one arrives (its duration is then known exactly), the last one by Close
+// with the time up to the stop; a kill therefore loses at most the frame that came last.
 //
 // Open creates the file (so that a folder that cannot take it is known at once); the header
 // follows with the first frame, whose size the track takes; a frame of another size is refused
@@ -17,6 +18,8 @@
 // (capture/AviRecorder's pattern: opened before it is handed to the streaming thread, closed after
 // it was taken back).
 #pragma once
+
+#include "wifi/FramePace.h"
 
 #include "platform/win/WinTypes.h"
 
@@ -44,6 +47,9 @@ public:
     // Creates `path` (UTF-8; an existing file is replaced). False, with Error set, when it
     // cannot be created.
     bool Open(const std::string& path);
+    // The pace of the camera's frames that came before this file's first (the live stream's),
+    // before the first frame is written.
+    void FollowPace(const FramePace& earlier) { m_pace = earlier; }
     // One JPEG frame of width x height that arrived at `arrival`, its bytes as the camera sent
     // them. False when the writer has failed (now or before) or is not open, and for a frame of
     // another size than the first, which is left out without failing the writer (Takes).
@@ -52,8 +58,9 @@ public:
     bool Takes(int width, int height) const {
         return !m_header || (width == m_width && height == m_height);
     }
-    // Writes the frame held back (lasting up to `stop`, at most a second) and finishes the
-    // file. Returns the frames the file holds; with none, the file is removed.
+    // Writes the frame held back (lasting up to `stop`, at most a second; when it was stamped
+    // at or after the stop, having come in a burst, as long as the frames before) and finishes
+    // the file. Returns the frames the file holds; with none, the file is removed.
     int Close(Clock::time_point stop = Clock::now());
 
     bool IsOpen() const { return m_context != nullptr; }
@@ -75,6 +82,8 @@ private:
     bool WriteHeld(long long duration);
     void Fail(int code); // the first failure's reason stays
     long long Ticks(Clock::time_point t) const;
+    // The pace's usual interval, in microseconds.
+    long long UsualUs() const;
 
     const LibAv* m_av = nullptr; // FFmpeg's functions, loaded by Open
     AVFormatContext* m_context = nullptr;
@@ -88,8 +97,7 @@ private:
     long long m_heldPts = -1;
     long long m_end = 0;         // the end of the last frame written, in the stream's time base
     long long m_whole = 0;       // the file's size up to the end of its last whole fragment
-    long long m_lastArrival = 0; // the last frame's arrival, in ticks from the first
-    long long m_interval = 0;    // the usual interval between arrivals, in ticks
+    FramePace m_pace;            // of the arrivals, with those before the file when given
 };
 
 } // namespace wifi

@@ -98,9 +98,11 @@ void CWifiMicroscopeDlg::FollowStream() {
             SetDlgItemText(IDC_VIDEO, g_statusText);
         }
     }
-    const bool ended = !m_stream->Running();
-    if (!ended && g_isRecording == 1 && m_stream->RecorderSetAside())
+    // A change of size goes on in the next file first, also when the connection ended right
+    // after it: the frames of the new size are the recording's too.
+    if (g_isRecording == 1 && m_stream->RecorderResized())
         FollowRecordingSize();
+    const bool ended = !m_stream->Running();
     // A resolution change's restart follows the end the camera made.
     if (!ended || m_streamEndSeen || g_streamRestartDue)
         return;

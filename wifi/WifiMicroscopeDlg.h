@@ -19,7 +19,6 @@
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,13 +218,16 @@ public:
     unsigned long long m_recordFirstFrame = 0;
     // The counter runs: the recording got its first frame.
     bool m_recordCounting = false;
-    // The recording's last file that holds frames, and their length in seconds; empty while
-    // none does.
-    std::u16string m_recordKeptPath;
-    double m_recordKeptSeconds = 0;
-    // When the frames' size changed to that of the recording's present file; the clock's
-    // epoch when the file began otherwise.
-    std::chrono::steady_clock::time_point m_recordResizedAt{};
+    // A file of the running recording that holds frames, and the time its frames span.
+    struct KeptFile {
+        std::u16string path;
+        double seconds = 0;
+    };
+    // The recording's files that hold frames, in their order; empty while none does.
+    std::vector<KeptFile> m_recordKept;
+    // The changes of the frames' size in the running recording that the program did not ask
+    // for (FollowRecordingSize).
+    int m_recordUnaskedResizes = 0;
     CString m_exeFolder;
 
 protected:
@@ -349,32 +351,33 @@ private:
     // changed) while it is not known.
     bool ReadVideoSize();
     // A new MP4 file in the video folder (m_videoPath) handed to the stream; false, and the
-    // failure said with the path, when it cannot be created.
-    bool BeginRecordingFile();
+    // failure said with the path, when it cannot be created. `afterResize`: the file follows
+    // one that ended at a change of the frames' size, and begins with the frame that showed it
+    // (LiveStream::ContinueRecorder).
+    bool BeginRecordingFile(bool afterResize = false);
     // A file of the recording as it was finished.
     struct RecordingFile {
         int frames = 0; // the frames it holds; with none it was removed
         std::u16string path;
         std::string error; // why a write failed (the file keeps what was written whole)
-        // When its last frame ended: the frame of another size or the end of the stream that
-        // ended it, else the finishing.
-        std::chrono::steady_clock::time_point endedAt{};
     };
-    // The recording's file taken back from the stream and finished: listed (and the
-    // recording's kept file) when it holds a frame, else removed. Nothing is said.
-    RecordingFile FinishRecordingFile();
+    // The recording's file taken back from the stream and finished: listed (and one of the
+    // recording's kept files) when it holds a frame, else removed. Nothing is said.
+    // `nextFollows`: it ended at a change of size and the recording goes on, so the frames the
+    // stream keeps for the next file stay; otherwise they are let go.
+    RecordingFile FinishRecordingFile(bool nextFollows = false);
     // How a recording ended, for what is said at its end.
     enum class RecordingEnd { Stopped, StreamEnded, SizeKeepsChanging };
     // Says how the recording whose last file is `file` ended, once: a failed write with the
     // file and why; a recording no file of which got a frame as such (with `why` the stream
-    // ended, when it did); a stream that ended it or a size that kept changing with the file
-    // kept last and its length. A recording stopped (Record, its limit) with a frame kept is
-    // not said.
+    // ended, when it did); a stream that ended it or a size that kept changing with every file
+    // it kept, each with its length. A recording stopped (Record, its limit) with a frame kept
+    // is not said.
     void SayRecordingEnd(const RecordingFile& file, RecordingEnd end,
                          const std::u16string& why = {});
     // The recording's frames changed size: the file ends there and the recording goes on in a
-    // new one, or ends (said) when the file ending began with a change of size less than
-    // kSteadySize before.
+    // new one that begins with the frame of the new size, or ends (said) at the camera's
+    // kUnaskedResizesEnding-th change of size that the program did not ask for.
     void FollowRecordingSize();
     // The recording's stream ended by itself (`why`): the recording ends there, said, unless
     // no frame was recorded yet; then it waits for the next connection.

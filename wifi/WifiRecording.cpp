@@ -9,7 +9,7 @@
 // nothing yet): the recording waits for it, its counter and its time limit running from its first
 // frame, and a recording that ends without one says that nothing was recorded. One recording may
 // fill several files (a change of the frames' size, a restart of the stream); what is said at its
-// end names the last file that holds frames.
+// end names every file that holds frames, each with the time its frames span.
 #include "wifi/CaptureName.h"
 #include "wifi/LiveStream.h"
 #include "wifi/WifiGlobals.h"
@@ -40,9 +40,15 @@ constexpr UINT kCompanionPollMs = 100;
 // the file: the writer holds each frame back until the next one comes, and a frame is counted
 // just before it reaches the writer.
 constexpr unsigned long long kFramesUntilOneWritten = 3;
-// A size that changes again within this time ends the recording: a camera that keeps changing
-// its picture size would otherwise fill the video folder with files of a few frames each.
-constexpr auto kSteadySize = std::chrono::seconds(2);
+// A camera that changes its picture size by itself again and again would fill the video folder
+// with a file per change: the recording ends at the camera's third change of size that the
+// program did not ask for, having kept three files, whatever the time between the changes. A
+// change the program asked for (a resolution switch by F11, F12 or the Video Setting, from the
+// request until the stream's restart that follows it) is the operator's own and never counts:
+// the recording goes on in a file of the new size however often it comes. The changes are
+// counted, not timed: a camera that works changes its size only when asked, and one that does
+// not makes a file per change at any pace (a window of time would let a slower one through).
+constexpr int kUnaskedResizesEnding = 3;
 
 } // namespace
 
@@ -65,8 +71,8 @@ void CWifiMicroscopeDlg::OnRecord() {
     CWifiRecorderSettingDlg settings(this);
     if (settings.DoModal() != IDOK)
         return;
-    m_recordKeptPath.clear();
-    m_recordKeptSeconds = 0;
+    m_recordKept.clear();
+    m_recordUnaskedResizes = 0;
     if (!BeginRecordingFile())
         return;
     m_recordLimit = settings.m_limitOn ? settings.m_timeLimit : 0x7FFFFFFF;
@@ -76,13 +82,12 @@ void CWifiMicroscopeDlg::OnRecord() {
         avi->SetPressed();
 }
 
-bool CWifiMicroscopeDlg::BeginRecordingFile() {
+bool CWifiMicroscopeDlg::BeginRecordingFile(bool afterResize) {
     if (!m_stream)
         return false;
     SYSTEMTIME now;
     GetLocalTime(&now);
     ms::CopyBounded(m_videoPath, MAX_PATH, NewCaptureName(g_paths.videoDir, now, u".mp4"));
-    m_recordResizedAt = {};
     // Created here, before the stream's thread can reach it.
     auto writer = std::make_unique<wifi::Mp4FragmentWriter>();
     if (!writer->Open(ms::ToUtf8(m_videoPath))) {
@@ -91,7 +96,10 @@ bool CWifiMicroscopeDlg::BeginRecordingFile() {
         return false;
     }
     m_recordFirstFrame = m_stream->FrameCount();
-    m_stream->SetRecorder(std::move(writer));
+    if (afterResize)
+        m_stream->ContinueRecorder(std::move(writer));
+    else
+        m_stream->SetRecorder(std::move(writer));
     SetTimer(TIMER_RECORD_COMPANION, kCompanionPollMs, nullptr);
     return true;
 }
@@ -121,27 +129,28 @@ void CWifiMicroscopeDlg::OnRecordCompanionPoll() {
     WriteRecordingCompanion(companion);
 }
 
-CWifiMicroscopeDlg::RecordingFile CWifiMicroscopeDlg::FinishRecordingFile() {
+CWifiMicroscopeDlg::RecordingFile CWifiMicroscopeDlg::FinishRecordingFile(bool nextFollows) {
     RecordingFile file;
     if (!m_stream)
         return file;
     // Taken back under the stream's lock; finished outside it. A writer the stream set aside
-    // (its frames changed size, or the stream ended) ends where the stream left it.
+    // (its frames changed size, or the stream ended) ends where the stream left it. No writer is
+    // in use when the next file follows (the stream set it aside).
     wifi::LiveStream::Clock::time_point stop = wifi::LiveStream::Clock::now();
-    std::unique_ptr<wifi::Mp4FragmentWriter> writer = m_stream->TakeRecorder();
+    std::unique_ptr<wifi::Mp4FragmentWriter> writer;
+    if (!nextFollows)
+        writer = m_stream->TakeRecorder();
     if (!writer)
         writer = m_stream->TakeEndedRecorder(&stop);
     if (!writer)
         return file;
     KillTimer(TIMER_RECORD_COMPANION);
-    file.endedAt = stop;
     file.frames = writer->Close(stop);
     file.path = m_videoPath;
     file.error = writer->Error();
     if (file.frames > 0) {
         AddRecordingThumbnail();
-        m_recordKeptPath = m_videoPath;
-        m_recordKeptSeconds = writer->Seconds();
+        m_recordKept.push_back(KeptFile{m_videoPath, writer->Seconds()});
     } else {
         // The file is gone: so is a companion written for it.
         WCHAR companion[MAX_PATH];
@@ -159,18 +168,23 @@ void CWifiMicroscopeDlg::SayRecordingEnd(const RecordingFile& file, RecordingEnd
                       ms::FromUtf8(file.error));
         return;
     }
-    if (m_recordKeptPath.empty()) {
+    if (m_recordKept.empty()) {
         // No file of the recording got a frame: none is kept, nothing is listed.
         TellRecording(u"RecordNoPicture", u"No picture came from the camera; nothing was recorded.",
                       u"", why);
         return;
     }
-    WCHAR kept[MAX_PATH + 32];
-    swprintf(kept, std::size(kept), u"%s (%.1f s)", m_recordKeptPath.c_str(), m_recordKeptSeconds);
+    // Every file the recording kept, each on a line with its length.
+    std::u16string kept;
+    for (const KeptFile& each : m_recordKept) {
+        WCHAR line[MAX_PATH + 32];
+        swprintf(line, std::size(line), u"%s (%.1f s)", each.path.c_str(), each.seconds);
+        kept += (kept.empty() ? u"" : u"\n") + std::u16string(line);
+    }
     switch (end) {
     case RecordingEnd::Stopped:
-        // Every file of the recording is listed; an empty last one (its frames' size had just
-        // changed) went without a word.
+        // Every file of the recording is listed; an empty last one (stopped before its first
+        // frame came, as right after a restart of the stream) went without a word.
         return;
     case RecordingEnd::StreamEnded:
         TellRecording(u"RecordStreamEnded", u"The camera's stream ended; the recording was kept:",
@@ -198,33 +212,30 @@ void CWifiMicroscopeDlg::TellRecording(const WCHAR* key, const WCHAR* text,
 
 void CWifiMicroscopeDlg::FollowRecordingSize() {
     // Frames of another size: the file ends with those of the size before, and the recording
-    // goes on in a new one, as after a change of resolution; unless the file ending now began
-    // with the change before, shortly before.
-    const wifi::LiveStream::Clock::time_point resizedAt = m_recordResizedAt;
-    const RecordingFile file = FinishRecordingFile();
-    if (!file.error.empty()) {
-        EndRecordingState();
+    // goes on in a new one that begins with the frame that showed the new size, as after a
+    // change of resolution; unless the camera keeps changing its size unasked.
+    if (!g_streamRestartDue)
+        ++m_recordUnaskedResizes;
+    const bool goesOn = m_recordUnaskedResizes < kUnaskedResizesEnding;
+    const RecordingFile file = FinishRecordingFile(goesOn);
+    if (goesOn && file.error.empty() && BeginRecordingFile(true))
+        return;
+    // The recording ends here. No writer is in use: this lets go of the frames the stream kept
+    // for a next file.
+    m_stream->SetRecorder(nullptr);
+    EndRecordingState();
+    if (!file.error.empty())
         SayRecordingEnd(file, RecordingEnd::Stopped);
-        return;
-    }
-    if (resizedAt != wifi::LiveStream::Clock::time_point{} &&
-        file.endedAt - resizedAt < kSteadySize) {
-        EndRecordingState();
+    else if (!goesOn)
         SayRecordingEnd(file, RecordingEnd::SizeKeepsChanging);
-        return;
-    }
-    if (!BeginRecordingFile()) {
-        EndRecordingState();
-        return;
-    }
-    m_recordResizedAt = file.endedAt;
+    // A file that could not be created was said when it was made.
 }
 
 void CWifiMicroscopeDlg::FollowRecordingStreamEnd(const std::u16string& why) {
     const RecordingFile file = FinishRecordingFile();
     // Nothing recorded yet: the recording waits for the frames of the next connection
     // (OpenStream gives it its file there).
-    if (m_recordKeptPath.empty() && file.error.empty())
+    if (m_recordKept.empty() && file.error.empty())
         return;
     // The file holds the frames up to the end; the counter stops with it.
     EndRecordingState();

@@ -57,6 +57,15 @@ inline Probe ProbeFile(const std::filesystem::path& file) {
     return p;
 }
 
+// What ffmpeg complains of while it decodes every frame of a file; empty for a file that decodes
+// cleanly. The frames keep their own times in the file's own time base: a recording's frames
+// follow the camera, not one rate, and ffmpeg's default output clock of one tick a frame would
+// complain of two frames within one tick.
+inline std::string DecodeErrors(const std::filesystem::path& file) {
+    return Run("ffmpeg -v error -i '" + file.string() +
+               "' -fps_mode passthrough -enc_time_base -1 -f null -");
+}
+
 inline bool StrictlyIncreasing(const std::vector<double>& times) {
     for (size_t i = 1; i < times.size(); ++i)
         if (!(times[i] > times[i - 1]))

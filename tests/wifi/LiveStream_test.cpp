@@ -318,6 +318,39 @@ TEST_F(Mp4WriterTest, TimesComeFromTheArrivalAndTheDurationLastsUpToTheStop) {
     EXPECT_TRUE(StrictlyIncreasing(p.times)) << p.text;
 }
 
+// A file that begins with frames held up on the way and arriving together, then stopped by the
+// next frame arriving with them (as at a change of size): given the camera's pace before it, its
+// frames keep that pace, so three frames at 10 a second last 0.3 s; without, they last nothing.
+TEST_F(Mp4WriterTest, AFileThatBeginsInABurstKeepsTheCamerasPace) {
+    const Clock::time_point t0 = Clock::now();
+    wifi::FramePace pace;
+    for (int i = 0; i < 20; ++i)
+        pace.Arrived(t0 + i * 100ms);
+    EXPECT_EQ(pace.Usual(), 100ms);
+    // The three frames of 2.0, 2.1 and 2.2 s all come at 2.2 s, and so does the next.
+    const Clock::time_point burst = t0 + 2200ms;
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "with the pace" : "without");
+        const fs::path file = dir_ / (paced ? "paced.mp4" : "unpaced.mp4");
+        wifi::Mp4FragmentWriter writer;
+        ASSERT_TRUE(writer.Open(file.string()));
+        if (paced)
+            writer.FollowPace(pace);
+        const std::vector<unsigned char> jpeg = TestJpeg(64, 48);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(writer.Write(jpeg.data(), jpeg.size(), 64, 48, burst));
+        EXPECT_EQ(writer.Close(burst), 3);
+        const Probe p = ProbeFile(file);
+        EXPECT_EQ(p.frames, 3) << p.text;
+        EXPECT_TRUE(StrictlyIncreasing(p.times)) << p.text;
+        EXPECT_NEAR(p.duration, writer.Seconds(), 0.001) << p.text;
+        if (paced)
+            EXPECT_NEAR(writer.Seconds(), 0.3, 0.05) << p.text;
+        else
+            EXPECT_LT(writer.Seconds(), 0.01) << p.text;
+    }
+}
+
 // A recording without a frame leaves no file; a file that cannot be created says why.
 TEST_F(Mp4WriterTest, NoFrameLeavesNoFileAndAFolderThatIsNoneFailsAtOpen) {
     const fs::path file = dir_ / "empty.mp4";
@@ -491,6 +524,79 @@ TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
     stream.Stop(); // returns although the camera holds the connection open
     EXPECT_FALSE(stream.Running());
     camera.Resume();
+}
+
+// A frame of another size ends the recording's file; that frame and every one after it wait for
+// the next file, however late its writer comes, and begin it: the file of a period of a camera
+// that changes its size every 10 frames holds all 10 frames, the first of the new size first. A
+// connection that ends while they wait still gives them to the next file, which ends there.
+TEST_F(LiveStreamTest, TheNextFileBeginsWithTheFrameThatShowedTheNewSize) {
+    ms::test::TestCameraProcess camera(
+        ms::test::TestCameraOptions{.mode = "resize", .fps = 30, .resizeEvery = 10});
+    ASSERT_TRUE(camera.Ready());
+    wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    stream.Start();
+    ASSERT_TRUE(FramesReach(stream, 3));
+    auto untilResized = [&] {
+        const auto end = Clock::now() + 60s;
+        while (!stream.RecorderResized() && Clock::now() < end)
+            std::this_thread::yield();
+        return stream.RecorderResized();
+    };
+    // Each file, set aside at its end, is taken back a few frames late and closed; the next
+    // one follows it.
+    std::vector<fs::path> files;
+    auto nextFile = [&](bool first) {
+        files.push_back(mstest::Home() / ("part" + std::to_string(files.size()) + ".mp4"));
+        auto writer = std::make_unique<wifi::Mp4FragmentWriter>();
+        ASSERT_TRUE(writer->Open(files.back().string()));
+        EXPECT_EQ(first ? stream.SetRecorder(std::move(writer))
+                        : stream.ContinueRecorder(std::move(writer)),
+                  nullptr);
+    };
+    auto finish = [&] {
+        wifi::LiveStream::Clock::time_point stop{};
+        std::unique_ptr<wifi::Mp4FragmentWriter> writer = stream.TakeEndedRecorder(&stop);
+        ASSERT_NE(writer, nullptr);
+        EXPECT_GE(writer->Close(stop), 1);
+    };
+    nextFile(true);
+    for (int part = 0; part < 2; ++part) {
+        ASSERT_TRUE(untilResized());
+        ASSERT_TRUE(FramesReach(stream, stream.FrameCount() + 5));
+        finish();
+        nextFile(false);
+    }
+    // The camera goes while the frames of the next size wait for their file.
+    ASSERT_TRUE(untilResized());
+    camera.Stop();
+    const auto end = Clock::now() + 60s;
+    while (stream.Running() && Clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_FALSE(stream.Running());
+    EXPECT_TRUE(stream.RecorderResized());
+    finish();
+    nextFile(false);
+    EXPECT_FALSE(stream.RecorderResized());
+    finish();
+    EXPECT_EQ(stream.TakeRecorder(), nullptr);
+
+    ASSERT_EQ(files.size(), 4u);
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const Probe p = ProbeFile(files[i]);
+        EXPECT_TRUE(StrictlyIncreasing(p.times)) << p.text;
+        EXPECT_EQ(ms::test::DecodeErrors(files[i]), "");
+        // The first file began anywhere in its period, the last ended with the camera.
+        if (i == 1 || i == 2) {
+            EXPECT_EQ(p.frames, 10) << p.text;
+            EXPECT_EQ(ms::test::Run("ffprobe -v error -show_entries stream=width -of csv=p=0 '" +
+                                    files[i].string() + "'"),
+                      i == 1 ? "320\n" : "640\n");
+        } else {
+            EXPECT_GE(p.frames, 1) << p.text;
+        }
+    }
 }
 
 // A camera whose stream carries bytes that belong to no part, parts that are no picture and

@@ -47,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -648,29 +649,46 @@ int CountAllBoxes() {
     return n;
 }
 
-// The one box that says `line`, then `file` with its length "(N.N s)", then `why` (none: the
-// box ends with the length): the length said, -1 when there is no such box or more than one.
-double KeptSeconds(const std::u16string& line, const std::u16string& file,
-                   const std::u16string& why) {
-    const std::regex shape(R"(^ \((\d+\.\d) s\)$)");
+// A file a box names, with the length said of it.
+struct SaidFile {
+    std::string path;
     double seconds = -1;
+};
+
+// The files named by the one box that says `line`, then one file a line with its length
+// "(N.N s)", then `why` (none: the box ends with the last file); empty when there is no such box
+// or more than one.
+std::vector<SaidFile> SaidFiles(const std::u16string& line, const std::u16string& why) {
+    const std::regex shape(R"(^(.+) \((\d+\.\d) s\)$)");
+    std::vector<SaidFile> said;
     int boxes = 0;
     for (const auto& shown : ms::test::ShownLog()) {
-        const std::u16string start = line + u"\n" + file;
+        const std::u16string start = line + u"\n";
         const std::u16string end = why.empty() ? u"" : u"\n" + why;
         if (shown.kind != ms::test::Shown::MessageBox || shown.text.rfind(start, 0) != 0 ||
             shown.text.size() < start.size() + end.size() ||
             shown.text.compare(shown.text.size() - end.size(), end.size(), end) != 0)
             continue;
-        const std::string length = ms::ToUtf8(
-            shown.text.substr(start.size(), shown.text.size() - start.size() - end.size()));
-        std::smatch m;
-        if (std::regex_match(length, m, shape)) {
-            seconds = std::stod(m[1]);
-            ++boxes;
+        ++boxes;
+        std::istringstream lines(ms::ToUtf8(
+            shown.text.substr(start.size(), shown.text.size() - start.size() - end.size())));
+        said.clear();
+        for (std::string each; std::getline(lines, each);) {
+            std::smatch m;
+            if (!std::regex_match(each, m, shape))
+                return {};
+            said.push_back(SaidFile{m[1], std::stod(m[2])});
         }
     }
-    return boxes == 1 ? seconds : -1;
+    return boxes == 1 ? said : std::vector<SaidFile>{};
+}
+
+// The length said of `file` by the one box that says `line`, names that file alone and ends with
+// `why`; -1 when there is no such box.
+double KeptSeconds(const std::u16string& line, const std::u16string& file,
+                   const std::u16string& why) {
+    const std::vector<SaidFile> said = SaidFiles(line, why);
+    return said.size() == 1 && said[0].path == ms::ToUtf8(file) ? said[0].seconds : -1;
 }
 
 // A stream that ends while recording: the recording ends there (closed, listed and said with
@@ -862,46 +880,141 @@ TEST_F(WifiLiveViewTest, ARecordingWhoseFramesChangeSizeGoesOnInANewFile) {
     }
 }
 
-// A camera that keeps changing its picture size: the first change goes on in a new file, a
-// change again within two seconds ends the recording, said once with the file kept last. The
-// video folder gets two files at most, each playing at one size.
-TEST_F(WifiLiveViewTest, ACameraThatKeepsChangingItsSizeEndsTheRecordingAfterOneNewFile) {
-    TestCameraProcess camera(ms::test::TestCameraOptions{.mode = "resize", .resizeEvery = 5});
-    ASSERT_TRUE(camera.Ready());
-    Open();
-    Command(IDC_PREVIEW);
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 2; }, 60s));
-    Record(0);
-    ASSERT_EQ(g_isRecording, 1);
-    ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
-    EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
-    std::vector<fs::path> mp4s;
-    for (const fs::path& file : FilesIn(Videos()))
-        if (file.extension() == ".mp4")
-            mp4s.push_back(file);
-    ASSERT_GE(mp4s.size(), 1u);
-    EXPECT_LE(mp4s.size(), 2u);
-    ASSERT_EQ(dlg_->videos.size(), mp4s.size());
-    for (size_t i = 0; i < mp4s.size(); ++i) {
-        SCOPED_TRACE(mp4s[i]);
-        EXPECT_EQ(dlg_->videos[i], mp4s[i].string() + ".png");
-        const ms::test::Probe p = ms::test::ProbeFile(mp4s[i]);
-        EXPECT_GE(p.frames, 1) << p.text;
-        EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times)) << p.text;
-        EXPECT_EQ(ms::test::Run("ffmpeg -v error -i '" + mp4s[i].string() + "' -f null -"), "");
+// The recordings' files a window listed, in the order it listed them: the video folder holds
+// those (and their companions) and nothing else.
+std::vector<fs::path> ListedRecordings(const std::vector<std::string>& companions,
+                                       const fs::path& folder) {
+    std::vector<fs::path> mp4s, expected;
+    for (const std::string& companion : companions) {
+        mp4s.push_back(companion.substr(0, companion.size() - 4));
+        expected.push_back(mp4s.back());
+        expected.push_back(companion);
     }
-    const double said = KeptSeconds(
-        u"The camera keeps changing its picture size; the recording was ended and kept:",
-        ms::FromUtf8(mp4s.back().string()), u"");
-    EXPECT_NEAR(said, ms::test::ProbeFile(mp4s.back()).duration, 0.11);
-    EXPECT_EQ(CountAllBoxes(), 1);
-    EXPECT_EQ(camera.StreamRequests(), 1);
+    std::vector<fs::path> present;
+    for (const auto& e : fs::directory_iterator(folder))
+        present.push_back(e.path());
+    std::sort(expected.begin(), expected.end());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(present, expected);
+    return mp4s;
 }
 
-// The recording ends right after its frames changed size, before the new file got a frame: the
-// earlier file holds the recording and the empty one goes without a word; Stop says nothing
-// more, a stream that ends says so with the earlier file.
-TEST_F(WifiLiveViewTest, AnEndRightAfterASizeChangeKeepsTheEarlierFileAndSaysNoFailure) {
+// Every file decodes without a complaint, its time stamps strictly increasing.
+void ExpectCleanFile(const fs::path& file, const ms::test::Probe& p) {
+    EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times)) << p.text;
+    EXPECT_EQ(ms::test::DecodeErrors(file), "");
+}
+
+// A camera that keeps changing its picture size by itself, quickly or every 2.2 s: each change
+// goes on in a new file that begins with the frame of the new size, and the third ends the
+// recording, said once with the three files it kept, each with the length of its frames (at 10
+// frames a second, a tenth of a second each). Every file decodes cleanly; those after the first
+// hold every frame of their period.
+TEST_F(WifiLiveViewTest, ACameraThatKeepsChangingItsSizeEndsTheRecordingAfterThreeFiles) {
+    for (const int every : {4, 22}) {
+        SCOPED_TRACE(every);
+        FreshRound();
+        TestCameraProcess camera(
+            ms::test::TestCameraOptions{.mode = "resize", .resizeEvery = every});
+        ASSERT_TRUE(camera.Ready());
+        Open();
+        Command(IDC_PREVIEW);
+        ASSERT_TRUE(
+            PumpUntil([&] { return dlg_->Stream() && dlg_->Stream()->FrameCount() > 2; }, 60s));
+        Record(0);
+        ASSERT_EQ(g_isRecording, 1);
+        ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
+        EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
+        const std::vector<fs::path> mp4s = ListedRecordings(dlg_->videos, Videos());
+        ASSERT_EQ(mp4s.size(), 3u);
+        const std::vector<SaidFile> said = SaidFiles(
+            u"The camera keeps changing its picture size; the recording was ended and kept:", u"");
+        ASSERT_EQ(said.size(), 3u);
+        for (size_t i = 0; i < mp4s.size(); ++i) {
+            SCOPED_TRACE(mp4s[i]);
+            const ms::test::Probe p = ms::test::ProbeFile(mp4s[i]);
+            ExpectCleanFile(mp4s[i], p);
+            if (i == 0) {
+                EXPECT_GE(p.frames, 1) << p.text;
+                EXPECT_LE(p.frames, every) << p.text;
+            } else {
+                EXPECT_EQ(p.frames, every) << p.text;
+            }
+            EXPECT_EQ(said[i].path, mp4s[i].string());
+            EXPECT_NEAR(said[i].seconds, p.duration, 0.051) << p.text;
+            EXPECT_GE(said[i].seconds, 0.075 * p.frames) << p.text;
+        }
+        EXPECT_EQ(CountAllBoxes(), 1);
+        EXPECT_EQ(camera.StreamRequests(), 1);
+        CloseRound();
+    }
+}
+
+// The operator's own size switches (F11 and the Video Setting's 320*240 in turn, each followed by
+// the stream's restart) keep the recording going however many there are: a file per size and
+// per restart, no box.
+TEST_F(WifiLiveViewTest, AnOperatorsSizeSwitchesKeepTheRecordingGoing) {
+    TestCameraProcess camera(
+        ms::test::TestCameraOptions{.mode = "resize", .width = 320, .height = 240});
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"320X240"));
+    // The camera makes its pictures of a size when it first sends that size, which on a busy
+    // machine takes seconds: done before the recording.
+    ASSERT_TRUE(SendCameraGet(ResolutionUrl(ReadCameraLink(), 3)));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream() && SizeLine() == u"640X480"; }, 60s));
+    ASSERT_TRUE(SendCameraGet(ResolutionUrl(ReadCameraLink(), 5)));
+    ASSERT_TRUE(PumpUntil([&] { return SizeLine() == u"320X240"; }, 60s));
+    Record(0);
+    ASSERT_EQ(g_isRecording, 1);
+    // The restarts come when the test moves the window's clock.
+    ms::test::UseTestTimerClock();
+    auto framesCome = [&] {
+        const unsigned long long before = dlg_->Stream()->FrameCount();
+        return PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 3; }, 60s);
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(framesCome());
+        const std::u16string previous = dlg_->m_videoPath;
+        if (i % 2 == 0) {
+            PressKey(VK_F11);
+        } else {
+            ms::test::AnswerDialog(IDD_WIFI_VIDEO_SETTING, [](HWND dialog) {
+                SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_SETCURSEL, 0, 0);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_WV_RESOLUTION, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_RESOLUTION)));
+                SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            });
+            Command(IDC_SETTING);
+        }
+        // The camera changes its size in the running stream: the recording goes on in a file of
+        // the new size; then the stream's restart begins another.
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->m_videoPath != previous; }, 60s));
+        ASSERT_EQ(g_isRecording, 1);
+        const std::u16string resized = dlg_->m_videoPath;
+        ms::test::AdvanceTestTimerClock(5s);
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->m_videoPath != resized; }, 60s));
+        ASSERT_EQ(g_isRecording, 1);
+    }
+    ASSERT_TRUE(framesCome());
+    PressKey(VK_F3);
+    EXPECT_EQ(g_isRecording, 0);
+    EXPECT_EQ(CountAllBoxes(), 0);
+    const std::vector<fs::path> mp4s = ListedRecordings(dlg_->videos, Videos());
+    EXPECT_EQ(mp4s.size(), 9u);
+    for (const fs::path& mp4 : mp4s) {
+        SCOPED_TRACE(mp4);
+        const ms::test::Probe p = ms::test::ProbeFile(mp4);
+        EXPECT_GE(p.frames, 1) << p.text;
+        ExpectCleanFile(mp4, p);
+    }
+}
+
+// The recording ends right after its frames changed size: the new file holds the frame that
+// showed the new size. Stop says nothing; a stream that ends says so with both files, each with
+// its length.
+TEST_F(WifiLiveViewTest, AnEndRightAfterASizeChangeKeepsTheFrameThatShowedIt) {
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "Stop" : "the stream ends");
         FreshRound();
@@ -929,18 +1042,27 @@ TEST_F(WifiLiveViewTest, AnEndRightAfterASizeChangeKeepsTheEarlierFileAndSaysNoF
             ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
         }
         EXPECT_EQ(g_isRecording, 0);
-        EXPECT_EQ(dlg_->videos, std::vector<std::string>{ms::ToUtf8(first) + ".png"});
-        EXPECT_EQ(FilesIn(Videos()),
-                  (std::vector<fs::path>{ms::ToUtf8(first), ms::ToUtf8(first) + ".png"}));
-        const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(first));
+        const std::vector<fs::path> mp4s = ListedRecordings(dlg_->videos, Videos());
+        ASSERT_EQ(mp4s, (std::vector<fs::path>{ms::ToUtf8(first), ms::ToUtf8(second)}));
+        const ms::test::Probe p = ms::test::ProbeFile(mp4s[0]);
         EXPECT_GT(p.frames, 10) << p.text;
+        const ms::test::Probe q = ms::test::ProbeFile(mp4s[1]);
+        EXPECT_EQ(q.frames, 1) << q.text;
+        EXPECT_EQ(ms::test::Run("ffprobe -v error -show_entries stream=width -of csv=p=0 '" +
+                                mp4s[1].string() + "'"),
+                  "320\n");
         if (stop) {
             EXPECT_EQ(CountAllBoxes(), 0);
         } else {
             EXPECT_EQ(CountAllBoxes(), 1);
-            const double said = KeptSeconds(u"The camera's stream ended; the recording was kept:",
-                                            first, u"The connection to the camera was lost.");
-            EXPECT_NEAR(said, p.duration, 0.11) << p.text;
+            const std::vector<SaidFile> said =
+                SaidFiles(u"The camera's stream ended; the recording was kept:",
+                          u"The connection to the camera was lost.");
+            ASSERT_EQ(said.size(), 2u);
+            EXPECT_EQ(said[0].path, mp4s[0].string());
+            EXPECT_NEAR(said[0].seconds, p.duration, 0.051) << p.text;
+            EXPECT_EQ(said[1].path, mp4s[1].string());
+            EXPECT_NEAR(said[1].seconds, q.duration, 0.051) << q.text;
         }
         CloseRound();
     }
