@@ -320,7 +320,7 @@ TEST_F(FileListTest, SeventhSnapshotScrollsOneRow) {
     EXPECT_EQ(List().CurrentList().firstVisible, 1);
     EXPECT_EQ(DrawnNames(),
               (std::vector<std::string>{"p2.png", "p3.png", "p4.png", "p5.png", "p6.png"}));
-    EXPECT_EQ(List().CurrentList().current, 6);
+    EXPECT_TRUE(List().CurrentList().IsSelected(6));
     SCROLLINFO si = Scroll();
     EXPECT_EQ(si.nMin, 0);
     EXPECT_EQ(si.nMax, 3);
