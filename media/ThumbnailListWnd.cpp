@@ -184,7 +184,7 @@ void CThumbnailListWnd::LayOut() {
     }
 }
 
-void CThumbnailListWnd::Compose(bool frameAllDrawn) {
+void CThumbnailListWnd::Compose() {
     if (!m_surfaceDC) {
         // Not painted yet: the first paint composes.
         if (m_hWnd)
@@ -214,14 +214,14 @@ void CThumbnailListWnd::Compose(bool frameAllDrawn) {
         DeleteObject(backdrop);
 
     for (size_t slot = 0; slot < slots; ++slot)
-        if (frameAllDrawn || m_drawn[slot] == list.current)
+        if (list.IsSelected(m_drawn[slot]))
             DrawSelectionFrame(static_cast<int>(slot));
     Invalidate(TRUE);
 }
 
 void CThumbnailListWnd::DrawThumbnails() {
     LayOut();
-    Compose(false);
+    Compose();
 }
 
 void CThumbnailListWnd::DrawSelectionFrame(int slot) {
@@ -257,12 +257,9 @@ int CThumbnailListWnd::SelectAt(UINT screenX, UINT screenY) {
             break;
         }
     }
-    if (hit >= 0) {
-        list.current = hit;
-        list.items[static_cast<size_t>(hit)]->flags |= kThumbSelectedBit;
-    }
+    list.SelectOnly(hit);
     // Drawn also on a miss: the frame of the cleared selection goes.
-    Compose(false);
+    Compose();
     return hit >= 0 ? 1 : 0;
 }
 

@@ -4,7 +4,7 @@
 //
 // It holds the two lists (pictures and videos; the program's "shows pictures" flag names the
 // current one) and the thumbnail cache, lays the visible items into the slots, draws them with
-// the dotted frame around the current one, scrolls by its own scroll bar, selects by a click
+// the dotted frame around each selected one, scrolls by its own scroll bar, selects by a click
 // and drops items whose file has gone. The wheel never scrolls it. What differs between the
 // programs is left to the derived window: the slot layout, the surface and what each drawing
 // starts from, the recording behind a video item, the scroll handler's message map entry.
@@ -40,7 +40,7 @@ public:
     // 0 (the buffer unchanged) when none is selected.
     DWORD GetSelectedPath(WCHAR out[MAX_PATH]) const;
     ThumbnailItem* FindItem(DWORD mask) const;
-    // Clears every selected bit of that list (1 pictures, 0 videos) and its current index.
+    // Clears every selected bit of that list (1 pictures, 0 videos).
     void ClearSelection(int pictures);
     // Removes the item of the current list with this path; indices are not adjusted, but a
     // view left with empty slots goes back to the last full page.
@@ -99,9 +99,9 @@ protected:
 
     // Drops the vanished files of the visible range and decides which items fill the slots.
     void LayOut();
-    // Draws the items chosen by LayOut into the surface and frames the current one, or every
-    // one drawn with `frameAllDrawn`; before the first paint only invalidates.
-    void Compose(bool frameAllDrawn);
+    // Draws the items chosen by LayOut into the surface and frames each selected one; before
+    // the first paint only invalidates.
+    void Compose();
     // Deletes an item's file and, in the video list, its recording; true when the file is
     // gone (also when it was gone before).
     bool DeleteItemFile(LPCWSTR path);

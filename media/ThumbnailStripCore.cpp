@@ -44,21 +44,29 @@ int ThumbnailList::IndexOf(std::u16string_view path) const {
     return -1;
 }
 
+bool ThumbnailList::IsSelected(int index) const {
+    return index >= 0 && index < Count() &&
+           (items[static_cast<size_t>(index)]->flags & kThumbSelected) == kThumbSelected;
+}
+
+void ThumbnailList::SelectOnly(int index) {
+    ClearSelection();
+    if (index >= 0 && index < Count())
+        items[static_cast<size_t>(index)]->flags |= kThumbSelectedBit;
+}
+
 void ThumbnailList::ClearSelection() {
     for (auto& item : items)
         item->flags &= ~kThumbSelectedBit;
-    current = -1;
 }
 
 void ThumbnailList::RemoveAt(int index) {
-    current = -1;
     if (index >= 0 && index < Count())
         items.erase(items.begin() + index);
 }
 
 void ThumbnailList::Clear() {
     items.clear();
-    current = -1;
 }
 
 // ---- Folder scan

@@ -31,11 +31,12 @@ inline constexpr DWORD kThumbSelectedBit = 4;
 inline constexpr DWORD kThumbSelected = 5; // the mask of a selected item
 inline constexpr int kThumbSlots = 6;
 
-// The items of one list in order, the item in slot 0 and the current item (-1: none).
+// The items of one list in order and the item in slot 0. An item's selected bit is the one
+// record of its selection: the list frames the items that have it and the file commands take
+// the first of them, so what is drawn selected is what a command works on.
 struct ThumbnailList {
     std::vector<std::unique_ptr<ThumbnailItem>> items;
     int firstVisible = 0;
-    int current = -1;
 
     int Count() const { return static_cast<int>(items.size()); }
     // Appends a copy of `path` (cut to MAX_PATH - 1 characters) with `flags`.
@@ -44,9 +45,13 @@ struct ThumbnailList {
     ThumbnailItem* Find(DWORD mask) const;
     // Index of the item with exactly this path, or -1.
     int IndexOf(std::u16string_view path) const;
-    // Clears every selected bit and the current index.
+    // Whether the item at `index` has its selected bit.
+    bool IsSelected(int index) const;
+    // Makes the item at `index` the only selected one (an index outside the list: none).
+    void SelectOnly(int index);
+    // Clears every selected bit.
     void ClearSelection();
-    // Removes the item at `index`; the current index is cleared first, nothing else moves.
+    // Removes the item at `index`; nothing else moves.
     void RemoveAt(int index);
     void Clear();
 };
@@ -91,9 +96,9 @@ inline int ScrollMax(int count) {
 // The first visible index after a scroll code (SB_*, the same numbers for either bar),
 // clamped to 0..rangeMax - page + 1, the last position that still shows a full page (where the
 // bar stops its thumb), so that scrolling on at the end never empties slots; a view already
-// beyond it (a new picture shown with a free slot after it) stays where it is on a move to the
-// right. A page moves by `page`; SB_THUMBPOSITION and SB_THUMBTRACK take `thumb`; SB_RIGHT goes
-// to the last position. Returns -1 for SB_ENDSCROLL, which changes nothing.
+// beyond it is never moved left by a move to the right. A page moves by `page`; SB_THUMBPOSITION
+// and SB_THUMBTRACK take `thumb`; SB_RIGHT goes to the last position. Returns -1 for SB_ENDSCROLL,
+// which changes nothing.
 int ScrollTarget(int code, int first, int thumb, int rangeMax, int page = kThumbSlots);
 
 // A thumbnail: a 24-bit bottom-up picture (rows padded to four bytes), small enough to draw

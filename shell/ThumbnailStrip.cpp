@@ -119,34 +119,36 @@ void CThumbnailView::OnHScroll(UINT code, UINT pos, CScrollBar*) {
 void CThumbnailView::AddLastSnapshot(LPCWSTR path) {
     if (!path || !*path)
         return;
-    m_pictures.ClearSelection();
     const int again = m_pictures.IndexOf(path);
     if (again >= 0)
         m_pictures.RemoveAt(again); // the same file saved anew moves to the end
     m_pictures.Append(path, kThumbListed);
-    const int count = m_pictures.Count();
-    m_pictures.firstVisible = count > kThumbSlots ? count - 5 : 0;
+    ShowNewest(m_pictures);
     m_cache.Forget(path);
     UpdateScrollBar();
-    m_pictures.current = count - 1;
     DrawThumbnails();
 }
 
 int CThumbnailView::AddVideo(LPCWSTR thumbnailPath) {
     if (!thumbnailPath || !*thumbnailPath)
         return 0;
-    m_videos.ClearSelection();
     const int again = m_videos.IndexOf(thumbnailPath);
     if (again >= 0)
         m_videos.RemoveAt(again);
-    m_videos.Append(thumbnailPath, kThumbListed | kThumbSelectedBit);
-    const int count = m_videos.Count();
-    m_videos.firstVisible = count > kThumbSlots ? count - 5 : 0;
+    m_videos.Append(thumbnailPath, kThumbListed);
+    ShowNewest(m_videos);
     m_cache.Forget(thumbnailPath);
     UpdateScrollBar();
-    m_videos.current = count - 1;
     DrawThumbnails();
     return 1;
+}
+
+void CThumbnailView::ShowNewest(ThumbnailList& list) {
+    // The newest item is the selected one, and it stands in the last slot of a full page, where
+    // the right arrow's end leaves it too.
+    const int count = list.Count();
+    list.SelectOnly(count - 1);
+    list.firstVisible = LastPageStart(count);
 }
 
 void CThumbnailView::AppendFile(LPCWSTR path) {
@@ -160,12 +162,10 @@ void CThumbnailView::AppendFile(LPCWSTR path) {
 
 int CThumbnailView::SelectAll() {
     ThumbnailList& list = CurrentList();
-    for (int i = std::max(list.firstVisible, 0); i < list.Count(); ++i) {
-        list.current = i;
+    for (int i = std::max(list.firstVisible, 0); i < list.Count(); ++i)
         list.items[static_cast<size_t>(i)]->flags |= kThumbSelectedBit;
-    }
     LayOut();
-    Compose(true);
+    Compose();
     return 1;
 }
 

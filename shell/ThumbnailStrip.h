@@ -22,18 +22,18 @@ public:
     // of each list are the visible ones.
     CThumbnailView();
 
-    // Appends a new snapshot to the picture list, shows it in slot 4 (slot 5 stays empty) and
-    // makes it the current picture, also while the videos are shown.
+    // Appends a new snapshot to the picture list, selected and shown in the last slot (the
+    // strip's last six pictures), also while the videos are shown.
     void AddLastSnapshot(LPCWSTR path);
     // Appends a recording by its first-frame picture ("x.avi.bmp") to the video list, selected
-    // and current, and shows it.
+    // and shown in the last slot.
     int AddVideo(LPCWSTR thumbnailPath);
     // A new file of either kind: the first-frame picture of a recording ("*.avi.bmp") goes to
     // the video list, anything else to the picture list.
     void AppendFile(LPCWSTR path);
 
-    // Selects every item from the first visible one to the end, the last one current, and
-    // frames the visible ones. Returns 1.
+    // Selects every item from the first visible one to the end and frames the visible ones.
+    // Returns 1.
     int SelectAll();
     // Lists both save folders anew (after they changed): nothing selected, the last six items
     // of each list visible, the strip redrawn.
@@ -71,6 +71,9 @@ protected:
     std::u16string RecordingOf(std::u16string_view item) const override;
 
 private:
+    // The last item of `list`, just appended, becomes its only selected item and stands in the
+    // last slot.
+    void ShowNewest(ThumbnailList& list);
     // Fills both lists from g_paths.pictureDir and g_paths.videoDir.
     void ScanFolders();
     // Copies every file of `dir` matching `mask` to a folder the operator chooses.

@@ -140,21 +140,21 @@ void CFileListView::OnVScroll(UINT code, UINT pos, CScrollBar*) {
 
 // ---- Items and selection
 
-void CFileListView::Append(ThumbnailList& list, LPCWSTR path, DWORD flags,
-                           ThumbPicture* thumbnail) {
+void CFileListView::Append(ThumbnailList& list, LPCWSTR path, ThumbPicture* thumbnail) {
     const int again = list.IndexOf(path);
     if (again >= 0)
         list.RemoveAt(again); // the same file written anew moves to the end
-    list.ClearSelection();
-    list.Append(path, flags);
+    list.Append(path, kThumbListed);
     m_cache.Forget(path);
     if (thumbnail) {
         const SIZE slot = SlotSize();
         m_cache.Put(path, slot.cx, slot.cy, std::move(*thumbnail));
     }
+    // The newest item is the selected one, framed and taken by Save As, E-Mail, Open and
+    // Delete alike, and it stands in the last visible row.
     const int count = list.Count();
+    list.SelectOnly(count - 1);
     list.firstVisible = ListLastRow(count, SlotCount());
-    list.current = count - 1;
     // The scroll bar and the window show the current list only.
     if (&list == &CurrentList()) {
         UpdateScrollBar();
@@ -164,12 +164,12 @@ void CFileListView::Append(ThumbnailList& list, LPCWSTR path, DWORD flags,
 
 void CFileListView::AddSnapshot(LPCWSTR path, ThumbPicture* thumbnail) {
     if (path && *path)
-        Append(m_pictures, path, kThumbListed, thumbnail);
+        Append(m_pictures, path, thumbnail);
 }
 
 void CFileListView::AddVideo(LPCWSTR companionPath) {
     if (companionPath && *companionPath)
-        Append(m_videos, companionPath, kThumbListed | kThumbSelectedBit);
+        Append(m_videos, companionPath);
 }
 
 // ---- File actions

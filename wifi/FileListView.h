@@ -21,6 +21,8 @@
 // The number of slots of a list whose client area is `height` pixels high: one per 30 pixels,
 // made even by dropping one.
 int ListSlotCount(int height);
+// The least client height of a list that counts a row (two slots).
+inline constexpr int kListLeastHeight = 60;
 
 // The slots of a client area of width x height for `count` slots (an even number): two
 // columns, slot width (width - 20) / 2 and slot height (height - 50) / (count / 2), 7 pixels
@@ -41,14 +43,14 @@ public:
     // Lists both folders, sorted by name.
     CFileListView();
 
-    // A new snapshot: appended to the picture list, current and in the last visible row. With
+    // A new snapshot: appended to the picture list, selected and in the last visible row. With
     // `thumbnail` (of ThumbnailSize, made from the picture written) the file is not read again
     // to draw it.
     void AddSnapshot(LPCWSTR path, ThumbPicture* thumbnail = nullptr);
     // The size a thumbnail must cover to fill a slot.
     SIZE ThumbnailSize() const { return SlotSize(); }
-    // A new recording by its companion picture: appended to the video list, selected and
-    // current, in the last visible row.
+    // A new recording by its companion picture: appended to the video list, selected and in
+    // the last visible row.
     void AddVideo(LPCWSTR companionPath);
 
     // File actions on the first selected item of the current list. The deletions ask first
@@ -78,7 +80,7 @@ protected:
     std::u16string RecordingOf(std::u16string_view item) const override;
 
 private:
-    void Append(ThumbnailList& list, LPCWSTR path, DWORD flags, ThumbPicture* thumbnail = nullptr);
+    void Append(ThumbnailList& list, LPCWSTR path, ThumbPicture* thumbnail = nullptr);
 
     int m_slotWidth = 0, m_slotHeight = 0;
 };

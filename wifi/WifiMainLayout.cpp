@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kWindowWidth = 835;
 constexpr int kWindowHeight = 610;
+// The file list's place: its left, top and width.
+constexpr int kListLeft = 5, kListTop = 75, kListWidth = 170;
+// What is left under the list at least, so that its bottom border shows.
+constexpr int kListBottomGap = 2;
 
 void Place(HWND dialog, int id, int x, int y, int cx, int cy) {
     if (HWND h = ::GetDlgItem(dialog, id))
@@ -58,7 +62,7 @@ void CWifiMicroscopeDlg::LayoutControls() {
     Place(m_hWnd, IDC_STILL_PLACEHOLDER, 180, 40, 640, 480);
     Place(m_hWnd, IDC_RECORD_COUNTER, w - 90, h - 27, 120, 25);
     Place(m_hWnd, IDC_VIDEO_SIZE, 183, h - 27, 120, 25);
-    PlaceList(h * 83 / 100);
+    PlaceList(ListShare::First);
     CreateFileList();
 
     AttachButtons();
@@ -74,9 +78,31 @@ void CWifiMicroscopeDlg::LayoutControls() {
     UpdateStatusTexts(); // places the tips line by its text
 }
 
-// The file list at (5, 75), 170 wide, and its slots: one per 30 pixels, an even number.
-void CWifiMicroscopeDlg::PlaceList(int height) {
-    Place(m_hWnd, IDC_FILE_LIST, 5, 75, 170, height);
+// The file list at (5, 75), 170 wide, and its slots: one per 30 pixels, an even number. Its
+// share of the client height would reach past the bottom of a small window, leaving the last
+// counted rows out of sight; there it ends just above the bottom.
+int CWifiMicroscopeDlg::ListHeight(ListShare share) const {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int h = client.bottom;
+    int height = 0;
+    switch (share) {
+    case ListShare::First:
+        height = h * 83 / 100;
+        break;
+    case ListShare::Maximised:
+        height = static_cast<int>(0.885 * h);
+        break;
+    case ListShare::Restored:
+        height = static_cast<int>(0.855 * h);
+        break;
+    }
+    return std::max(std::min(height, h - kListTop - kListBottomGap), 0);
+}
+
+void CWifiMicroscopeDlg::PlaceList(ListShare share) {
+    m_listShare = share;
+    Place(m_hWnd, IDC_FILE_LIST, kListLeft, kListTop, kListWidth, ListHeight(share));
     HWND list = ::GetDlgItem(m_hWnd, IDC_FILE_LIST);
     if (list)
         ::GetClientRect(list, &g_listClientRect);
@@ -128,14 +154,35 @@ void CWifiMicroscopeDlg::OnSysCommand(UINT id, LPARAM lp) {
     CDialog::OnSysCommand(id, lp);
 }
 
+void CWifiMicroscopeDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
+    CDialog::OnGetMinMaxInfo(info);
+    // The list whole, with its first row inside its border.
+    const int border = 2 * GetSystemMetrics(SM_CYBORDER);
+    RECT least{0, 0, kListLeft + kListWidth + kListLeft,
+               kListTop + kListLeastHeight + border + kListBottomGap};
+    ::AdjustWindowRectEx(&least, GetStyle(), ::GetMenu(m_hWnd) != nullptr, GetExStyle());
+    info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, least.right - least.left);
+    info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, least.bottom - least.top);
+}
+
 void CWifiMicroscopeDlg::OnSize(UINT type, int cx, int cy) {
     CDialog::OnSize(type, cx, cy);
-    if (type == SIZE_MAXIMIZED && m_sizeFrom == 1 && m_sizeTo == 2)
+    if (type == SIZE_MAXIMIZED && m_sizeFrom == 1 && m_sizeTo == 2) {
         RelayOut(true);
-    else if (type == SIZE_RESTORED && m_sizeFrom == 2 && m_sizeTo == 1)
+        return;
+    }
+    if (type == SIZE_RESTORED && m_sizeFrom == 2 && m_sizeTo == 1) {
         RelayOut(false);
-    else
-        UpdateStatusTexts();
+        return;
+    }
+    // Sized by the window manager: the list keeps its share of the new height, within it.
+    if (type != SIZE_MINIMIZED && g_fileListView) {
+        RECT list{};
+        ::GetWindowRect(g_fileListView->m_hWnd, &list);
+        if (list.bottom - list.top != ListHeight(m_listShare))
+            PlaceList(m_listShare);
+    }
+    UpdateStatusTexts();
 }
 
 // After a maximise the video area grows with the window and the frozen frame shows in actual
@@ -154,7 +201,7 @@ void CWifiMicroscopeDlg::RelayOut(bool maximized) {
         DestroyStillView();
         CreateStillView();
     }
-    PlaceList(static_cast<int>((maximized ? 0.885 : 0.855) * h));
+    PlaceList(maximized ? ListShare::Maximised : ListShare::Restored);
     UpdateStatusTexts();
     Invalidate(TRUE);
 }

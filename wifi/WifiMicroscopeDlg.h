@@ -235,6 +235,9 @@ protected:
 
     afx_msg void OnSysCommand(UINT id, LPARAM lp);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    // The least size a window manager may give the window: the file list with one row of
+    // thumbnails whole inside it.
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
     afx_msg void OnClose();
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
@@ -281,7 +284,13 @@ protected:
 private:
     void AttachButtons();
     void RelayOut(bool maximized);
-    void PlaceList(int height);
+    // The list's share of the client height in the layout in force: the first layout's, the
+    // maximised one's or the restored one's.
+    enum class ListShare { First, Maximised, Restored };
+    // Places the file list at its share of the client height, never reaching past the client's
+    // bottom, and counts its slots anew.
+    void PlaceList(ListShare share);
+    int ListHeight(ListShare share) const;
     void StoreCalibration();
     void CreateFileList();
     void ReleaseFileList();
@@ -414,6 +423,7 @@ private:
     // The end of m_stream was seen to (FollowStream); the video area says why it ended.
     bool m_streamEndSeen = false, m_streamEndSaid = false;
     int m_sizeFrom = 1, m_sizeTo = 1;
+    ListShare m_listShare = ListShare::First;
     HBRUSH m_videoBrush = nullptr;
     HBRUSH m_dialogBrush = nullptr;
     bool m_released = false;

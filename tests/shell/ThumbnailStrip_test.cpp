@@ -166,8 +166,7 @@ TEST(ThumbnailScroll, CodesClampToTheLastFullPage) {
         {SB_BOTTOM, 0, 0, 3, 3, 1},
         // No page: every position of the range.
         {SB_LINERIGHT, 2, 0, 3, 0, 3},
-        // A view left beyond the last full page (a new picture shown with a free slot after
-        // it): a move right keeps it, a move left goes left.
+        // A view left beyond the last full page: a move right keeps it, a move left goes left.
         {SB_LINERIGHT, 2, 0, 6, 6, 2},
         {SB_PAGERIGHT, 2, 0, 6, 6, 2},
         {SB_RIGHT, 2, 0, 6, 6, 2},
@@ -466,10 +465,9 @@ TEST_F(StripTest, SevenPicturesShowTheLastSixAndAClickSelectsTheSlotShown) {
     EXPECT_EQ(SlotColour(5), ColourOf(6));
 
     Click(WM_LBUTTONDOWN, 106, 9); // the first slot's right edge
-    EXPECT_EQ(list.current, -1);
     EXPECT_FALSE(strip.FindItem(kThumbSelected));
     Click(WM_LBUTTONDOWN, 16, 9);
-    EXPECT_EQ(list.current, 1);
+    EXPECT_TRUE(list.IsSelected(1));
     WCHAR path[MAX_PATH] = {};
     EXPECT_EQ(strip.GetSelectedPath(path), 7u);
     EXPECT_EQ(std::u16string(path), U(Picture(1)));
@@ -572,38 +570,106 @@ TEST_F(StripTest, TheScrollBarsThumbShowsThePageOfTheListOnScreen) {
     }
 }
 
-TEST_F(StripTest, NewSnapshotsAndRecordingsAreAppendedVisibleAndCurrent) {
-    Pictures(6);
-    CThumbnailView& strip = Open();
-    EXPECT_EQ(strip.List(1).firstVisible, 0);
-    EXPECT_FALSE(ArrowsEnabled());
-    WriteSolidPicture(Picture(6), 640, 480, ColourOf(6), DIBIMAGE_TYPE_BMP);
-    strip.AppendFile(U(Picture(6)).c_str());
-    const ThumbnailList& list = strip.List(1);
-    EXPECT_EQ(list.Count(), 7);
-    EXPECT_EQ(list.firstVisible, 2);
-    EXPECT_EQ(list.current, 6);
-    EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{2, 3, 4, 5, 6}));
-    EXPECT_EQ(Scroll().nMax, 6);
-    EXPECT_TRUE(ArrowsEnabled());
-    EXPECT_EQ(SlotColour(4), ColourOf(6));
-    // Framed as current, not selected.
-    EXPECT_EQ(list.items[6]->flags, kThumbListed);
-    // The new picture stands one slot left of the end: the right arrow leaves it there (it
-    // never moves the view left), the left arrow goes back one item.
-    SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
-    EXPECT_EQ(list.firstVisible, 2);
-    EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{2, 3, 4, 5, 6}));
-    SendMessage(Strip(), WM_HSCROLL, SB_LINELEFT, 0);
-    EXPECT_EQ(list.firstVisible, 1);
+// A new picture stands in the last slot of a full page, as at the bar's end, whether the strip
+// had room for it or not, and it is the selected picture: framed, and what Save As and E-Mail
+// take. The arrows move from there onto full pages only.
+TEST_F(StripTest, ANewPictureStandsInTheLastSlotSelectedForTheCommands) {
+    setenv("TMPDIR", std::getenv("HOME"), 1); // the private mail folder
+    for (const int before : {5, 6, 7}) {
+        SCOPED_TRACE(testing::Message() << before << " pictures before");
+        fs::remove_all(pictures_);
+        fs::create_directories(pictures_);
+        Pictures(before, 64, 48);
+        CThumbnailView& strip = Open();
+        Click(WM_LBUTTONDOWN, 20, 20); // an older picture selected first
+        ASSERT_TRUE(strip.FindItem(kThumbSelected));
 
-    // A recording goes to the video list, selected and current, while the pictures show.
+        WriteSolidPicture(Picture(before), 64, 48, ColourOf(before), DIBIMAGE_TYPE_BMP);
+        strip.AppendFile(U(Picture(before)).c_str());
+        const ThumbnailList& list = strip.List(1);
+        const int count = before + 1;
+        ASSERT_EQ(list.Count(), count);
+        const int first = std::max(count - 6, 0);
+        std::vector<int> page;
+        for (int i = first; i < count; ++i)
+            page.push_back(i);
+        EXPECT_EQ(list.firstVisible, first);
+        EXPECT_EQ(strip.DrawnItems(), page);
+        const int slot = count - 1 - first;
+        EXPECT_EQ(SlotColour(slot), ColourOf(before));
+        EXPECT_EQ(Scroll().nPos, first);
+        EXPECT_EQ(Scroll().nMax, std::max(count - 1, 5));
+        EXPECT_EQ(ArrowsEnabled(), count > 6);
+
+        // The new picture is the one selected item.
+        EXPECT_EQ(list.items.back()->flags, 7u);
+        for (int i = 0; i + 1 < count; ++i)
+            EXPECT_FALSE(list.IsSelected(i)) << i;
+        ms::test::AnswerFileDialog(U(other_ / "newest.bmp"));
+        Command(1235);
+        ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
+        EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
+                  u"pic" + ms::FromUtf8(std::to_string(before)));
+        EXPECT_EQ(fs::file_size(other_ / "newest.bmp"), fs::file_size(Picture(before)));
+        ms::test::ResetSeams();
+        ms::test::AnswerDialog(IDD_SEND_MAIL, [](HWND h) {
+            // Handed over: the strip says so, then goes.
+            ms::test::PumpUntil([&] {
+                const auto& shown = ms::test::ShownLog();
+                return !IsWindow(h) ||
+                       std::any_of(shown.begin(), shown.end(), [](const ms::test::Shown& s) {
+                           return s.kind == ms::test::Shown::MessageBox;
+                       });
+            });
+        });
+        Command(1274);
+        ASSERT_EQ(ms::test::Launches().size(), 1u);
+        const auto& argv = ms::test::Launches()[0].argv;
+        const auto attach = std::find(argv.begin(), argv.end(), u"--attach");
+        ASSERT_NE(attach, argv.end());
+        ASSERT_NE(attach + 1, argv.end());
+        EXPECT_EQ(fs::path(ms::ToUtf8(*(attach + 1))).stem().string(),
+                  "pic" + std::to_string(before));
+
+        // The frame is drawn around that slot and no other: a drawing with nothing selected
+        // differs from it there only.
+        const QImage framed = ms::test::SurfacePicture(Strip());
+        Click(WM_LBUTTONDOWN, 5, 5); // beside every slot: the selection goes
+        const QImage plain = ms::test::SurfacePicture(Strip());
+        const RECT& r = strip.Geometry().slotRects[slot];
+        // The frame's pen is two pixels wide around the rectangle two pixels outside the slot.
+        const QRect frame(QPoint(r.left - 3, r.top - 3), QPoint(r.right + 3, r.bottom + 3));
+        int inside = 0, outside = 0;
+        for (int y = 0; y < framed.height(); ++y)
+            for (int x = 0; x < framed.width(); ++x)
+                if (framed.pixel(x, y) != plain.pixel(x, y))
+                    ++(frame.contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+
+        // The right arrow stays at this page; the left one shows the full page before it.
+        SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);
+        EXPECT_EQ(strip.DrawnItems(), page);
+        SendMessage(Strip(), WM_HSCROLL, SB_LINELEFT, 0);
+        EXPECT_EQ(list.firstVisible, std::max(first - 1, 0));
+        EXPECT_EQ(strip.DrawnItems().size(), 6u);
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
+}
+
+// A recording goes to the video list, selected, while the pictures show.
+TEST_F(StripTest, ANewRecordingIsSelectedInTheVideoList) {
+    Pictures(2, 64, 48);
+    CThumbnailView& strip = Open();
     Video("rec.avi", ColourOf(3));
     strip.AppendFile(U(videos_ / "rec.avi.bmp").c_str());
     EXPECT_EQ(strip.List(0).Count(), 1);
-    EXPECT_EQ(strip.List(0).current, 0);
     EXPECT_EQ(strip.List(0).items[0]->flags, 7u);
-    EXPECT_EQ(list.Count(), 7);
+    EXPECT_EQ(strip.List(1).Count(), 2);
+    EXPECT_FALSE(strip.List(1).Find(kThumbSelected));
 }
 
 TEST_F(StripTest, UndrawableFilesLeaveNoGapAndVanishedFilesAreDropped) {
@@ -628,13 +694,13 @@ TEST_F(StripTest, UndrawableFilesLeaveNoGapAndVanishedFilesAreDropped) {
     strip.DrawThumbnails();
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{0, 2}));
-    EXPECT_EQ(list.current, -1);
+    EXPECT_FALSE(strip.FindItem(kThumbSelected));
 }
 
 // A removal never leaves an empty slot while more items than slots remain: the view goes back
-// to where the last item stands in the last slot, whether it stood at the end after start-up,
-// one slot beyond it after a new picture, or a file went behind the program's back; the arrows
-// then move from there, never onto empty slots.
+// to where the last item stands in the last slot, whether it stood at the end after start-up
+// or after a new picture, or a file went behind the program's back; the arrows then move from
+// there, never onto empty slots.
 TEST_F(StripTest, AfterARemovalTheLastItemStandsInTheLastSlot) {
     enum class Removal { Delete, DeleteTwice, DeleteAfterNewPicture, Vanished };
     const struct Case {
@@ -643,7 +709,7 @@ TEST_F(StripTest, AfterARemovalTheLastItemStandsInTheLastSlot) {
     } cases[] = {
         {Removal::Delete, 21},
         {Removal::DeleteTwice, 21},
-        {Removal::DeleteAfterNewPicture, 20}, // a 21st taken: shown in slot 4, slot 5 free
+        {Removal::DeleteAfterNewPicture, 20}, // a 21st taken, shown in the last slot
         {Removal::Vanished, 21},
         {Removal::Delete, 7},
     };
@@ -672,7 +738,7 @@ TEST_F(StripTest, AfterARemovalTheLastItemStandsInTheLastSlot) {
         case Removal::DeleteAfterNewPicture:
             WriteSolidPicture(Picture(c.pictures), 64, 48, ColourOf(1), DIBIMAGE_TYPE_BMP);
             strip.AppendFile(U(Picture(c.pictures)).c_str());
-            ASSERT_EQ(strip.DrawnItems().size(), 5u);
+            ASSERT_EQ(strip.DrawnItems().size(), 6u);
             deleteInSlot(0);
             break;
         case Removal::Vanished:

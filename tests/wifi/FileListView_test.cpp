@@ -10,6 +10,7 @@
 
 #include "imaging/DibImage.h"
 
+#include "platform/services/ServiceSeams.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Registry.h"
 #include "platform/win/core/WString.h"
@@ -320,7 +321,7 @@ TEST_F(FileListTest, SeventhSnapshotScrollsOneRow) {
     EXPECT_EQ(List().CurrentList().firstVisible, 1);
     EXPECT_EQ(DrawnNames(),
               (std::vector<std::string>{"p2.png", "p3.png", "p4.png", "p5.png", "p6.png"}));
-    EXPECT_EQ(List().CurrentList().current, 6);
+    EXPECT_TRUE(List().CurrentList().IsSelected(6));
     SCROLLINFO si = Scroll();
     EXPECT_EQ(si.nMin, 0);
     EXPECT_EQ(si.nMax, 3);
@@ -416,6 +417,183 @@ TEST_F(FileListTest, TheNewestPictureIsInTheLastSlotAtEverySize) {
             }
             EXPECT_EQ(DrawnNames().back(), name(count - 1));
         }
+    }
+}
+
+// A new snapshot is the selected picture, framed and taken by Save As and E-Mail, whether the
+// list had room for it or scrolled to show it, and whether a picture was selected before; one
+// taken while the videos are shown is the selected picture when the pictures come back.
+TEST_F(FileListTest, ANewSnapshotIsTheSelectedPictureForSaveAsAndMail) {
+    setenv("TMPDIR", std::getenv("HOME"), 1); // the private mail folder
+    Open();
+    const int slotCount = g_listSlotCount;
+    ASSERT_GE(slotCount, 4);
+    const auto name = [](int i) { return "p" + std::to_string(100 + i) + ".png"; };
+    const auto saved = [&](const std::string& item) {
+        fs::remove(other_ / "newest.png");
+        ms::test::AnswerFileDialog(U(other_ / "newest.png"));
+        dlg_->OnSave();
+        std::ifstream a(Pictures() / item, std::ios::binary), b(other_ / "newest.png");
+        return fs::exists(other_ / "newest.png") &&
+               std::string(std::istreambuf_iterator<char>(a), {}) ==
+                   std::string(std::istreambuf_iterator<char>(b), {});
+    };
+    for (const int before : {slotCount - 1, slotCount, slotCount + 1}) {
+        SCOPED_TRACE(testing::Message() << before << " pictures before");
+        TearDown();
+        SetUp();
+        for (int i = 0; i < before; ++i)
+            Picture(name(i).c_str());
+        Open();
+        ASSERT_EQ(g_listSlotCount, slotCount);
+        Mouse(WM_LBUTTONDOWN, 0); // an older picture selected first
+
+        Picture(name(before).c_str(), 64, 48);
+        dlg_->ListPicture(U(Pictures() / name(before)).c_str());
+        ms::test::GrabWindow(List().m_hWnd);
+        const std::vector<std::string> drawn = DrawnNames();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.back(), name(before));
+        const ThumbnailList& list = List().CurrentList();
+        for (int i = 0; i < before; ++i)
+            EXPECT_FALSE(list.IsSelected(i)) << i;
+        EXPECT_TRUE(list.IsSelected(before));
+
+        EXPECT_TRUE(saved(name(before)));
+        ms::test::ResetSeams();
+        ms::test::AnswerDialog(IDD_MAIL, [](HWND h) {
+            // Handed over: the strip says so, then goes.
+            ms::test::PumpUntil([&] {
+                const auto& shown = ms::test::ShownLog();
+                return !IsWindow(h) ||
+                       std::any_of(shown.begin(), shown.end(), [](const ms::test::Shown& s) {
+                           return s.kind == ms::test::Shown::MessageBox;
+                       });
+            });
+        });
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_EMAIL, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_EMAIL)));
+        EXPECT_EQ(CountBoxes(u"Please select an image or video"), 0);
+        ASSERT_EQ(ms::test::Launches().size(), 1u);
+        const auto& argv = ms::test::Launches()[0].argv;
+        const auto attach = std::find(argv.begin(), argv.end(), u"--attach");
+        ASSERT_TRUE(attach != argv.end() && attach + 1 != argv.end());
+        EXPECT_EQ(fs::path(ms::ToUtf8(*(attach + 1))).stem().string(),
+                  fs::path(name(before)).stem().string());
+
+        // The frame is drawn around its slot and no other: a drawing with nothing selected
+        // differs from it there only.
+        const QImage framed = ms::test::GrabWindow(List().m_hWnd);
+        POINT beside{2, 2};
+        ClientToScreen(List().m_hWnd, &beside);
+        EXPECT_EQ(List().SelectAt(static_cast<UINT>(beside.x), static_cast<UINT>(beside.y)), 0);
+        const QImage plain = ms::test::GrabWindow(List().m_hWnd);
+        ASSERT_EQ(framed.size(), plain.size());
+        const RECT& r = g_listSlotRects.at(drawn.size() - 1);
+        // The frame's pen is two pixels wide around the rectangle two pixels outside the slot.
+        const QRect frame(QPoint(r.left - 3, r.top - 3), QPoint(r.right + 3, r.bottom + 3));
+        int inside = 0, outside = 0;
+        for (int y = 0; y < framed.height(); ++y)
+            for (int x = 0; x < framed.width(); ++x)
+                if (framed.pixel(x, y) != plain.pixel(x, y))
+                    ++(frame.contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+
+    // Taken while the videos are shown: selected in the picture list, for when it comes back.
+    const auto tab = [&](int id) {
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, id)));
+    };
+    tab(IDC_VIDEO_TAB);
+    Picture("z.png");
+    dlg_->ListPicture(U(Pictures() / "z.png").c_str());
+    tab(IDC_PICTURE_TAB);
+    EXPECT_TRUE(saved("z.png"));
+}
+
+// At every size the window can be given, from the least it allows up, at any width, and
+// maximised and restored: the list lies inside the window, every row it counts inside the
+// list with room for its frame, and the newest picture is drawn in the last slot. The least
+// size still shows a row, and the operator's small window (300 x 200) is one of the sizes.
+TEST_F(FileListTest, EveryCountedRowIsInsideTheWindowAtEverySizeItAllows) {
+    const auto name = [](int i) { return "p" + std::to_string(100 + i) + ".png"; };
+    for (int i = 0; i < 41; ++i)
+        Picture(name(i).c_str());
+    Open();
+    const HWND window = dlg_->m_hWnd;
+    const auto size = [&](int width, int height) {
+        SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        ms::test::Pump();
+    };
+    const auto check = [&] {
+        RECT client;
+        GetClientRect(window, &client);
+        RECT list;
+        GetWindowRect(List().m_hWnd, &list);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
+        EXPECT_GE(list.left, 0);
+        EXPECT_GE(list.top, 0);
+        EXPECT_LE(list.right, client.right);
+        EXPECT_LE(list.bottom, client.bottom);
+        RECT inside;
+        GetClientRect(List().m_hWnd, &inside);
+        ms::test::GrabWindow(List().m_hWnd); // the paint lays the slots out
+        ASSERT_GE(g_listSlotCount, 2);
+        EXPECT_EQ(g_listSlotCount, ListSlotCount(inside.bottom));
+        ASSERT_EQ(g_listSlotRects.size(), static_cast<size_t>(g_listSlotCount));
+        for (const RECT& r : g_listSlotRects) {
+            EXPECT_LT(r.top, r.bottom);
+            EXPECT_GE(r.left - 2, 0);
+            EXPECT_GE(r.top - 2, 0);
+            EXPECT_LE(r.right + 3, inside.right);
+            EXPECT_LE(r.bottom + 3, inside.bottom);
+        }
+        const std::vector<std::string> drawn = DrawnNames();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.back(), name(40));
+        EXPECT_EQ(drawn.size(), static_cast<size_t>(g_listSlotCount - 1));
+    };
+
+    // The least size: what a request for less gives.
+    size(1, 1);
+    RECT least;
+    GetWindowRect(window, &least);
+    const int leastWidth = least.right - least.left, leastHeight = least.bottom - least.top;
+    EXPECT_GT(leastWidth, 170);
+    EXPECT_LE(leastWidth, 300);
+    EXPECT_LE(leastHeight, 200);
+    {
+        SCOPED_TRACE("the least size");
+        check();
+    }
+    for (int height = leastHeight; height <= 1300; height += height < leastHeight + 60 ? 1 : 23) {
+        SCOPED_TRACE(testing::Message() << leastWidth << " x " << height);
+        size(leastWidth, height);
+        check();
+    }
+    for (const int width : {300, 835, 1400})
+        for (const int height : {leastHeight, 200, 263, 610, 1000}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            size(width, height);
+            RECT r;
+            GetWindowRect(window, &r);
+            EXPECT_EQ(r.right - r.left, width);
+            EXPECT_EQ(r.bottom - r.top, height);
+            check();
+        }
+    // Maximised, restored, and sized again after the restore.
+    for (const UINT command : {SC_MAXIMIZE, SC_RESTORE}) {
+        SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
+        SendMessage(window, WM_SYSCOMMAND, command, 0);
+        ms::test::Pump();
+        check();
+    }
+    for (const int height : {200, leastHeight, 450}) {
+        SCOPED_TRACE(testing::Message() << "300 x " << height << " after a restore");
+        size(300, height);
+        check();
     }
 }
 

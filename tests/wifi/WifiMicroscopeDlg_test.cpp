@@ -495,8 +495,11 @@ TEST_F(WifiMainWindowTest, MaximiseAndRestoreLayTheWindowOutAgain) {
     const int w = client.right, h = client.bottom;
     ASSERT_GT(w, 0);
     EXPECT_EQ(g_stillViewMode, 2);
+    // The list's share of the height, but never past the bottom of the window (on a screen of
+    // 600 lines the share would reach below it).
     RECT list = ClientRectOf(hwnd, Item(IDC_FILE_LIST));
-    EXPECT_EQ(list.bottom - list.top, static_cast<int>(0.885 * h));
+    EXPECT_EQ(list.bottom - list.top, std::min(static_cast<int>(0.885 * h), h - 77));
+    EXPECT_LE(list.bottom, h);
     RECT video = ClientRectOf(hwnd, Item(IDC_VIDEO));
     EXPECT_EQ(video.right - video.left, w - 188);
     EXPECT_EQ(video.bottom - video.top, h - 75);

@@ -65,9 +65,17 @@ void PlaceWidget(WindowObject& w, QRect r) {
         const QRect client = r.marginsRemoved(m);
         // Without a sizing border only the program sizes the window: a window manager then
         // offers no resizing, unless a maximise box asks for maximising (which a window
-        // manager offers only for a window whose size is not pinned).
+        // manager offers only for a window whose size is not pinned). A window that can be
+        // sized is never made smaller than the least size it asks for (WM_GETMINMAXINFO), by
+        // the program or by a window manager.
         if (w.style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) {
-            w.widget->setMinimumSize(0, 0);
+            const HWND handle = w.handle;
+            MINMAXINFO info{};
+            SendMessage(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            if (Lookup(handle) != &w || !w.widget)
+                return;
+            w.widget->setMinimumSize(std::max(info.ptMinTrackSize.x - m.left() - m.right(), 0),
+                                     std::max(info.ptMinTrackSize.y - m.top() - m.bottom(), 0));
             w.widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         } else {
             w.widget->setFixedSize(client.size());
