@@ -6,7 +6,20 @@
 namespace {
 
 // The recording cases apart from the live view's: each records seconds of the camera's frames.
-class WifiRecordingTest : public WifiLiveViewTest {};
+class WifiRecordingTest : public WifiLiveViewTest {
+protected:
+    // Opens the window on the camera, shows its 640 x 480 stream and records without a limit
+    // until more than ten frames came; `video` is then the recording's file.
+    void RecordTenFrames(std::u16string& video) {
+        Open();
+        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+        Record(0);
+        ASSERT_EQ(g_isRecording, 1);
+        video = dlg_->m_videoPath;
+        const unsigned long long before = dlg_->Stream()->FrameCount();
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 10; }, 60s));
+    }
+};
 
 TEST_F(WifiRecordingTest, ARecordingWithALimitEndsByItselfAndLeavesAReadableMp4) {
     TestCameraProcess camera("normal");
@@ -211,13 +224,7 @@ TEST_F(WifiRecordingTest, AStreamThatEndsEndsTheRecordingAndIsConnectedAgainByIt
         ASSERT_TRUE(camera.Ready());
         streamPort = camera.StreamPort();
         httpPort = camera.HttpPort();
-        Open();
-        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
-        Record(0);
-        ASSERT_EQ(g_isRecording, 1);
-        video = dlg_->m_videoPath;
-        const unsigned long long before = dlg_->Stream()->FrameCount();
-        ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 10; }, 60s));
+        ASSERT_NO_FATAL_FAILURE(RecordTenFrames(video));
         camera.Stop();
         ASSERT_TRUE(PumpUntil([&] { return g_isRecording == 0; }, 60s));
     }
@@ -254,13 +261,8 @@ TEST_F(WifiRecordingTest, AStreamThatEndsEndsTheRecordingAndIsConnectedAgainByIt
 TEST_F(WifiRecordingTest, ARecordingWhoseFramesChangeSizeGoesOnInANewFile) {
     TestCameraProcess camera("resize");
     ASSERT_TRUE(camera.Ready());
-    Open();
-    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
-    Record(0);
-    ASSERT_EQ(g_isRecording, 1);
-    const std::u16string first = dlg_->m_videoPath;
-    const unsigned long long before = dlg_->Stream()->FrameCount();
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 10; }, 60s));
+    std::u16string first;
+    ASSERT_NO_FATAL_FAILURE(RecordTenFrames(first));
     // The camera changes its size and goes on in the same connection.
     ASSERT_TRUE(SendCameraGet(ResolutionUrl(ReadCameraLink(), 5)));
     ASSERT_TRUE(PumpUntil([&] { return SizeLine() == u"320X240"; }, 60s)) << ms::ToUtf8(SizeLine());
@@ -431,13 +433,8 @@ TEST_F(WifiRecordingTest, AnEndRightAfterASizeChangeKeepsTheFrameThatShowedIt) {
         FreshRound();
         TestCameraProcess camera("resize");
         ASSERT_TRUE(camera.Ready());
-        Open();
-        ASSERT_TRUE(PreviewUntilSize(u"640X480"));
-        Record(0);
-        ASSERT_EQ(g_isRecording, 1);
-        const std::u16string first = dlg_->m_videoPath;
-        const unsigned long long before = dlg_->Stream()->FrameCount();
-        ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > before + 10; }, 60s));
+        std::u16string first;
+        ASSERT_NO_FATAL_FAILURE(RecordTenFrames(first));
         // The camera holds its frames, changes its size and sends one frame of the new size.
         ASSERT_TRUE(SendCameraGet(camera.HoldUrl(0)));
         ASSERT_TRUE(SendCameraGet(ResolutionUrl(ReadCameraLink(), 5)));
