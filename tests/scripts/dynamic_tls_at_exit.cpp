@@ -1,10 +1,10 @@
 // dynamic_tls_at_exit <module>: the program exits while a thread of it still holds the
 // thread-local storage of a library loaded at run time, in a block that starts 16 bytes into a
-// page, and holds memory of the heap only from there. The sanitizers' runtimes of clang up to 16
-// (and GCC up to 13) take the 16 bytes before such a block for the header an old C library put
-// there, giving the block's place and size; LeakSanitizer's check at exit then scans where those
-// bytes point and crashes ("Tracer caught signal 11"), at random in a test program whose
-// libraries' blocks happen to land there. Under the tests' options (LSAN_OPTIONS in
+// page, and holds memory of the heap only from there. The sanitizers' runtime of clang 14 (and 16;
+// not 19) takes the 16 bytes before such a block for the header an old C library put there,
+// giving the block's place and size; LeakSanitizer's check at exit then scans where those bytes
+// point and crashes ("Tracer caught signal 11"), at random in a test program whose libraries'
+// blocks happen to land there. Under the tests' options (LSAN_OPTIONS in
 // scripts/test) the runtime leaves dynamic thread-local storage to the C library's own records,
 // through which the check still reaches the held memory: no crash, and no leak reported.
 // Exit status 77: no block landed 16 bytes into a page (an allocator that places them otherwise).
