@@ -130,7 +130,8 @@ ms_retried() { # <log>
     function what(  s) {
       if (cases != "") return "its first run failed " cases
       if (status ~ /\*\*\*Timeout/) s = "timed out"
-      else if (status ~ /\*\*\*Exception: [A-Za-z]/) s = "ended with " substr(status, index(status, ": ") + 2)
+      else if (status ~ /\*\*\*Exception: [A-Za-z]/)
+        s = "ended with " substr(status, index(status, ": ") + 2)
       else if (status ~ /^Subprocess aborted/) s = "aborted"
       else s = "failed"
       if (open != "") s = s " in " open
@@ -188,7 +189,8 @@ ms_retried_lines() { # <log>
   local lines
   mapfile -t lines
   [ ${#lines[@]} -gt 0 ] || return 0
-  echo "PASSED ONLY WHEN RUN AGAIN (a fault seen once, to be found; the first run's output is in $1):"
+  echo "PASSED ONLY WHEN RUN AGAIN (a fault seen once, to be found;" \
+    "the first run's output is in $1):"
   printf '  %s\n' "${lines[@]}"
 }
 
