@@ -45,7 +45,7 @@ endif()
 # set their own environment: a program on X runs as an operator's run of a sanitizer build does.
 set(MS_SANITIZER_CHECKS
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/asan.supp"
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
 
 # ms_start_and_close(name PROGRAM program LIBS libs... RC script APP header class RESOURCES
 # header TEMPLATE id ENVIRONMENT vars...): a program's start and normal close

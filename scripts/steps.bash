@@ -56,6 +56,7 @@ ms_step() {
   ms_cpu_now
   cpu=$ms_cpu
   [ "$ms_tty" = true ] || echo "$title ..." >&2
+  ms_last_log=$log
   { "$@" </dev/null 2>&1 || echo "$?" >"$log.status"; } | ms_progress "$title" "$log"
   [ ! -f "$log.status" ] || { status=$(cat "$log.status"); rm -f "$log.status"; }
   ms_cpu_now
@@ -96,11 +97,14 @@ ms_show_build_failures() {
 
 # ctest: the failed tests' output and the summary, without the lines of the tests that passed
 # and, within a failed test program, without the cases that passed (a case's lines are held from
-# its "[ RUN" until its end, and shown unless it ended "[       OK ]").
+# its "[ RUN" until its end, and shown unless it ended "[       OK ]"). The test programs that
+# passed only when run again are named before the summary.
 ms_show_test_failures() {
-  awk '
-    /^ *[0-9]+\/[0-9]+ Test +#/ { flush(); on = ($0 !~ / Passed +[0-9.]+ sec$/) }
-    /% tests passed/ { flush(); on = 1 }
+  local retried
+  retried=$(ms_retried "$1" | ms_retried_lines "$1")
+  awk -v retried="$retried" '
+    /^ *([0-9]+\/[0-9]+ )?Test +#/ { flush(); on = ($0 !~ / Passed +[0-9.]+ sec$/) }
+    /% tests passed/ { flush(); on = 1; if (retried != "") print retried "\n" }
     !on { next }
     /^\[ RUN      \]/ { flush(); held = $0; holding = 1; next }
     holding && /^\[       OK \]/ { held = ""; holding = 0; next }
@@ -109,6 +113,85 @@ ms_show_test_failures() {
     function flush() { if (holding) print held; held = ""; holding = 0 }
     END { flush() }
   ' "$1" | tail -n 600
+}
+
+# ctest --repeat until-pass: the test programs whose first run failed and whose run again
+# passed, one a line as "<name>: <what its first run did>" (its failed cases, the case it did not
+# finish, or the crash after every case passed with the sanitizer's first line about it). Such a
+# program is a fault seen once (a flaky test, or a rare fault of the code or its tools), which a
+# passing run would otherwise hide.
+ms_retried() { # <log>
+  awk '
+    function result_line() { return $0 ~ /^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: / }
+    function finish() {
+      if (cur != "") first[cur] = what()
+      cur = ""
+    }
+    function what(  s) {
+      if (cases != "") return "its first run failed " cases
+      if (status ~ /\*\*\*Timeout/) s = "timed out"
+      else if (status ~ /\*\*\*Exception: [A-Za-z]/)
+        s = "ended with " substr(status, index(status, ": ") + 2)
+      else if (status ~ /^Subprocess aborted/) s = "aborted"
+      else s = "failed"
+      if (open != "") s = s " in " open
+      else if (passed) s = "passed every case, then " s
+      return "its first run " s (note == "" ? "" : ": " note)
+    }
+    result_line() {
+      finish()
+      name = $0
+      sub(/^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: /, "", name)
+      sub(/ .*/, "", name)
+      ok = ($0 ~ / Passed +[0-9.]+ sec$/)
+      if (!(name in seen)) {
+        seen[name] = 1
+        order[++n] = name
+        if (!ok) {
+          cur = name
+          status = $0
+          sub(/^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: [^ ]+ \.*/, "", status)
+          sub(/ +[0-9.]+ sec$/, "", status)
+          cases = ""; open = ""; note = ""; passed = 0
+        }
+      } else if (ok && (name in first)) {
+        again[name] = 1
+      }
+      next
+    }
+    /^ *Start +[0-9]+: / || /% tests passed/ { finish(); next }
+    cur == "" { next }
+    /^\[ RUN      \] / { open = $4; next }
+    /^\[       OK \] / { open = ""; next }
+    /^\[  PASSED  \] / { passed = 1; next }
+    /^\[  FAILED  \] [0-9]+ tests?, listed below/ { next }
+    /^\[  FAILED  \] / {
+      c = $4
+      sub(/,$/, "", c)
+      open = ""
+      if (index(" " cases ", ", " " c ", ") == 0) cases = cases (cases == "" ? "" : ", ") c
+      next
+    }
+    note == "" && /Sanitizer|caught signal|runtime error/ {
+      note = $0
+      sub(/^==[0-9]+==/, "", note)
+    }
+    END {
+      finish()
+      for (i = 1; i <= n; i++) if (order[i] in again) print order[i] ": " first[order[i]]
+    }
+  ' "$1"
+}
+
+# The "<name>: <what>" lines of ms_retried on its input as a run says them, with the log that
+# holds the first runs' output.
+ms_retried_lines() { # <log>
+  local lines
+  mapfile -t lines
+  [ ${#lines[@]} -gt 0 ] || return 0
+  echo "PASSED ONLY WHEN RUN AGAIN (a fault seen once, to be found;" \
+    "the first run's output is in $1):"
+  printf '  %s\n' "${lines[@]}"
 }
 
 # ms_configure <dir> <cmake options...>: configures <dir> the first time, or again when options
@@ -148,9 +231,20 @@ ms_build() {
 }
 
 # ms_ctest <title> <dir> <ctest options...>: runs tests in <dir>.
+# The test programs that passed only when run again (ctest --repeat until-pass) are gathered in
+# ms_retried_said, which ms_say_retried says at the run's end.
+ms_retried_said=""
 ms_ctest() {
-  local title=$1 dir=$2
+  local title=$1 dir=$2 found
   shift 2
   MS_STEP_SHOW=ms_show_test_failures ms_step "$title" \
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" "$@"
+  found=$(ms_retried "$ms_last_log" | ms_retried_lines "$ms_last_log")
+  [ -z "$found" ] || ms_retried_said+="$found"$'\n'
+}
+
+# Says, as a run's last lines, the test programs that passed only when run again, with what their
+# first run failed: a passing run must not hide a flaky test or a rare fault.
+ms_say_retried() {
+  printf '%s' "$ms_retried_said" >&2
 }

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QTimer>
 #include <deque>
@@ -188,6 +189,31 @@ std::vector<B> ButtonsOf(UINT type) {
 
 } // namespace
 
+namespace {
+
+// A message box that has its final size when it appears. Qt sizes a box as it is shown, and a
+// text too wide for the screen is wrapped anywhere, which changes the height a second pass finds
+// once the event loop runs: the box is resized after the window manager has placed it. On X
+// that resize carries the position Qt last heard of, which on a busy machine can be one from
+// before the window manager placed the box (where the window was made, the screen's corner),
+// and the window manager moves the box there, its title bar above the screen. The second pass
+// is run here, before the window is mapped.
+class SettledMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        if (!e->spontaneous()) {
+            QEvent settle(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(this, &settle);
+        }
+    }
+};
+
+} // namespace
+
 namespace ms::wnd {
 
 std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, const QString& caption,
@@ -195,7 +221,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(HWND owner, const QString& text, con
     // Without an owner the box stays over the active window; not over one already hidden, which
     // is a destroyed window on its way out that would take the box with it.
     QWidget* active = QApplication::activeWindow();
-    auto made = std::make_unique<QMessageBox>(active && active->isVisible() ? active : nullptr);
+    std::unique_ptr<QMessageBox> made =
+        std::make_unique<SettledMessageBox>(active && active->isVisible() ? active : nullptr);
     QMessageBox& box = *made;
     if (QWidget* ow = WidgetOf(owner ? GetAncestor(owner, GA_ROOT) : nullptr))
         box.setParent(ow, box.windowFlags());

@@ -730,6 +730,32 @@ TEST_F(WindowTest, AMessageBoxIsWideEnoughForItsCaption) {
     }
 }
 
+// A message box has its final size when it appears: nothing resizes it once it is shown. A
+// window manager places a box where it appears; a resize after that carries the position the
+// toolkit last heard of, which on a busy machine can be one from before the box was placed, and
+// moves the box there (a corner of the screen, its title bar above it).
+TEST_F(WindowTest, AMessageBoxHasItsFinalSizeWhenItAppears) {
+    const struct {
+        const char* what;
+        QString text;
+    } rows[] = {
+        {"short text", QStringLiteral("Saved.")},
+        {"text that wraps between words",
+         QStringLiteral("The calibration is missing. ").repeated(12)},
+        {"text wider than the screen without a space", QString(120, u'W')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<QMessageBox> box =
+            ms::wnd::MakeMessageBox(nullptr, row.text, QStringLiteral("Tessary"), MB_OK);
+        box->show();
+        const QSize shown = box->size();
+        Pump();
+        EXPECT_EQ(box->size(), shown);
+        box->hide();
+    }
+}
+
 // The title-bar buttons a window's styles ask for, as Qt flags; a dialog is typed as one (never
 // as anything a window manager would not give the keyboard), is transient for its owner's
 // top-level window and keeps its size where it has no sizing border.
