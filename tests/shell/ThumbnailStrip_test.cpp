@@ -7,7 +7,6 @@
 
 #include "imaging/DibImage.h"
 #include "media/AviPlayerDlg.h"
-#include "platform/services/ServiceSeams.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
@@ -15,6 +14,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/MailStrip.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
 #include "tests/support/SolidPicture.h"
@@ -612,23 +612,9 @@ TEST_F(StripTest, ANewPictureStandsInTheLastSlotSelectedForTheCommands) {
                   u"pic" + ms::FromUtf8(std::to_string(before)));
         EXPECT_EQ(fs::file_size(other_ / "newest.bmp"), fs::file_size(Picture(before)));
         ms::test::ResetSeams();
-        ms::test::AnswerDialog(IDD_SEND_MAIL, [](HWND h) {
-            // Handed over: the strip says so, then goes.
-            ms::test::PumpUntil([&] {
-                const auto& shown = ms::test::ShownLog();
-                return !IsWindow(h) ||
-                       std::any_of(shown.begin(), shown.end(), [](const ms::test::Shown& s) {
-                           return s.kind == ms::test::Shown::MessageBox;
-                       });
-            });
-        });
+        ms::test::AwaitMailStrip(IDD_SEND_MAIL);
         Command(1274);
-        ASSERT_EQ(ms::test::Launches().size(), 1u);
-        const auto& argv = ms::test::Launches()[0].argv;
-        const auto attach = std::find(argv.begin(), argv.end(), u"--attach");
-        ASSERT_NE(attach, argv.end());
-        ASSERT_NE(attach + 1, argv.end());
-        EXPECT_EQ(fs::path(ms::ToUtf8(*(attach + 1))).stem().string(),
+        EXPECT_EQ(fs::path(ms::test::MailAttachment()).stem().string(),
                   "pic" + std::to_string(before));
 
         // The frame is drawn around that slot and no other: a drawing with nothing selected

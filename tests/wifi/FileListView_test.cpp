@@ -10,7 +10,6 @@
 
 #include "imaging/DibImage.h"
 
-#include "platform/services/ServiceSeams.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Registry.h"
 #include "platform/win/core/WString.h"
@@ -18,6 +17,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/MailStrip.h"
 #include "tests/support/MjpegFrame.h"
 #include "tests/support/Pump.h"
 #include "tests/support/SolidPicture.h"
@@ -461,24 +461,11 @@ TEST_F(FileListTest, ANewSnapshotIsTheSelectedPictureForSaveAsAndMail) {
 
         EXPECT_TRUE(saved(name(before)));
         ms::test::ResetSeams();
-        ms::test::AnswerDialog(IDD_MAIL, [](HWND h) {
-            // Handed over: the strip says so, then goes.
-            ms::test::PumpUntil([&] {
-                const auto& shown = ms::test::ShownLog();
-                return !IsWindow(h) ||
-                       std::any_of(shown.begin(), shown.end(), [](const ms::test::Shown& s) {
-                           return s.kind == ms::test::Shown::MessageBox;
-                       });
-            });
-        });
+        ms::test::AwaitMailStrip(IDD_MAIL);
         SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_EMAIL, BN_CLICKED),
                     reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_EMAIL)));
         EXPECT_EQ(CountBoxes(u"Please select an image or video"), 0);
-        ASSERT_EQ(ms::test::Launches().size(), 1u);
-        const auto& argv = ms::test::Launches()[0].argv;
-        const auto attach = std::find(argv.begin(), argv.end(), u"--attach");
-        ASSERT_TRUE(attach != argv.end() && attach + 1 != argv.end());
-        EXPECT_EQ(fs::path(ms::ToUtf8(*(attach + 1))).stem().string(),
+        EXPECT_EQ(fs::path(ms::test::MailAttachment()).stem().string(),
                   fs::path(name(before)).stem().string());
 
         // The frame is drawn around its slot and no other: a drawing with nothing selected

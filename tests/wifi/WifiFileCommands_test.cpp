@@ -23,6 +23,7 @@
 #include "platform/win/window/UserWindows.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/MailStrip.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -447,18 +448,9 @@ TEST_F(WifiFileCommandsTest, MailAttachesAJpegCopyOfAPictureAndTheRecordingOfAVi
         ms::test::ResetSeams();
         dlg_->selected = c.item.string();
         dlg_->listedAs = c.listedAs;
-        // A strip left open by a failed sending is closed once its message showed.
-        ms::test::AnswerDialog(IDD_MAIL, [](HWND h) {
-            PumpUntil([&] { return !IsWindow(h) || !MessageBoxes().empty(); });
-        });
+        ms::test::AwaitMailStrip(IDD_MAIL);
         Command(IDC_EMAIL);
-        ASSERT_EQ(ms::test::Launches().size(), 1u);
-        const auto& argv = ms::test::Launches()[0].argv;
-        EXPECT_EQ(argv[0], u"xdg-email");
-        std::string attached;
-        for (std::size_t i = 1; i + 1 < argv.size(); ++i)
-            if (argv[i] == u"--attach")
-                attached = ms::ToUtf8(argv[i + 1]);
+        const std::string attached = ms::test::MailAttachment();
         if (c.attachedName.empty()) {
             EXPECT_EQ(attached, video.string());
             continue;
@@ -505,9 +497,7 @@ TEST_F(WifiFileCommandsTest, AFailedMailClosesTheWaitingStrip) {
         c.failure();
         dlg_->selected = (folder / c.item).string();
         dlg_->listedAs = CWifiMicroscopeDlg::kPictureItem;
-        ms::test::AnswerDialog(IDD_MAIL, [](HWND h) {
-            PumpUntil([&] { return !IsWindow(h) || !MessageBoxes().empty(); });
-        });
+        ms::test::AwaitMailStrip(IDD_MAIL);
         Command(IDC_EMAIL);
         EXPECT_EQ(MessageBoxes().size(), 1u);
         bool ran = false;

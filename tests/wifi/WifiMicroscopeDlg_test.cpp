@@ -156,6 +156,20 @@ protected:
         return dlg_->m_hWnd;
     }
     HWND Item(int id) const { return GetDlgItem(dlg_->m_hWnd, id); }
+    // A frozen 640 x 480 picture's view, in the main window as a freeze puts it.
+    bool ShowFrozenPicture(CStillMeasureView& view) {
+        const fs::path picture = program_ / "frozen.png";
+        mstest::WriteSolidPicture(picture, 640, 480, RGB(0, 160, 0), DIBIMAGE_TYPE_PNG);
+        view.m_imagePath = ms::FromUtf8(picture.string()).c_str();
+        view.m_pageWidth = 640;
+        view.m_pageHeight = 480;
+        view.m_viewMode = STILL_VIEW_FITTED;
+        if (!view.Create(IDD_STILL_VIEW, dlg_.get()))
+            return false;
+        view.MoveWindow(0, 0, 640, 480);
+        view.ShowWindow(SW_SHOW);
+        return true;
+    }
     std::u16string ToolText(int id) const {
         for (int i = 0; i < CWifiMicroscopeDlg::kButtonTipCount; ++i) {
             const CWifiMicroscopeDlg::ButtonTip& entry = dlg_->ButtonTips()[i];
@@ -614,17 +628,8 @@ TEST_F(WifiMainWindowTest, OnlyADecimalMagnificationMeasuresAndNamesACalibration
     HWND hwnd = Open();
     ms::CopyBounded(g_unitName, 12, u"mm");
     g_decimalPlaces = 3;
-    const fs::path picture = program_ / "frozen.png";
-    mstest::WriteSolidPicture(picture, 640, 480, RGB(0, 160, 0), DIBIMAGE_TYPE_PNG);
-    // The frozen picture's view, in the main window as a freeze puts it.
     CStillMeasureView view;
-    view.m_imagePath = ms::FromUtf8(picture.string()).c_str();
-    view.m_pageWidth = 640;
-    view.m_pageHeight = 480;
-    view.m_viewMode = STILL_VIEW_FITTED;
-    ASSERT_TRUE(view.Create(IDD_STILL_VIEW, dlg_.get()));
-    view.MoveWindow(0, 0, 640, 480);
-    view.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowFrozenPicture(view));
     const auto click = [&](int id) {
         SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                     reinterpret_cast<LPARAM>(Item(id)));
@@ -766,16 +771,8 @@ TEST_F(WifiMainWindowTest, AnUnknownStoredUnitMeasuresAndIsTickedAndSavedAsMm) {
     ASSERT_TRUE(hwnd);
     EXPECT_EQ(std::u16string(g_unitName), u"mm");
 
-    const fs::path picture = program_ / "frozen.png";
-    mstest::WriteSolidPicture(picture, 640, 480, RGB(0, 160, 0), DIBIMAGE_TYPE_PNG);
     CStillMeasureView view;
-    view.m_imagePath = ms::FromUtf8(picture.string()).c_str();
-    view.m_pageWidth = 640;
-    view.m_pageHeight = 480;
-    view.m_viewMode = STILL_VIEW_FITTED;
-    ASSERT_TRUE(view.Create(IDD_STILL_VIEW, dlg_.get()));
-    view.MoveWindow(0, 0, 640, 480);
-    view.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowFrozenPicture(view));
     SetWindowText(Item(IDC_MAGNIFICATION), u"60");
     Pump();
     SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_TOOL_LINE, BN_CLICKED),
