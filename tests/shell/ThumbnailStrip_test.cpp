@@ -17,6 +17,7 @@
 #include "tests/support/MailStrip.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/support/SelectionFrame.h"
 #include "tests/support/SolidPicture.h"
 
 #include <QScrollBar>
@@ -623,15 +624,9 @@ TEST_F(StripTest, ANewPictureStandsInTheLastSlotSelectedForTheCommands) {
         Click(WM_LBUTTONDOWN, 5, 5); // beside every slot: the selection goes
         const QImage plain = ms::test::SurfacePicture(Strip());
         const RECT& r = strip.Geometry().slotRects[slot];
-        // The frame's pen is two pixels wide around the rectangle two pixels outside the slot.
-        const QRect frame(QPoint(r.left - 3, r.top - 3), QPoint(r.right + 3, r.bottom + 3));
-        int inside = 0, outside = 0;
-        for (int y = 0; y < framed.height(); ++y)
-            for (int x = 0; x < framed.width(); ++x)
-                if (framed.pixel(x, y) != plain.pixel(x, y))
-                    ++(frame.contains(x, y) ? inside : outside);
-        EXPECT_GT(inside, 0);
-        EXPECT_EQ(outside, 0);
+        const ms::test::FrameChange change = ms::test::ChangeAroundSlot(framed, plain, r);
+        EXPECT_GT(change.inside, 0);
+        EXPECT_EQ(change.outside, 0);
 
         // The right arrow stays at this page; the left one shows the full page before it.
         SendMessage(Strip(), WM_HSCROLL, SB_LINERIGHT, 0);

@@ -20,6 +20,7 @@
 #include "tests/support/MailStrip.h"
 #include "tests/support/MjpegFrame.h"
 #include "tests/support/Pump.h"
+#include "tests/support/SelectionFrame.h"
 #include "tests/support/SolidPicture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -477,15 +478,9 @@ TEST_F(FileListTest, ANewSnapshotIsTheSelectedPictureForSaveAsAndMail) {
         const QImage plain = ms::test::GrabWindow(List().m_hWnd);
         ASSERT_EQ(framed.size(), plain.size());
         const RECT& r = g_listSlotRects.at(drawn.size() - 1);
-        // The frame's pen is two pixels wide around the rectangle two pixels outside the slot.
-        const QRect frame(QPoint(r.left - 3, r.top - 3), QPoint(r.right + 3, r.bottom + 3));
-        int inside = 0, outside = 0;
-        for (int y = 0; y < framed.height(); ++y)
-            for (int x = 0; x < framed.width(); ++x)
-                if (framed.pixel(x, y) != plain.pixel(x, y))
-                    ++(frame.contains(x, y) ? inside : outside);
-        EXPECT_GT(inside, 0);
-        EXPECT_EQ(outside, 0);
+        const ms::test::FrameChange change = ms::test::ChangeAroundSlot(framed, plain, r);
+        EXPECT_GT(change.inside, 0);
+        EXPECT_EQ(change.outside, 0);
     }
 
     // Taken while the videos are shown: selected in the picture list, for when it comes back.
