@@ -174,11 +174,12 @@ void CWifiMicroscopeDlg::SayRecordingEnd(const RecordingFile& file, RecordingEnd
                       u"", why);
         return;
     }
-    // Every file the recording kept, each on a line with its length.
+    // Every file the recording kept, each on a line with its length. A path too long for the
+    // box's width is wrapped: the no-break space keeps the length with its unit.
     std::u16string kept;
     for (const KeptFile& each : m_recordKept) {
         WCHAR line[MAX_PATH + 32];
-        swprintf(line, std::size(line), u"%s (%.1f s)", each.path.c_str(), each.seconds);
+        swprintf(line, std::size(line), u"%s (%.1f\u00A0s)", each.path.c_str(), each.seconds);
         kept += (kept.empty() ? u"" : u"\n") + std::u16string(line);
     }
     switch (end) {

@@ -178,10 +178,11 @@ struct SaidFile {
 };
 
 // The files named by the one box that says `line`, then one file a line with its length
-// "(N.N s)", then `why` (none: the box ends with the last file); empty when there is no such box
-// or more than one.
+// "(N.N s)" (a no-break space before the s), then `why` (none: the box ends with the last
+// file); empty when there is no such box or more than one.
 std::vector<SaidFile> SaidFiles(const std::u16string& line, const std::u16string& why) {
-    const std::regex shape(R"(^(.+) \((\d+\.\d) s\)$)");
+    // The length and its unit, held together by a no-break space.
+    const std::regex shape("^(.+) \\((\\d+\\.\\d)\u00A0s\\)$");
     std::vector<SaidFile> said;
     int boxes = 0;
     for (const auto& shown : ms::test::ShownLog()) {
