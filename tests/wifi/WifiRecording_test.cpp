@@ -110,8 +110,10 @@ TEST_F(WifiRecordingTest, ARecordingOfNSecondsLastsNSecondsAtTheCamerasRate) {
         }
         EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times)) << p.text;
         // No frame but the stream's (that every frame handed over while the writer was set is
-        // in the file, LiveStreamTest shows without the dialogs' time around it).
-        EXPECT_LE(p.frames, static_cast<double>(recorded));
+        // in the file, LiveStreamTest shows without the dialogs' time around it). The stream
+        // counts a frame before it hands it on: the one counted just before `before` was read
+        // may reach the writer just after Record set it.
+        EXPECT_LE(p.frames, static_cast<double>(recorded + 1));
         EXPECT_EQ(camera.StreamRequests(), 1);
         CloseRound();
     }
