@@ -44,6 +44,13 @@ double Divided(double v, double divisor) {
 
 } // namespace
 
+bool IsLabelUnit(const WCHAR* unit) {
+    for (const WCHAR* known : kLabelUnits)
+        if (Same(unit, known))
+            return true;
+    return false;
+}
+
 double UnitPerMicron(const WCHAR* unit) {
     if (Same(unit, u"inch"))
         return 3.94e-05;

@@ -9,6 +9,10 @@
 // measures like "mm" but is shown as it stands); digits after the point (2 to 5).
 extern WCHAR g_unitName[12];
 extern int g_decimalPlaces;
+// The units the labels know; the first is the default, which any other text measures like.
+inline constexpr const WCHAR* kLabelUnits[] = {u"mm", u"cm", u"mil", u"inch"};
+// Whether `unit` is one of kLabelUnits (compared exactly, case-sensitive).
+bool IsLabelUnit(const WCHAR* unit);
 // Absolute height of the measurement font, the input of FontSizeFromHeight.
 extern int g_fontSize;
 

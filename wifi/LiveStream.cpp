@@ -376,17 +376,22 @@ bool LiveStream::CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height,
     return decoder.DecodeWhole(jpeg.data(), jpeg.size(), bgr, width, height);
 }
 
+std::vector<LiveStream::Recorded>
+LiveStream::SwapRecorderLocked(std::unique_ptr<Mp4FragmentWriter>& writer, const FramePace& pace) {
+    if (writer)
+        writer->FollowPace(pace);
+    std::swap(writer, m_recorder);
+    m_keepForNextFile = false;
+    m_nextFileBytes = 0;
+    return std::exchange(m_nextFile, {});
+}
+
 std::unique_ptr<Mp4FragmentWriter>
 LiveStream::SetRecorder(std::unique_ptr<Mp4FragmentWriter> writer) {
-    std::vector<Recorded> dropped;
+    std::vector<Recorded> dropped; // freed outside the lock
     {
         std::lock_guard lock(m_recordLock);
-        if (writer)
-            writer->FollowPace(m_pace);
-        std::swap(writer, m_recorder);
-        m_keepForNextFile = false;
-        dropped.swap(m_nextFile);
-        m_nextFileBytes = 0;
+        dropped = SwapRecorderLocked(writer, m_pace);
     }
     return writer;
 }
@@ -399,12 +404,7 @@ LiveStream::ContinueRecorder(std::unique_ptr<Mp4FragmentWriter> writer) {
         // Under the lock throughout: the stream's thread hands on its next frame after these.
         std::lock_guard lock(m_recordLock);
         FramePace pace = m_nextFilePace;
-        if (writer)
-            writer->FollowPace(pace);
-        std::swap(writer, m_recorder);
-        m_keepForNextFile = false;
-        kept.swap(m_nextFile);
-        m_nextFileBytes = 0;
+        kept = SwapRecorderLocked(writer, pace);
         for (const Recorded& frame : kept) {
             event |= RecordLocked(frame.jpeg.data(), frame.jpeg.size(), frame.width, frame.height,
                                   frame.arrival, pace);

@@ -277,6 +277,10 @@ private:
     // (true: the owner is to be told). `before`: the pace of the frames before this one.
     bool RecordLocked(const BYTE* data, size_t size, int width, int height,
                       Clock::time_point arrival, const FramePace& before);
+    // Under m_recordLock: `writer` (following `pace` from its first frame) takes the place of
+    // the one in use, which it receives; the frames kept for a next file are handed back.
+    std::vector<Recorded> SwapRecorderLocked(std::unique_ptr<Mp4FragmentWriter>& writer,
+                                             const FramePace& pace);
 
     mutable std::mutex m_recordLock;
     std::unique_ptr<Mp4FragmentWriter> m_recorder;

@@ -48,16 +48,6 @@ void QueryWord(HKEY key, const WCHAR* name, WORD& variable) {
         variable = LOWORD(v);
 }
 
-// The units the labels and the Setting dialog know; the first is the default.
-constexpr const WCHAR* kUnits[] = {u"mm", u"cm", u"mil", u"inch"};
-
-bool IsKnownUnit(const WCHAR* unit) {
-    for (const WCHAR* known : kUnits)
-        if (wcscmp(unit, known) == 0)
-            return true;
-    return false;
-}
-
 // The unit text: taken only when it is a REG_SZ that ends within the buffer of g_unitName.
 void QueryUnit(HKEY key) {
     WCHAR unit[12] = {};
@@ -124,8 +114,8 @@ void LoadWifiSettings() {
     // A unit no label and no box of the Setting dialog stands for (a stored "zzzz", or none
     // stored before the first read) is read as the default unit, which it measured like, so
     // that the labels, the Setting dialog and what the next save writes name the same unit.
-    if (!IsKnownUnit(g_unitName))
-        ms::CopyBounded(g_unitName, 12, kUnits[0]);
+    if (!IsLabelUnit(g_unitName))
+        ms::CopyBounded(g_unitName, 12, kLabelUnits[0]);
     QueryInt(key.get(), u"m_decimalnum", g_decimalPlaces, 3, 6);
     QueryInt(key.get(), u"m_line_type", g_lineType, 0, 2);
     QueryColor(key.get(), u"m_line_color", g_lineColor);

@@ -26,7 +26,7 @@ const std::vector<Launch>& Launches();
 // The next start fails as if the program could not be run.
 void FailNextLaunch();
 // Programs are started on the headless platform too, for a test whose program is a stand-in of
-// its own (StartProgram only; waiting starts stay scripted).
+// its own (StartProgram and a desktop opener's watched start; waiting starts stay scripted).
 void StartProgramsHeadless();
 // The next start that waits for its program (RunProgram) or watches its end (a desktop opener
 // of ShellOpenWatched) ends with exit status `status` instead of 0.

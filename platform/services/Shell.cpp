@@ -103,6 +103,39 @@ std::u16string Lower(std::u16string s) {
     return s;
 }
 
+// How a start goes by the tests' script (ServiceSeams.h).
+enum class StartKind {
+    Detached, // the program runs on by itself (StartProgram)
+    Waited,   // the caller waits for its exit status (RunProgram)
+    Watched,  // its exit status is reported later (a desktop opener's watched start)
+};
+struct ScriptedStart {
+    bool fails = false;    // FailNextLaunch: as if the program could not be run
+    bool standsIn = false; // nothing starts: the start is only recorded
+    int status = 0;        // a stand-in's exit status (ExitNextLaunch), for Waited and Watched
+};
+
+// Records a start of `argv` and reads the tests' script for it. On the headless platform nothing
+// starts, unless StartProgramsHeadless asked for real starts of a kind that does not wait.
+ScriptedStart RecordStart(const std::vector<std::u16string>& argv, const std::u16string& directory,
+                          StartKind kind) {
+    RegisterReset();
+    std::lock_guard lock(LogMutex());
+    LaunchLog().push_back(test::Launch{argv, directory});
+    ScriptedStart start;
+    if (FailNext()) {
+        FailNext() = false;
+        start.fails = true;
+    } else if (Headless() && (kind == StartKind::Waited || !StartHeadless())) {
+        start.standsIn = true;
+        if (kind != StartKind::Detached) {
+            start.status = ExitNext().value_or(0);
+            ExitNext().reset();
+        }
+    }
+    return start;
+}
+
 } // namespace
 
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
@@ -157,20 +190,11 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
 bool StartProgram(const std::vector<std::u16string>& argv, const std::u16string& directory) {
     if (argv.empty() || argv[0].empty())
         return false;
-    RegisterReset();
-    {
-        std::lock_guard lock(LogMutex());
-        LaunchLog().push_back(test::Launch{argv, directory});
-        if (FailNext()) {
-            FailNext() = false;
-            return false;
-        }
-    }
-    {
-        std::lock_guard lock(LogMutex());
-        if (Headless() && !StartHeadless())
-            return true;
-    }
+    const ScriptedStart scripted = RecordStart(argv, directory, StartKind::Detached);
+    if (scripted.fails)
+        return false;
+    if (scripted.standsIn)
+        return true;
     QStringList args;
     for (std::size_t i = 1; i < argv.size(); ++i)
         args << Q(argv[i]);
@@ -187,20 +211,11 @@ bool StartProgram(const std::vector<std::u16string>& argv, const std::u16string&
 int RunProgram(const std::vector<std::u16string>& argv, std::chrono::milliseconds wait) {
     if (argv.empty() || argv[0].empty())
         return kProgramNotStarted;
-    RegisterReset();
-    {
-        std::lock_guard lock(LogMutex());
-        LaunchLog().push_back(test::Launch{argv, {}});
-        if (FailNext()) {
-            FailNext() = false;
-            return kProgramNotStarted;
-        }
-        if (Headless()) {
-            const int status = ExitNext().value_or(0);
-            ExitNext().reset();
-            return status;
-        }
-    }
+    const ScriptedStart scripted = RecordStart(argv, {}, StartKind::Waited);
+    if (scripted.fails)
+        return kProgramNotStarted;
+    if (scripted.standsIn)
+        return scripted.status;
     return SpawnAndWait(argv, wait);
 }
 
@@ -238,23 +253,13 @@ std::optional<int> Reap(pid_t pid) {
 bool StartWatched(const std::vector<std::u16string>& argv, const OpenWatch& watch) {
     if (argv.empty() || argv[0].empty())
         return false;
-    RegisterReset();
-    std::optional<int> scripted;
-    {
-        std::lock_guard lock(LogMutex());
-        LaunchLog().push_back(test::Launch{argv, {}});
-        if (FailNext()) {
-            FailNext() = false;
-            return false;
-        }
-        if (Headless() && !StartHeadless()) {
-            scripted = ExitNext().value_or(0);
-            ExitNext().reset();
-        }
-    }
-    if (scripted) {
-        if (*scripted != 0)
-            PostMessage(watch.notify, watch.message, static_cast<WPARAM>(*scripted), watch.cookie);
+    const ScriptedStart scripted = RecordStart(argv, {}, StartKind::Watched);
+    if (scripted.fails)
+        return false;
+    if (scripted.standsIn) {
+        if (scripted.status != 0)
+            PostMessage(watch.notify, watch.message, static_cast<WPARAM>(scripted.status),
+                        watch.cookie);
         return true;
     }
     const pid_t pid = Spawn(argv);
