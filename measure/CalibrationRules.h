@@ -30,10 +30,13 @@ std::optional<double> TypedLength(std::u16string_view text);
 //
 // The largest is where one pixel is as long as the finest step a label can show. Labels have at
 // most five decimals, 0.00001 of the unit; the mil is the finest unit, and a pixel at
-// magnification 1 is at most 800 micrometres, 31.52 mil (ten times the unit scale of the larger
-// capture sizes). Above 31.52 / 0.00001 a pixel is shorter than any label's step in every unit:
-// the labels no longer tell neighbouring pixels apart, and far above it every line reads 0 (a
-// length typed as "1e-300" asks for a magnification of some 300 digits). Up to it a
+// magnification 1 is at most 800 micrometres, 31.5 mil (ten times the unit scale of the larger
+// capture sizes). Above some 31.5 / 0.00001 a pixel is shorter than any label's step in every
+// unit: the labels no longer tell neighbouring pixels apart, and far above it every line reads 0
+// (a length typed as "1e-300" asks for a magnification of some 300 digits). The bound is the
+// one earlier copies computed with a mil rounded to 0.0394 per micrometre (31.52 mil a pixel),
+// kept so that every calibration file they wrote reads as it did; there a pixel still reads the
+// finest step, 0.00001 mil. Up to it a
 // magnification has at most seven digits before the point: the calibration file's fifteen
 // significant digits in fixed notation keep eight decimals of it, and its fields show it in at
 // most nine characters.

@@ -262,7 +262,10 @@ void CPhotoMeasureDlg::ShowToolName(LPCWSTR key, LPCWSTR text) {
 }
 
 void CPhotoMeasureDlg::RunToolCommand(const PhotoToolCommand& command) {
-    if (command.needsMagnification && !ReadZoomScale())
+    // Every shape keeps the scale of the magnification its tool was chosen under, which its
+    // exports draw it in: an angle or a painted shape too, though only the tools whose labels
+    // are lengths ask for a magnification where the fields give none.
+    if (!ReadZoomScale(command.needsMagnification) && command.needsMagnification)
         return;
     if (!m_canvas)
         return;

@@ -279,7 +279,7 @@ void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode) {
 
 // ---- The magnification ----
 
-BOOL CPhotoMeasureDlg::ReadZoomScale() {
+BOOL CPhotoMeasureDlg::ReadZoomScale(bool ask) {
     WCHAR message[128];
     GetLangText(u"EnterRate", message, 128, u"Please input the zoomIn scale!");
     // The field shows a calibration rounded; while it does, the calibration counts in full.
@@ -297,7 +297,8 @@ BOOL CPhotoMeasureDlg::ReadZoomScale() {
                  : calibrated;
     m_lastZoom = zoom;
     if (!(zoom > 0.0 && std::isfinite(zoom))) {
-        MessageBox(message, u"", MB_ICONEXCLAMATION);
+        if (ask)
+            MessageBox(message, u"", MB_ICONEXCLAMATION);
         return FALSE;
     }
     g_zoomScale = zoom;

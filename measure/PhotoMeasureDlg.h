@@ -45,8 +45,9 @@ public:
 
     // The magnification that divides lengths: the calibrated value of 1132 when it is above 0,
     // else (and always while a calibration command reads) the typed value of 1130. A value
-    // that is not above 0 shows "EnterRate" and gives FALSE with g_zoomScale untouched.
-    BOOL ReadZoomScale();
+    // that is not above 0 shows "EnterRate" (unless not `ask`ed for) and gives FALSE with
+    // g_zoomScale untouched.
+    BOOL ReadZoomScale(bool ask = true);
 
     CMeasureCanvas* Canvas() const { return m_canvas.get(); }
     int WindowState() const { return m_sizing.State(); }

@@ -51,14 +51,22 @@ bool IsLabelUnit(const WCHAR* unit) {
     return false;
 }
 
-double UnitPerMicron(const WCHAR* unit) {
+double MillimetresPerUnit(const WCHAR* unit) {
     if (Same(unit, u"inch"))
-        return 3.94e-05;
+        return kMillimetresPerInch;
     if (Same(unit, u"mil"))
-        return 0.0394;
+        return kMillimetresPerInch / 1000.0;
     if (Same(unit, u"cm"))
-        return 0.0001;
-    return 0.001;
+        return 10.0;
+    return 1.0;
+}
+
+double MillimetresInUnit(double millimetres, const WCHAR* unit) {
+    return millimetres / MillimetresPerUnit(unit);
+}
+
+double UnitPerMicron(const WCHAR* unit) {
+    return MillimetresInUnit(0.001, unit);
 }
 
 double UnitPerMicron() {

@@ -29,7 +29,15 @@ extern double g_zoomScale;
 extern double g_calibratedZoom;
 extern WCHAR g_calibMagnificationText[48];
 
-// Length of one micrometre in the unit (compared exactly, case-sensitive).
+// The one conversion between the units, for both programs: the inch is exactly 25.4 mm and the
+// mil a thousandth of it. The unit is compared exactly (case-sensitive); any text that is no
+// known unit measures like "mm".
+inline constexpr double kMillimetresPerInch = 25.4;
+// Millimetres in one unit: "inch" 25.4, "mil" 0.0254, "cm" 10, "mm" and any other text 1.
+double MillimetresPerUnit(const WCHAR* unit);
+// A length in millimetres in `unit`.
+double MillimetresInUnit(double millimetres, const WCHAR* unit);
+// Length of one micrometre in the unit.
 double UnitPerMicron(const WCHAR* unit);
 double UnitPerMicron(); // of g_unitName
 

@@ -265,7 +265,9 @@ void LiveMeasuring::ChooseToggleTool(int button, ShapeKind tool) {
 void LiveMeasuring::ChooseOtherTool(ShapeKind tool, bool checkZoom, bool freeze, bool emptyDraft) {
     ResetDrawingState();
     ResetToolButtons();
-    if (checkZoom && !m_zoom.Read(m_live.m_scaleFromEdit != 0)) {
+    // Every shape keeps the scale of the magnification its tool was chosen under, which its
+    // exports draw it in: the automatic angle too, though it does not ask for a magnification.
+    if (!m_zoom.Read(m_live.m_scaleFromEdit != 0, checkZoom) && checkZoom) {
         if (tool != LIVE_AUTO_DISTANCE)
             ResetLabelCounters();
         return;

@@ -44,7 +44,7 @@ bool Magnification::ShowCalibrated(double calibrated) {
     return true;
 }
 
-int Magnification::Read(bool typedOnly) {
+int Magnification::Read(bool typedOnly, bool ask) {
     // The field shows a calibration rounded; while it does, the calibration counts in full.
     double zoom = 0.0;
     if (!typedOnly) {
@@ -56,6 +56,8 @@ int Magnification::Read(bool typedOnly) {
     if (zoom == 0)
         zoom = FieldNumber(m_window.m_hWnd, IDC_SCALE);
     if (zoom == 0) {
+        if (!ask)
+            return 0;
         WCHAR text[128];
         GetLangText(u"EnterRate", text, 128, u"Please input the zoomIn scale!");
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

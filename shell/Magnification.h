@@ -19,8 +19,8 @@ public:
     // 1 and the rate set when one of the two fields holds a number above 0 (the calibrated
     // field first, unless `typedOnly`: a calibration measures against the typed, nominal
     // magnification, which counts only as a TypedMagnification), else the operator is asked
-    // for one and 0.
-    int Read(bool typedOnly = false);
+    // for one (unless not `ask`ed for) and 0.
+    int Read(bool typedOnly = false, bool ask = true);
     // The live length scale and magnification of the scale bar and circle template, from the
     // rate.
     void Apply();

@@ -1,8 +1,8 @@
 #include "wifi_measure/WifiCalibrationDlg.h"
 
+#include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
 #include "measure/Units.h"
-#include "kit/LangText.h"
 
 #include "platform/win/core/WString.h"
 #include "res/WavenorResource.h"
@@ -10,16 +10,6 @@
 namespace {
 constexpr int kTextBuffer = 240;
 } // namespace
-
-double MillimetresInUnit(double millimetres, const WCHAR* unit) {
-    if (wcscmp(unit, u"inch") == 0)
-        return millimetres * 0.03937007874015748;
-    if (wcscmp(unit, u"mil") == 0)
-        return millimetres * 5000.0 * 0.007874015748031496;
-    if (wcscmp(unit, u"cm") == 0)
-        return millimetres * 0.1;
-    return millimetres;
-}
 
 double CalibratedZoomOf(double pixels, double pixelScale, double distance) {
     if (!(pixels > 0.0) || !(pixelScale > 0.0) || !(distance > 0.0))

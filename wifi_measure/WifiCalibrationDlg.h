@@ -7,9 +7,6 @@
 
 #include "platform/mfc/AfxWin.h"
 
-// A length in millimetres in `unit`: "inch", "mil", "cm", and "mm" or any other text unchanged.
-double MillimetresInUnit(double millimetres, const WCHAR* unit);
-
 // The magnification at which a line of `pixels` (in the space calibrations are made in) reads
 // `distance` with the view's pixel scale: pixels x pixelScale x 10 / distance. 0 when the line
 // or the distance is not above 0, so no calibration comes out of a degenerate line.

@@ -93,7 +93,7 @@ TEST(CalibrationRulesTest, ACalibrationIsUsableFromOneDecimalAboveZeroToAPixelOf
 TEST(CalibrationRulesTest, AtTheLargestCalibrationAPixelIsTheFinestStepOfALabel) {
     const double finest =
         LengthFromPixels(1.0, UnitScale(u"mil", 1, 1600, 1200), kLargestCalibration);
-    EXPECT_NEAR(finest, 1e-5, 1e-12);
+    EXPECT_NEAR(finest, 1e-5, 1e-7);
     EXPECT_EQ(MeasureLabel(LabelKind::Length, finest, 5, u"mil"), CString(u"L:0.00001mil"));
     for (const char16_t* unit : {u"mm", u"cm", u"mil", u"inch"})
         for (int has1600x1200 : {0, 1})

@@ -1,5 +1,7 @@
 #include "measure/Units.h"
 
+#include "platform/win/core/WString.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -46,8 +48,8 @@ TEST_F(UnitsTest, UnitPerMicronAndScaleTable) {
     } cases[] = {
         {u"mm", 0, 640, 480, 0.001, 0.001 * 63.829787234},
         {u"cm", 0, 1280, 1024, 0.0001, 0.0001 * 63.829787234},
-        {u"mil", 1, 1600, 1200, 0.0394, 0.0394 * 80.0},
-        {u"inch", 1, 640, 480, 3.94e-05, 3.94e-05 * 80.0},
+        {u"mil", 1, 1600, 1200, 1 / 25.4, 80.0 / 25.4},
+        {u"inch", 1, 640, 480, 1 / 25400.0, 80.0 / 25400.0},
         {u"mm", 1, 1280, 960, 0.001, 0.001 * 63.829787234}, // 1280x960 of the large family
         {u"MM", 1, 1600, 1200, 0.001, 0.001 * 80.0},        // case-sensitive: measures as mm
         {u"", 0, 320, 240, 0.001, 0.001 * 63.829787234},
@@ -60,6 +62,40 @@ TEST_F(UnitsTest, UnitPerMicronAndScaleTable) {
         g_captureWidth = c.w;
         g_captureHeight = c.h;
         EXPECT_DOUBLE_EQ(UnitScale(), c.scale);
+    }
+}
+
+// One millimetre, and a rectangle of 1 x 0.5 mm, in every unit: the inch is exactly 25.4 mm.
+// 100 x 50 pixels of the larger capture sizes at magnification 80 (0.01 mm a pixel). A line
+// calibrated to 1 mm typed in any unit gives one magnification, so what the calibration file
+// keeps does not depend on the unit it was typed in.
+TEST_F(UnitsTest, OneMillimetreInEveryUnit) {
+    struct Case {
+        const WCHAR* unit;
+        int decimals;
+        double millimetre;
+        const WCHAR* length;
+        const WCHAR* area;
+    } cases[] = {
+        {u"mm", 3, 1.0, u"L:1.000mm", u"A:0.500mm2"},
+        {u"cm", 3, 0.1, u"L:0.100cm", u"A:0.005cm2"},
+        {u"mil", 3, 1000 / 25.4, u"L:39.370mil", u"A:775.002mil2"},
+        {u"inch", 5, 1 / 25.4, u"L:0.03937inch", u"A:0.00078inch2"},
+        {u"other", 3, 1.0, u"L:1.000other", u"A:0.500other2"}, // measures like mm
+    };
+    const double m = 80.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ms::ToUtf8(c.unit));
+        EXPECT_DOUBLE_EQ(MillimetresInUnit(1.0, c.unit), c.millimetre);
+        EXPECT_DOUBLE_EQ(MillimetresInUnit(MillimetresPerUnit(c.unit), c.unit), 1.0);
+        const double s = UnitScale(c.unit, 1, 1600, 1200);
+        const double length = LengthFromPixels(100, s, m);
+        EXPECT_DOUBLE_EQ(length, c.millimetre);
+        EXPECT_EQ(MeasureLabel(LabelKind::Length, length, c.decimals, c.unit), c.length);
+        EXPECT_EQ(MeasureLabel(LabelKind::Area, AreaFromPixels(100 * 50, s, m), c.decimals, c.unit),
+                  c.area);
+        // The calibration of the 100 pixels as 1 mm typed in the unit.
+        EXPECT_NEAR(LengthFromPixels(100, s, 1.0) / MillimetresInUnit(1.0, c.unit), m, 1e-12);
     }
 }
 

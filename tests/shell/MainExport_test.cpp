@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +213,137 @@ TEST_F(MainExportTest, SaveDialogsOfferTheirFormatsAndCancelDoesNothing) {
     }
     EXPECT_TRUE(MessageTexts().empty());
     EXPECT_TRUE(fs::is_empty(out_));
+}
+
+// The size of each entity of a drawing: a line's length, a circle's radius, a polyline's
+// length (a closed one with its closing side).
+std::vector<double> Sizes(const QJsonArray& entities) {
+    std::vector<double> sizes;
+    const auto at = [](const QJsonArray& points, qsizetype i) {
+        const QJsonArray p = points[i].toArray();
+        return std::pair{p[0].toDouble(), p[1].toDouble()};
+    };
+    for (const auto& v : entities) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "CIRCLE") {
+            sizes.push_back(e["radius"].toDouble());
+            continue;
+        }
+        const QJsonArray points = e["points"].toArray();
+        const qsizetype n = points.size();
+        const qsizetype sides = e["closed"].toBool() ? n : n - 1;
+        double length = 0.0;
+        for (qsizetype i = 0; i < sides; ++i) {
+            const auto [x1, y1] = at(points, i);
+            const auto [x2, y2] = at(points, (i + 1) % n);
+            length += std::hypot(x2 - x1, y2 - y1);
+        }
+        sizes.push_back(length);
+    }
+    return sizes;
+}
+
+// Every kind the drawing holds, drawn first while the window still holds the magnification it
+// started with, is drawn at the calibrated scale its labels read: the automatic angle, which
+// asks for no magnification, too.
+TEST_F(MainExportTest, CadDrawsEveryKindDrawnFirstAtTheScaleOfItsLabels) {
+    Open(true);
+    SetDlgItemText(dlg_->m_hWnd, IDC_SCALE, u"200");
+    SetDlgItemText(dlg_->m_hWnd, IDC_CALIBRATED, u"128");
+    struct Step {
+        enum Kind { Press, Double, Fit } kind;
+        int x, y;
+    };
+    constexpr auto P = Step::Press;
+    constexpr auto D = Step::Double;
+    constexpr auto F = Step::Fit;
+    struct Case {
+        const char* name;
+        int button;
+        std::vector<Step> steps;
+        std::vector<double> pixels; // each entity's size in preview pixels
+    };
+    const Case cases[] = {
+        {"line", 1179, {{P, 100, 100}, {P, 200, 100}, {P, 152, 81}}, {100}},
+        {"dot line", 1180, {{P, 100, 100}, {P, 300, 100}, {P, 150, 200}, {P, 20, 20}}, {100}},
+        {"parallel line", 1181, {{P, 100, 100}, {P, 100, 200}, {P, 120, 150}}, {100}},
+        {"continual line",
+         1182,
+         {{P, 100, 100}, {P, 200, 100}, {P, 150, 80}, {P, 300, 300}, {D, 300, 300}},
+         {100 + std::hypot(100.0, 200.0)}},
+        {"rectangle", 1183, {{P, 200, 200}, {P, 100, 150}, {P, 50, 50}}, {300}},
+        {"polygon",
+         1184,
+         {{P, 100, 100}, {P, 200, 100}, {P, 200, 200}, {P, 100, 200}, {D, 100, 200}, {P, 150, 250}},
+         {400}},
+        {"radius circle", 1186, {{P, 200, 200}, {P, 250, 200}, {P, 10, 10}}, {50}},
+        {"diameter circle", 1187, {{P, 100, 100}, {P, 160, 180}, {P, 300, 300}}, {50}},
+        {"three-point circle",
+         1188,
+         {{P, 100, 200}, {P, 200, 100}, {P, 300, 200}, {P, 40, 40}},
+         {100}},
+        {"two circles",
+         1189,
+         {{P, 100, 150},
+          {P, 150, 100},
+          {P, 200, 150},
+          {P, 150, 30},
+          {P, 300, 150},
+          {P, 350, 100},
+          {P, 400, 150},
+          {P, 350, 30},
+          {P, 250, 250}},
+         {50, 50, 200}},
+        {"angle", 1190, {{P, 300, 200}, {P, 200, 200}, {P, 200, 100}, {P, 250, 150}}, {100, 100}},
+        {"four-point angle",
+         1191,
+         {{P, 100, 100}, {P, 200, 100}, {P, 100, 200}, {P, 200, 300}, {P, 50, 50}},
+         {100, std::hypot(100.0, 100.0)}},
+        {"automatic line", 1349, {{P, 100, 100}, {P, 100, 200}, {F, 0, 0}, {P, 300, 300}}, {100}},
+        {"automatic circle",
+         1206,
+         {{P, 250, 200}, {P, 200, 150}, {P, 150, 200}, {F, 0, 0}, {P, 400, 400}},
+         {50}},
+        // Without a still: between the middles of the sections.
+        {"automatic distance",
+         1357,
+         {{P, 60, 104}, {P, 140, 104}, {P, 50, 196}, {P, 150, 196}, {P, 300, 150}},
+         {92}},
+        {"automatic angle",
+         1356,
+         {{P, 100, 100}, {P, 200, 100}, {P, 100, 200}, {P, 200, 300}, {P, 50, 50}},
+         {100, std::hypot(100.0, 100.0)}},
+    };
+    const double f = UnitScale() * 10.0 / 128.0; // millimetres per preview pixel
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteAllLiveShapes();
+        dlg_->Zoom().SetRate(1.0); // as the window starts
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, c.button)));
+        for (const Step& s : c.steps) {
+            if (s.kind == Step::Fit) {
+                dlg_->Measuring().FinishAutoShape();
+                continue;
+            }
+            const LPARAM at = MAKELPARAM(s.x + 98, s.y + 49); // the preview's place
+            SendMessage(dlg_->m_hWnd, s.kind == Step::Press ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK,
+                        MK_LBUTTON, at);
+            SendMessage(dlg_->m_hWnd, WM_LBUTTONUP, 0, at);
+        }
+        {
+            LiveListsLock lock;
+            ASSERT_EQ(lock.Shapes().GetSize(), 1);
+        }
+        const fs::path file = out_ / ("first-" + std::to_string(++n) + ".dxf");
+        Click(1326, file);
+        const std::vector<double> sizes = Sizes(Entities(file));
+        ASSERT_EQ(sizes.size(), c.pixels.size());
+        for (size_t i = 0; i < sizes.size(); ++i)
+            EXPECT_NEAR(sizes[i], c.pixels[i] * f, 1e-9) << i;
+    }
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 // The names inside an OOXML package (a zip file).

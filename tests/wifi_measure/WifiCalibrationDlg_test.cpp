@@ -7,6 +7,7 @@
 
 #include "measure/Units.h"
 #include "res/WavenorResource.h"
+#include "wifi_measure/StillTools.h"
 
 #include <clocale>
 #include <string>
@@ -103,11 +104,28 @@ TEST_F(WifiCalibrationTest, ShowsItsTextsFromTheLanguageFile) {
     EXPECT_DOUBLE_EQ(g_actualDistance, 7.0); // Cancel leaves it
 }
 
+// The typed millimetres and the labels go through the one conversion of the units: a line
+// calibrated to 25.4 mm reads it in every unit, and the magnification the calibration file
+// keeps is the same whatever unit was in use.
 TEST_F(WifiCalibrationTest, ALineCalibratesAndReadsTheTypedLength) {
     const double s = UnitPerMicron(u"mm") * 63.829787234;
     const double zoom = CalibratedZoomOf(300, s, 25.4);
     EXPECT_NEAR(zoom, 300 * s * 10 / 25.4, 1e-12);
-    EXPECT_EQ(std::u16string(CalibrationLineLabel(300, s, zoom, 60.0).GetString()), u"L:25.400mm");
+    const struct {
+        const char16_t* unit;
+        const char16_t* label;
+    } cases[] = {{u"mm", u"L:25.400mm"},
+                 {u"cm", u"L:2.540cm"},
+                 {u"mil", u"L:1000.000mil"},
+                 {u"inch", u"L:1.000inch"}};
+    for (const auto& c : cases) {
+        ms::CopyBounded(g_unitName, 12, c.unit);
+        Enter(u"25.4");
+        const double inUnit = CalibratedZoomOf(300, StillPixelScale(), g_actualDistance);
+        EXPECT_NEAR(inUnit, zoom, zoom * 1e-14) << ms::ToUtf8(c.unit);
+        EXPECT_EQ(std::u16string(CalibrationLineLabel(300, StillPixelScale(), inUnit, 60.0)),
+                  c.label);
+    }
     // No calibration comes out of a line or a length of nothing.
     EXPECT_EQ(CalibratedZoomOf(0, s, 25.4), 0.0);
     EXPECT_EQ(CalibratedZoomOf(300, s, 0.0), 0.0);
