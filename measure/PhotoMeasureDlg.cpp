@@ -374,7 +374,7 @@ void CPhotoMeasureDlg::OnSaveAs() {
         return;
     WCHAR message[64];
     if (m_canvas && m_canvas->SaveWithShapes(dialog.GetPathName())) {
-        m_saved = 1;
+        m_canvas->MarkSaved();
         GetLangText(u"SaveSuccessfull", message, 64, u"Save successfully!");
     } else {
         GetLangText(u"SaveFail", message, 64, u"Save fail");
@@ -402,7 +402,7 @@ void CPhotoMeasureDlg::OnRevert() {
 // ---- Window commands and layouts ----
 
 bool CPhotoMeasureDlg::MaySizeWithoutSaving() {
-    if (!m_canvas || !m_canvas->HasShapes() || m_saved)
+    if (!m_canvas || !m_canvas->HasShapes() || m_canvas->Saved())
         return true;
     WCHAR question[64];
     GetLangText(u"SureOpen", question, 64, u"Save changes to...");
@@ -464,7 +464,6 @@ void CPhotoMeasureDlg::MaximisedLayout(int w, int h) {
     m_maxButton.SetWindowPos(nullptr, w - 66, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, w - 36, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RebuildCanvas(CANVAS_VIEW_FULL_SIZE);
-    m_saved = 0;
 }
 
 void CPhotoMeasureDlg::NormalLayout() {
@@ -480,7 +479,6 @@ void CPhotoMeasureDlg::NormalLayout() {
     m_maxButton.SetWindowPos(nullptr, 574, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, 606, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RebuildCanvas(CANVAS_VIEW_FIXED);
-    m_saved = 0;
     m_sizing.NormalLaidOut();
 }
 

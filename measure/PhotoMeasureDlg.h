@@ -10,10 +10,10 @@
 // The tool menus and commands are in PhotoMeasureCommands.cpp, one table row per command.
 #pragma once
 
+#include "kit/ToggleBitmapButton.h"
 #include "measure/IniTextFile.h"
 #include "measure/MeasureCanvas.h"
 #include "measure/PhotoWindowSizing.h"
-#include "kit/ToggleBitmapButton.h"
 
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
@@ -92,7 +92,6 @@ public:
     double m_lastZoom = 1.0;
     // The calibrated field (1168 row): shown to one decimal, read back in full.
     CalibratedZoomField m_calibratedField;
-    int m_saved = 0;
     int m_calibrating = 0;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
@@ -130,8 +129,9 @@ private:
     void CreateCanvas(const CRect& frame);
     void DestroyCanvas();
     void OnPictureCalibrated();
-    // Asks "SureOpen" when the canvas holds shapes not saved yet; true when the window-size
-    // command may go on (no shapes, saved, or No), false after Yes ran Save As.
+    // Asks "SureOpen" when the canvas holds shapes and what Save As would write differs from
+    // what it wrote last (or it never wrote); true when the window-size command may go on (no
+    // shapes, saved as they are, or No), false after Yes ran Save As.
     bool MaySizeWithoutSaving();
     void MaximisedLayout(int w, int h);
     void NormalLayout();

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -101,8 +102,8 @@ protected:
         ::GetWindowRect(hwnd, &r);
         return CSize(r.right - r.left, r.bottom - r.top);
     }
-    static void AddShape(CPhotoMeasureDlg& w, const char16_t* text) {
-        w.Canvas()->m_textPos = CPoint(20, 20);
+    static void AddShape(CPhotoMeasureDlg& w, const char16_t* text, CPoint at = CPoint(20, 20)) {
+        w.Canvas()->m_textPos = at;
         w.Canvas()->AddText(text);
     }
 
@@ -484,6 +485,95 @@ TEST_F(PhotoMeasureTest, SaveAsWritesThePictureWithItsShapesAndThenMaximiseAsksN
     EXPECT_TRUE(MessageBoxes().empty());
     EXPECT_TRUE(w.IsZoomed());
     EXPECT_FALSE(w.Canvas()->HasShapes());
+}
+
+// The picture counts as saved while what Save As would write is what it wrote: any change the
+// saved picture would show brings the question back before maximising drops the shapes, and
+// nothing done since (or a change undone) asks nothing.
+TEST_F(PhotoMeasureTest, AChangeAfterSaveAsMakesMaximiseAskAgain) {
+    using Step = std::function<void(CPhotoMeasureDlg&)>;
+    const auto select = [](int shape) {
+        return [shape](CPhotoMeasureDlg& w) { w.Canvas()->m_shapes.GetAt(shape)->m_selected = 1; };
+    };
+    const auto mirror = [](CPhotoMeasureDlg& w) { Choose(w, IDC_PHOTO_OPERATION, 1264); };
+    const struct {
+        const char* change;
+        Step before; // before the save
+        Step after;
+        bool asks;
+    } cases[] = {
+        {"nothing", {}, [](CPhotoMeasureDlg&) {}, false},
+        {"a text", {}, [](CPhotoMeasureDlg& w) { AddShape(w, u"three", CPoint(300, 300)); }, true},
+        {"a line measured",
+         {},
+         [](CPhotoMeasureDlg& w) {
+             Type(w.m_hWnd, IDC_PHOTO_MAGNIFICATION, u"200");
+             Choose(w, IDC_PHOTO_MEASURE, 1249);
+             for (const LPARAM at :
+                  {MAKELPARAM(100, 300), MAKELPARAM(300, 300), MAKELPARAM(200, 330)})
+                 w.Canvas()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+         },
+         true},
+        {"a text deleted", select(1),
+         [](CPhotoMeasureDlg& w) {
+             ms::test::AnswerMessageBox(IDYES);
+             Press(w.m_hWnd, IDC_PHOTO_DELETE);
+         },
+         true},
+        {"a text moved", select(0),
+         [](CPhotoMeasureDlg& w) {
+             Press(w.m_hWnd, IDC_PHOTO_MOVE);
+             w.Canvas()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 400));
+         },
+         true},
+        {"the picture mirrored", {}, mirror, true},
+        {"the picture mirrored back",
+         {},
+         [mirror](CPhotoMeasureDlg& w) {
+             mirror(w);
+             mirror(w);
+         },
+         false},
+        {"reverted and a text",
+         {},
+         [](CPhotoMeasureDlg& w) {
+             Press(w.m_hWnd, IDC_PHOTO_REVERT);
+             AddShape(w, u"new");
+         },
+         true},
+    };
+    const std::u16string picture = Picture("mark.bmp", 640, 480);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ms::test::ResetSeams();
+        const std::string saved = "mark" + std::to_string(++n) + "_200X.bmp";
+        CPhotoMeasureDlg& w = Open(picture);
+        ASSERT_NE(w.Canvas(), nullptr);
+        AddShape(w, u"one");
+        AddShape(w, u"two", CPoint(200, 200));
+        if (c.before)
+            c.before(w);
+        ms::test::AnswerFileDialog(ms::FromUtf8((program_ / saved).string()));
+        Press(w.m_hWnd, IDC_PHOTO_SAVE_AS);
+        ASSERT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Save successfully!"});
+        ms::test::ResetSeams();
+        c.after(w);
+        ASSERT_TRUE(w.Canvas()->HasShapes());
+        const std::vector<std::u16string> changeBoxes = MessageBoxes();
+        // No lets the shapes go: the window maximises with a new, empty canvas.
+        ms::test::AnswerMessageBox(IDNO);
+        w.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Pump();
+        std::vector<std::u16string> expected = changeBoxes;
+        if (c.asks)
+            expected.push_back(u"Save changes to...");
+        EXPECT_EQ(MessageBoxes(), expected);
+        EXPECT_TRUE(w.IsZoomed());
+        EXPECT_FALSE(w.Canvas()->HasShapes());
+        w.DestroyWindow();
+        Pump();
+    }
 }
 
 TEST_F(PhotoMeasureTest, PictureOperationsChangeTheCanvasPictureAndRevertReloadsTheFile) {
