@@ -45,7 +45,9 @@ public:
 
     // The magnification that divides lengths: the calibrated value of 1132 when it is above 0,
     // else (and always while a calibration command reads) the typed value of 1130. A value
-    // that is not above 0 shows "EnterRate" and gives FALSE with g_zoomScale untouched.
+    // that is not above 0 shows "EnterRate" and gives FALSE with g_zoomScale untouched. A text
+    // typed into 1132 that is no calibration the file could keep shows "EnterDigital", gives
+    // FALSE and puts back the text that was in use before it.
     BOOL ReadZoomScale();
 
     CMeasureCanvas* Canvas() const { return m_canvas.get(); }
@@ -92,6 +94,8 @@ public:
     double m_lastZoom = 1.0;
     // The calibrated field (1168 row): shown to one decimal, read back in full.
     CalibratedZoomField m_calibratedField;
+    // The text of 1132 that measures: the last the window showed there or ReadZoomScale took.
+    CString m_calibratedInUse;
     int m_calibrating = 0;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
@@ -129,6 +133,8 @@ private:
     void CreateCanvas(const CRect& frame);
     void DestroyCanvas();
     void OnPictureCalibrated();
+    // Shows `text` in the calibrated field as the value in use.
+    void ShowCalibrated(const CString& text);
     // Asks "SureOpen" when the canvas holds shapes and what Save As would write differs from
     // what it wrote last (or it never wrote); true when the window-size command may go on (no
     // shapes, saved as they are, or No), false after Yes ran Save As.

@@ -195,14 +195,6 @@ TEST_F(PhotoMeasureTest, CalibrationReadsTheTypedMagnificationAndMeasuringTheCal
     EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_TOOL_NAME), u"Line Calibration");
     Choose(w, IDC_PHOTO_MEASURE, 1255);
     EXPECT_DOUBLE_EQ(g_zoomScale, 50.0);
-
-    // A calibrated value typed into its field counts only where a calibration file could keep
-    // it; otherwise the typed magnification measures ("1e300" made every length 0).
-    for (const char16_t* typed : {u"1e300", u"5000000", u"0.01", u"-50", u"abc"}) {
-        Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, typed);
-        Choose(w, IDC_PHOTO_MEASURE, 1255);
-        EXPECT_DOUBLE_EQ(g_zoomScale, 200.0) << ms::ToUtf8(typed);
-    }
     EXPECT_TRUE(MessageBoxes().empty());
 
     // An empty magnification refuses the calibration even with a calibrated value.
@@ -212,6 +204,49 @@ TEST_F(PhotoMeasureTest, CalibrationReadsTheTypedMagnificationAndMeasuringTheCal
     Choose(w, IDC_PHOTO_CALIBRATION, 382);
     EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Please input the zoomIn scale!"});
     EXPECT_EQ(w.Canvas()->m_calibrationMode, 0);
+}
+
+// A value typed into the calibrated field measures only as a calibration the file could keep.
+// Any other is refused as a calibration length is ("1e300" would turn every length into 0): the
+// command does not go on and the field shows again the value in use, which measures as before.
+TEST_F(PhotoMeasureTest, ACalibratedValueNoFileCouldKeepIsRefusedAndTheValueInUseShowsAgain) {
+    WriteCalibration("[200]\n200=187.46\n");
+    CPhotoMeasureDlg& w = Open(Picture("Refused_200X.bmp", 640, 480));
+    ASSERT_NE(w.Canvas(), nullptr);
+    const struct {
+        const char16_t* inUse; // typed and measured first; null: the stored calibration shown
+        const char16_t* shown; // what the field shows then
+        double measures;
+    } uses[] = {
+        {nullptr, u"187.5", 187.46},
+        {u"50", u"50", 50.0},
+        {u"", u"", 200.0},
+    };
+    for (const auto& use : uses) {
+        if (use.inUse)
+            Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, use.inUse);
+        Choose(w, IDC_PHOTO_MEASURE, 1255);
+        ASSERT_DOUBLE_EQ(g_zoomScale, use.measures);
+        for (const char16_t* typed :
+             {u"1e300", u"5000000", u"0.01", u"0.0", u"-50", u"abc", u" "}) {
+            const std::string what = ms::ToUtf8(use.shown) + " then " + ms::ToUtf8(typed);
+            ms::test::ResetSeams();
+            g_zoomScale = 1.0;
+            Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, typed);
+            Choose(w, IDC_PHOTO_MEASURE, 1255);
+            EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Please enter digital!"})
+                << what;
+            EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_CALIBRATED), use.shown) << what;
+            EXPECT_EQ(w.Canvas()->m_tool, TOOL_NONE) << what;
+            EXPECT_DOUBLE_EQ(g_zoomScale, 1.0) << what;
+            // The value shown measures again, in full.
+            ms::test::ResetSeams();
+            Choose(w, IDC_PHOTO_MEASURE, 1255);
+            EXPECT_TRUE(MessageBoxes().empty()) << what;
+            EXPECT_EQ(w.Canvas()->m_tool, TOOL_THREE_POINT_CIRCLE) << what;
+            EXPECT_DOUBLE_EQ(g_zoomScale, use.measures) << what;
+        }
+    }
 }
 
 TEST_F(PhotoMeasureTest, ACalibrationIsStoredUnderTheMagnificationItWasConfirmedAt) {
