@@ -1,7 +1,7 @@
 // Saving a picture with its measurements burnt in, as the photo-measure canvases and Wavenor's
 // still view do: the picture at its own size in an off-screen bitmap, the view's shapes drawn
-// over it, the result written. The same drawing gives the fingerprint that tells a
-// photo-measure window whether what it would save now is what it saved last.
+// over it, the result written. The same drawing gives the digest that tells a photo-measure
+// window whether what it would save now is what it saved last.
 //
 // Header-only on purpose: CDibImage is built once per program (Tessary's and Wavenor's image
 // library differ in layout), so each view compiles this against the image class it links.
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Draws `image` at width x height into a bitmap compatible with `wnd`'s client area, lets
 // `drawShapes(CDC&)` draw over it and gives the result; null when the bitmap could not be made
