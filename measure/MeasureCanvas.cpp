@@ -1,10 +1,10 @@
 #include "measure/MeasureCanvas.h"
 
+#include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
 #include "measure/PictureSave.h"
 #include "measure/ShapeDrawing.h"
 #include "measure/TextDlg.h"
-#include "kit/LangText.h"
 #include "measure/ViewScrolling.h"
 
 #include "imaging/DibImage.h"
@@ -245,16 +245,33 @@ void CMeasureCanvas::OnPaint() {
     }
 }
 
+void CMeasureCanvas::DrawShapesForFile(CDC& memory) const {
+    const ShapeMapping file{true, 0, 0, m_scaleX, m_scaleY};
+    for (const auto& shape : m_shapes)
+        DrawMeasureRecord(memory, *shape, file, g_decimalPlaces, g_unitName);
+}
+
 int CMeasureCanvas::SaveWithShapes(const CString& path) {
     const DWORD type = PictureTypeOfPath(path);
     if (!m_image || type == 0 || m_imageWidth <= 0 || m_imageHeight <= 0)
         return 0;
-    const ShapeMapping file{true, 0, 0, m_scaleX, m_scaleY};
-    return SavePictureWithShapes(
-        *this, *m_image, m_imageWidth, m_imageHeight, path, type, [&](CDC& memory) {
-            for (const auto& shape : m_shapes)
-                DrawMeasureRecord(memory, *shape, file, g_decimalPlaces, g_unitName);
-        });
+    return SavePictureWithShapes(*this, *m_image, m_imageWidth, m_imageHeight, path, type,
+                                 [this](CDC& memory) { DrawShapesForFile(memory); });
+}
+
+std::optional<uint64_t> CMeasureCanvas::SavedPictureDigest() {
+    if (!m_image || m_imageWidth <= 0 || m_imageHeight <= 0)
+        return std::nullopt;
+    return PictureWithShapesDigest(*this, *m_image, m_imageWidth, m_imageHeight,
+                                   [this](CDC& memory) { DrawShapesForFile(memory); });
+}
+
+void CMeasureCanvas::MarkSaved() {
+    m_savedMark.Saved(SavedPictureDigest());
+}
+
+bool CMeasureCanvas::Saved() {
+    return m_savedMark.Holds([this] { return SavedPictureDigest(); });
 }
 
 void CMeasureCanvas::CopyClientToBitmap() {

@@ -14,6 +14,7 @@
 #include "measure/MagnifierDlg.h"
 #include "measure/MeasureRecords.h"
 #include "measure/MeasureSession.h"
+#include "measure/SavedPictureMark.h"
 #include "measure/ViewSurface.h"
 
 #include "platform/mfc/AfxWin.h"
@@ -72,6 +73,10 @@ public:
     // JPEG by the path's last three letters (case-blind); nonzero when the file was written,
     // 0 without a picture, for another ending (nothing written) or when the save failed.
     int SaveWithShapes(const CString& path);
+    // The saved mark (SavedPictureMark): the window marks its Save As; Saved() is true while
+    // what SaveWithShapes would write now is what that Save wrote, whatever changed in between.
+    void MarkSaved();
+    bool Saved();
     // False after a failed load: such a canvas paints nothing and ignores the mouse.
     bool HasPicture() const { return m_image != nullptr; }
 
@@ -177,6 +182,11 @@ protected:
 
 private:
     void Scroll(int bar, UINT code);
+    // The shapes as SaveWithShapes burns them into the picture, and the digest of that picture.
+    void DrawShapesForFile(CDC& memory) const;
+    std::optional<uint64_t> SavedPictureDigest();
+
+    SavedPictureMark m_savedMark;
 
     // CanvasTools.cpp: the clicks.
     // The tools the window serves itself (text, selection, magnifier); false for the others.
@@ -220,7 +230,7 @@ private:
     void InvalidateLabel(POINT anchor, const CMeasureRecord& record, int margin);
     void DrawShapeInProgress(CDC& dc);
 
-    bool m_bandShown = false;    // a rubber band stands at m_bandPoint
+    bool m_bandShown = false; // a rubber band stands at m_bandPoint
     CPoint m_bandPoint{0, 0};
     bool m_outlineShown = false; // the moving outline stands at m_moveHandles
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -279,16 +280,33 @@ void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode) {
 
 // ---- The magnification ----
 
+void CPhotoMeasureDlg::ShowCalibrated(const CString& text) {
+    m_calibratedInUse = text;
+    if (ItemText(this, IDC_PHOTO_CALIBRATED) != text)
+        SetDlgItemText(IDC_PHOTO_CALIBRATED, text);
+}
+
 BOOL CPhotoMeasureDlg::ReadZoomScale(bool ask) {
     WCHAR message[128];
     GetLangText(u"EnterRate", message, 128, u"Please input the zoomIn scale!");
     // The field shows a calibration rounded; while it does, the calibration counts in full.
     const CString calibratedText = ItemText(this, IDC_PHOTO_CALIBRATED);
     double calibrated = 0.0;
-    // A value typed into the field counts only as a calibration the file could keep ("1e300"
-    // would turn every length into 0).
-    if (!m_calibratedField.Read(calibratedText, calibrated))
-        calibrated = StoredCalibration(calibratedText.Str()).value_or(0.0);
+    if (!m_calibratedField.Read(calibratedText, calibrated)) {
+        // A value typed into the field counts only as a calibration the file could keep; any
+        // other ("1e300" would turn every length into 0) is refused as a calibration length is,
+        // and the field shows again the value that measures.
+        const std::optional<double> typed = StoredCalibration(calibratedText.Str());
+        if (!typed && !calibratedText.IsEmpty()) {
+            WCHAR refused[128];
+            GetLangText(u"EnterDigital", refused, 128, u"Please enter digital!");
+            MessageBox(refused, u"", MB_OK | MB_ICONEXCLAMATION);
+            ShowCalibrated(m_calibratedInUse);
+            return FALSE;
+        }
+        calibrated = typed.value_or(0.0);
+    }
+    m_calibratedInUse = calibratedText;
     // A calibration is measured at the typed magnification; otherwise a calibrated value
     // takes precedence.
     const bool useTyped = m_calibrating == 1 || !UsableCalibration(calibrated);
@@ -315,12 +333,11 @@ void CPhotoMeasureDlg::OnMagnificationChange() {
     if (!magnification.IsEmpty() &&
         ReadCalibration(CalibrationFile().c_str(), magnification.GetString(), stored))
         value = m_calibratedField.Show(stored);
-    if (ItemText(this, IDC_PHOTO_CALIBRATED) != value)
-        SetDlgItemText(IDC_PHOTO_CALIBRATED, value);
+    ShowCalibrated(value);
 }
 
 void CPhotoMeasureDlg::OnPictureCalibrated() {
-    SetDlgItemText(IDC_PHOTO_CALIBRATED, m_calibratedField.Show(g_calibratedZoom));
+    ShowCalibrated(m_calibratedField.Show(g_calibratedZoom));
     ReadZoomScale();
     if (m_mainWnd)
         ::PostMessage(m_mainWnd, WM_APP_SYNC_CALIBRATION, 0, 0);
@@ -375,7 +392,7 @@ void CPhotoMeasureDlg::OnSaveAs() {
         return;
     WCHAR message[64];
     if (m_canvas && m_canvas->SaveWithShapes(dialog.GetPathName())) {
-        m_saved = 1;
+        m_canvas->MarkSaved();
         GetLangText(u"SaveSuccessfull", message, 64, u"Save successfully!");
     } else {
         GetLangText(u"SaveFail", message, 64, u"Save fail");
@@ -403,7 +420,7 @@ void CPhotoMeasureDlg::OnRevert() {
 // ---- Window commands and layouts ----
 
 bool CPhotoMeasureDlg::MaySizeWithoutSaving() {
-    if (!m_canvas || !m_canvas->HasShapes() || m_saved)
+    if (!m_canvas || !m_canvas->HasShapes() || m_canvas->Saved())
         return true;
     WCHAR question[64];
     GetLangText(u"SureOpen", question, 64, u"Save changes to...");
@@ -465,7 +482,6 @@ void CPhotoMeasureDlg::MaximisedLayout(int w, int h) {
     m_maxButton.SetWindowPos(nullptr, w - 66, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, w - 36, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RebuildCanvas(CANVAS_VIEW_FULL_SIZE);
-    m_saved = 0;
 }
 
 void CPhotoMeasureDlg::NormalLayout() {
@@ -481,7 +497,6 @@ void CPhotoMeasureDlg::NormalLayout() {
     m_maxButton.SetWindowPos(nullptr, 574, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, 606, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RebuildCanvas(CANVAS_VIEW_FIXED);
-    m_saved = 0;
     m_sizing.NormalLaidOut();
 }
 

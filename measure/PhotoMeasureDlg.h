@@ -10,10 +10,10 @@
 // The tool menus and commands are in PhotoMeasureCommands.cpp, one table row per command.
 #pragma once
 
+#include "kit/ToggleBitmapButton.h"
 #include "measure/IniTextFile.h"
 #include "measure/MeasureCanvas.h"
 #include "measure/PhotoWindowSizing.h"
-#include "kit/ToggleBitmapButton.h"
 
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
@@ -46,7 +46,9 @@ public:
     // The magnification that divides lengths: the calibrated value of 1132 when it is above 0,
     // else (and always while a calibration command reads) the typed value of 1130. A value
     // that is not above 0 shows "EnterRate" (unless not `ask`ed for) and gives FALSE with
-    // g_zoomScale untouched.
+    // g_zoomScale untouched. A text typed into 1132 that is no calibration the file could keep
+    // shows "EnterDigital" (asked for or not), gives FALSE and puts back the text that was in
+    // use before it, whose magnification stays in use.
     BOOL ReadZoomScale(bool ask = true);
 
     CMeasureCanvas* Canvas() const { return m_canvas.get(); }
@@ -93,7 +95,8 @@ public:
     double m_lastZoom = 1.0;
     // The calibrated field (1168 row): shown to one decimal, read back in full.
     CalibratedZoomField m_calibratedField;
-    int m_saved = 0;
+    // The text of 1132 that measures: the last the window showed there or ReadZoomScale took.
+    CString m_calibratedInUse;
     int m_calibrating = 0;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
@@ -131,8 +134,11 @@ private:
     void CreateCanvas(const CRect& frame);
     void DestroyCanvas();
     void OnPictureCalibrated();
-    // Asks "SureOpen" when the canvas holds shapes not saved yet; true when the window-size
-    // command may go on (no shapes, saved, or No), false after Yes ran Save As.
+    // Shows `text` in the calibrated field as the value in use.
+    void ShowCalibrated(const CString& text);
+    // Asks "SureOpen" when the canvas holds shapes and what Save As would write differs from
+    // what it wrote last (or it never wrote); true when the window-size command may go on (no
+    // shapes, saved as they are, or No), false after Yes ran Save As.
     bool MaySizeWithoutSaving();
     void MaximisedLayout(int w, int h);
     void NormalLayout();

@@ -1,6 +1,7 @@
 // Saving a picture with its measurements burnt in, as the photo-measure canvases and Wavenor's
 // still view do: the picture at its own size in an off-screen bitmap, the view's shapes drawn
-// over it, the result written.
+// over it, the result written. The same drawing gives the digest that tells a photo-measure
+// window whether what it would save now is what it saved last.
 //
 // Header-only on purpose: CDibImage is built once per program (Tessary's and Wavenor's image
 // library differ in layout), so each view compiles this against the image class it links.
@@ -9,24 +10,61 @@
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxWin.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
 // Draws `image` at width x height into a bitmap compatible with `wnd`'s client area, lets
-// `drawShapes(CDC&)` draw over it and writes the result to `path` as `type`. 1 when the file was
-// written; 0 when the bitmap could not be made, taken back or written.
+// `drawShapes(CDC&)` draw over it and gives the result; null when the bitmap could not be made
+// or taken back.
 template <typename DrawShapes>
-int SavePictureWithShapes(CWnd& wnd, CDibImage& image, int width, int height, const CString& path,
-                          DWORD type, DrawShapes&& drawShapes) {
+std::unique_ptr<CDibImage> DrawPictureWithShapes(CWnd& wnd, CDibImage& image, int width, int height,
+                                                 DrawShapes&& drawShapes) {
     CClientDC client(&wnd);
     CDC memory;
     memory.CreateCompatibleDC(&client);
     CBitmap bitmap;
     if (!bitmap.CreateCompatibleBitmap(&client, width, height))
-        return 0;
+        return nullptr;
     CBitmap* old = memory.SelectObject(&bitmap);
     image.StretchToDC(memory, 0, 0, width, height, SRCCOPY);
     drawShapes(memory);
     memory.SelectObject(old);
-    CDibImage rendered(DIBIMAGE_TYPE_UNKNOWN);
-    if (!rendered.CreateFromBitmap(static_cast<HBITMAP>(bitmap.GetSafeHandle())))
-        return 0;
-    return rendered.SaveToFile(path.GetString(), type) ? 1 : 0;
+    auto drawn = std::make_unique<CDibImage>(DIBIMAGE_TYPE_UNKNOWN);
+    if (!drawn->CreateFromBitmap(static_cast<HBITMAP>(bitmap.GetSafeHandle())))
+        return nullptr;
+    return drawn;
+}
+
+// DrawPictureWithShapes written to `path` as `type`. 1 when the file was written; 0 when the
+// bitmap could not be made, taken back or written.
+template <typename DrawShapes>
+int SavePictureWithShapes(CWnd& wnd, CDibImage& image, int width, int height, const CString& path,
+                          DWORD type, DrawShapes&& drawShapes) {
+    const std::unique_ptr<CDibImage> drawn =
+        DrawPictureWithShapes(wnd, image, width, height, std::forward<DrawShapes>(drawShapes));
+    return drawn && drawn->SaveToFile(path.GetString(), type) ? 1 : 0;
+}
+
+// A 64-bit FNV-1a digest of the pixels of DrawPictureWithShapes (its size and every row); nothing
+// when it could not be drawn. Two drawings with the same digest are taken to be the same picture.
+template <typename DrawShapes>
+std::optional<uint64_t> PictureWithShapesDigest(CWnd& wnd, CDibImage& image, int width, int height,
+                                                DrawShapes&& drawShapes) {
+    const std::unique_ptr<CDibImage> drawn =
+        DrawPictureWithShapes(wnd, image, width, height, std::forward<DrawShapes>(drawShapes));
+    if (!drawn || !drawn->GetBits())
+        return std::nullopt;
+    uint64_t digest = 14695981039346656037ull;
+    const auto add = [&digest](const BYTE* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            digest = (digest ^ bytes[i]) * 1099511628211ull;
+    };
+    const DWORD size[3] = {drawn->GetWidth(), drawn->GetHeight(), drawn->GetBpp()};
+    add(reinterpret_cast<const BYTE*>(size), sizeof size);
+    const size_t rowBytes = (static_cast<size_t>(drawn->GetWidth()) * drawn->GetBpp() + 7) / 8;
+    for (DWORD row = 0; row < drawn->GetHeight(); ++row)
+        add(drawn->GetBits(row), rowBytes);
+    return digest;
 }

@@ -796,10 +796,7 @@ void CWifiMeasureCanvas::Drop(POINT c) {
 
 // ---- Saving ----
 
-int CWifiMeasureCanvas::SaveWithMeasurements(CString path) {
-    const DWORD type = StillPictureType(path);
-    if (!m_image || type == 0)
-        return 0;
+void CWifiMeasureCanvas::PaintItemsForFile(CDC& memory) const {
     // Stored points of the fitted display land on the picture by picture size / display size
     // per axis, for every picture size; at actual size they are picture pixels already.
     const CanvasSpace space = Space();
@@ -808,6 +805,28 @@ int CWifiMeasureCanvas::SaveWithMeasurements(CString path) {
     paint.selectedColor = 0x0000FF;
     paint.textRight = m_imageWidth;
     paint.textBottom = m_imageHeight;
+    PaintItems(memory.GetSafeHdc(), paint);
+}
+
+int CWifiMeasureCanvas::SaveWithMeasurements(CString path) {
+    const DWORD type = StillPictureType(path);
+    if (!m_image || type == 0)
+        return 0;
     return SavePictureWithShapes(*this, *m_image, m_imageWidth, m_imageHeight, path, type,
-                                 [&](CDC& memory) { PaintItems(memory.GetSafeHdc(), paint); });
+                                 [this](CDC& memory) { PaintItemsForFile(memory); });
+}
+
+std::optional<uint64_t> CWifiMeasureCanvas::SavedPictureDigest() {
+    if (!m_image)
+        return std::nullopt;
+    return PictureWithShapesDigest(*this, *m_image, m_imageWidth, m_imageHeight,
+                                   [this](CDC& memory) { PaintItemsForFile(memory); });
+}
+
+void CWifiMeasureCanvas::MarkSaved() {
+    m_savedMark.Saved(SavedPictureDigest());
+}
+
+bool CWifiMeasureCanvas::Saved() {
+    return m_savedMark.Holds([this] { return SavedPictureDigest(); });
 }

@@ -21,6 +21,7 @@
 
 #include "measure/CanvasShapeRules.h"
 #include "measure/MeasureSession.h"
+#include "measure/SavedPictureMark.h"
 #include "measure/ViewSurface.h"
 #include "platform/mfc/AfxWin.h"
 
@@ -75,6 +76,10 @@ public:
     // JPEG by the path's last three letters; 1 when written, 0 without a picture, for any
     // other ending (nothing written) or when the write failed.
     int SaveWithMeasurements(CString path);
+    // The saved mark (SavedPictureMark): the dialog marks its Save; Saved() is true while what
+    // SaveWithMeasurements would write now is what that Save wrote, whatever changed in between.
+    void MarkSaved();
+    bool Saved();
 
     static double UnitPerMicron();
     static double UnitScale();
@@ -136,6 +141,10 @@ private:
     void FreeMouse();
     // The finished items with the view's decimals and unit.
     void PaintItems(HDC dc, CanvasPaint paint) const;
+    // The items as SaveWithMeasurements burns them into the picture, and the digest of that
+    // picture.
+    void PaintItemsForFile(CDC& memory) const;
+    std::optional<uint64_t> SavedPictureDigest();
     void PaintDraft(CDC& dc);
     void PaintMoveOutline(CDC& dc);
     void Scroll(int bar, UINT code);
@@ -161,4 +170,5 @@ private:
     std::vector<POINT> m_moveHandles;
     bool m_holding = false;
     ViewSurface m_surface;
+    SavedPictureMark m_savedMark;
 };

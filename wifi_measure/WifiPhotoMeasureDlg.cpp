@@ -230,7 +230,6 @@ void CWifiPhotoMeasureDlg::BuildCanvas(const CRect& frame, std::unique_ptr<CDibI
                            actual ? frame.Height() : height, SWP_NOZORDER | SWP_NOREDRAW);
     if (actual)
         m_canvas->UpdateScrollBars();
-    m_saved = 0;
     m_canvas->ShowWindow(SW_SHOW);
 }
 
@@ -424,7 +423,7 @@ void CWifiPhotoMeasureDlg::OnSave() {
     if (dialog.DoModal() != IDOK || !m_canvas)
         return;
     if (m_canvas->SaveWithMeasurements(dialog.GetPathName())) {
-        m_saved = 1;
+        m_canvas->MarkSaved();
         MessageBox(Lang(u"SaveSuccessfull", u"Save successfully!"), u"", MB_OK);
     } else {
         MessageBox(Lang(u"SaveFail", u"Save fail"), u"", MB_OK);
@@ -432,7 +431,7 @@ void CWifiPhotoMeasureDlg::OnSave() {
 }
 
 bool CWifiPhotoMeasureDlg::MayDiscard() {
-    if (!m_canvas || !m_canvas->HasItems() || m_saved)
+    if (!m_canvas || !m_canvas->HasItems() || m_canvas->Saved())
         return true;
     if (MessageBox(Lang(u"SureOpen", u"Save changes to..."), u"", MB_YESNO | MB_ICONEXCLAMATION) !=
         IDYES)

@@ -53,7 +53,6 @@ public:
     int ReadZoomScale();
 
     CWifiMeasureCanvas* Canvas() const { return m_canvas.get(); }
-    int Saved() const { return m_saved; }
 
     afx_msg void OnOpen();
     afx_msg void OnSave();
@@ -100,8 +99,9 @@ private:
     // Frame 1131 below the tool bar over the whole client area, and a new canvas on it.
     void RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture = nullptr);
     void OnCanvasCalibrated();
-    // "SureOpen" while the canvas holds unsaved measurements: Yes saves and answers false (the
-    // command does not go on).
+    // "SureOpen" while the canvas holds measurements and what Save would write differs from
+    // what it wrote last (or it never wrote): Yes saves and answers false (the command does not
+    // go on).
     bool MayDiscard();
     bool LargePicture() const { return m_pictureWidth == 1280 && m_pictureHeight == 1024; }
 
@@ -113,7 +113,6 @@ private:
     HWND m_hMainWnd = nullptr;
     CalibratedZoomField m_calibratedField;
     double m_ownCalibrationZoom = 0.0;
-    int m_saved = 0;
     PhotoWindowSizing m_sizing;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;

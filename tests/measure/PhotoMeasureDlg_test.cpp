@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -101,8 +102,8 @@ protected:
         ::GetWindowRect(hwnd, &r);
         return CSize(r.right - r.left, r.bottom - r.top);
     }
-    static void AddShape(CPhotoMeasureDlg& w, const char16_t* text) {
-        w.Canvas()->m_textPos = CPoint(20, 20);
+    static void AddShape(CPhotoMeasureDlg& w, const char16_t* text, CPoint at = CPoint(20, 20)) {
+        w.Canvas()->m_textPos = at;
         w.Canvas()->AddText(text);
     }
 
@@ -194,14 +195,6 @@ TEST_F(PhotoMeasureTest, CalibrationReadsTheTypedMagnificationAndMeasuringTheCal
     EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_TOOL_NAME), u"Line Calibration");
     Choose(w, IDC_PHOTO_MEASURE, 1255);
     EXPECT_DOUBLE_EQ(g_zoomScale, 50.0);
-
-    // A calibrated value typed into its field counts only where a calibration file could keep
-    // it; otherwise the typed magnification measures ("1e300" made every length 0).
-    for (const char16_t* typed : {u"1e300", u"5000000", u"0.01", u"-50", u"abc"}) {
-        Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, typed);
-        Choose(w, IDC_PHOTO_MEASURE, 1255);
-        EXPECT_DOUBLE_EQ(g_zoomScale, 200.0) << ms::ToUtf8(typed);
-    }
     EXPECT_TRUE(MessageBoxes().empty());
 
     // An empty magnification refuses the calibration even with a calibrated value.
@@ -211,6 +204,49 @@ TEST_F(PhotoMeasureTest, CalibrationReadsTheTypedMagnificationAndMeasuringTheCal
     Choose(w, IDC_PHOTO_CALIBRATION, 382);
     EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Please input the zoomIn scale!"});
     EXPECT_EQ(w.Canvas()->m_calibrationMode, 0);
+}
+
+// A value typed into the calibrated field measures only as a calibration the file could keep.
+// Any other is refused as a calibration length is ("1e300" would turn every length into 0): the
+// command does not go on and the field shows again the value in use, which measures as before.
+TEST_F(PhotoMeasureTest, ACalibratedValueNoFileCouldKeepIsRefusedAndTheValueInUseShowsAgain) {
+    WriteCalibration("[200]\n200=187.46\n");
+    CPhotoMeasureDlg& w = Open(Picture("Refused_200X.bmp", 640, 480));
+    ASSERT_NE(w.Canvas(), nullptr);
+    const struct {
+        const char16_t* inUse; // typed and measured first; null: the stored calibration shown
+        const char16_t* shown; // what the field shows then
+        double measures;
+    } uses[] = {
+        {nullptr, u"187.5", 187.46},
+        {u"50", u"50", 50.0},
+        {u"", u"", 200.0},
+    };
+    for (const auto& use : uses) {
+        if (use.inUse)
+            Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, use.inUse);
+        Choose(w, IDC_PHOTO_MEASURE, 1255);
+        ASSERT_DOUBLE_EQ(g_zoomScale, use.measures);
+        for (const char16_t* typed :
+             {u"1e300", u"5000000", u"0.01", u"0.0", u"-50", u"abc", u" "}) {
+            const std::string what = ms::ToUtf8(use.shown) + " then " + ms::ToUtf8(typed);
+            ms::test::ResetSeams();
+            g_zoomScale = 1.0;
+            Type(w.m_hWnd, IDC_PHOTO_CALIBRATED, typed);
+            Choose(w, IDC_PHOTO_MEASURE, 1255);
+            EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Please enter digital!"})
+                << what;
+            EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_CALIBRATED), use.shown) << what;
+            EXPECT_EQ(w.Canvas()->m_tool, TOOL_NONE) << what;
+            EXPECT_DOUBLE_EQ(g_zoomScale, 1.0) << what;
+            // The value shown measures again, in full.
+            ms::test::ResetSeams();
+            Choose(w, IDC_PHOTO_MEASURE, 1255);
+            EXPECT_TRUE(MessageBoxes().empty()) << what;
+            EXPECT_EQ(w.Canvas()->m_tool, TOOL_THREE_POINT_CIRCLE) << what;
+            EXPECT_DOUBLE_EQ(g_zoomScale, use.measures) << what;
+        }
+    }
 }
 
 TEST_F(PhotoMeasureTest, ACalibrationIsStoredUnderTheMagnificationItWasConfirmedAt) {
@@ -484,6 +520,95 @@ TEST_F(PhotoMeasureTest, SaveAsWritesThePictureWithItsShapesAndThenMaximiseAsksN
     EXPECT_TRUE(MessageBoxes().empty());
     EXPECT_TRUE(w.IsZoomed());
     EXPECT_FALSE(w.Canvas()->HasShapes());
+}
+
+// The picture counts as saved while what Save As would write is what it wrote: any change the
+// saved picture would show brings the question back before maximising drops the shapes, and
+// nothing done since (or a change undone) asks nothing.
+TEST_F(PhotoMeasureTest, AChangeAfterSaveAsMakesMaximiseAskAgain) {
+    using Step = std::function<void(CPhotoMeasureDlg&)>;
+    const auto select = [](int shape) {
+        return [shape](CPhotoMeasureDlg& w) { w.Canvas()->m_shapes.GetAt(shape)->m_selected = 1; };
+    };
+    const auto mirror = [](CPhotoMeasureDlg& w) { Choose(w, IDC_PHOTO_OPERATION, 1264); };
+    const struct {
+        const char* change;
+        Step before; // before the save
+        Step after;
+        bool asks;
+    } cases[] = {
+        {"nothing", {}, [](CPhotoMeasureDlg&) {}, false},
+        {"a text", {}, [](CPhotoMeasureDlg& w) { AddShape(w, u"three", CPoint(300, 300)); }, true},
+        {"a line measured",
+         {},
+         [](CPhotoMeasureDlg& w) {
+             Type(w.m_hWnd, IDC_PHOTO_MAGNIFICATION, u"200");
+             Choose(w, IDC_PHOTO_MEASURE, 1249);
+             for (const LPARAM at :
+                  {MAKELPARAM(100, 300), MAKELPARAM(300, 300), MAKELPARAM(200, 330)})
+                 w.Canvas()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+         },
+         true},
+        {"a text deleted", select(1),
+         [](CPhotoMeasureDlg& w) {
+             ms::test::AnswerMessageBox(IDYES);
+             Press(w.m_hWnd, IDC_PHOTO_DELETE);
+         },
+         true},
+        {"a text moved", select(0),
+         [](CPhotoMeasureDlg& w) {
+             Press(w.m_hWnd, IDC_PHOTO_MOVE);
+             w.Canvas()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 400));
+         },
+         true},
+        {"the picture mirrored", {}, mirror, true},
+        {"the picture mirrored back",
+         {},
+         [mirror](CPhotoMeasureDlg& w) {
+             mirror(w);
+             mirror(w);
+         },
+         false},
+        {"reverted and a text",
+         {},
+         [](CPhotoMeasureDlg& w) {
+             Press(w.m_hWnd, IDC_PHOTO_REVERT);
+             AddShape(w, u"new");
+         },
+         true},
+    };
+    const std::u16string picture = Picture("mark.bmp", 640, 480);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ms::test::ResetSeams();
+        const std::string saved = "mark" + std::to_string(++n) + "_200X.bmp";
+        CPhotoMeasureDlg& w = Open(picture);
+        ASSERT_NE(w.Canvas(), nullptr);
+        AddShape(w, u"one");
+        AddShape(w, u"two", CPoint(200, 200));
+        if (c.before)
+            c.before(w);
+        ms::test::AnswerFileDialog(ms::FromUtf8((program_ / saved).string()));
+        Press(w.m_hWnd, IDC_PHOTO_SAVE_AS);
+        ASSERT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Save successfully!"});
+        ms::test::ResetSeams();
+        c.after(w);
+        ASSERT_TRUE(w.Canvas()->HasShapes());
+        const std::vector<std::u16string> changeBoxes = MessageBoxes();
+        // No lets the shapes go: the window maximises with a new, empty canvas.
+        ms::test::AnswerMessageBox(IDNO);
+        w.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Pump();
+        std::vector<std::u16string> expected = changeBoxes;
+        if (c.asks)
+            expected.push_back(u"Save changes to...");
+        EXPECT_EQ(MessageBoxes(), expected);
+        EXPECT_TRUE(w.IsZoomed());
+        EXPECT_FALSE(w.Canvas()->HasShapes());
+        w.DestroyWindow();
+        Pump();
+    }
 }
 
 TEST_F(PhotoMeasureTest, PictureOperationsChangeTheCanvasPictureAndRevertReloadsTheFile) {

@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -362,6 +363,92 @@ TEST_F(PhotoMeasureDlgTest, OpenReplacesThePictureAndItsMeasurementsOnlyWithOneT
         EXPECT_FALSE(d.Canvas()->HasItems());
         EXPECT_EQ(std::u16string(d.m_picturePath.GetString()), other);
     });
+}
+
+// The picture counts as saved while what Save would write is what it wrote: any change the saved
+// picture would show (the selection is drawn red there) brings the question back before Open
+// drops the measurements, and nothing done since asks nothing.
+TEST_F(PhotoMeasureDlgTest, AChangeAfterSaveMakesOpenAskAgain) {
+    using Step = std::function<void(CWifiPhotoMeasureDlg&)>;
+    const auto line = [this](CWifiPhotoMeasureDlg& d, int y) {
+        SendMessage(d.m_hWnd, WM_COMMAND, ID_WPM_TOOL_LINE, 0);
+        const HWND c = d.Canvas()->m_hWnd;
+        Click(c, 100, y);
+        Click(c, 300, y);
+        Click(c, 320, y + 20);
+    };
+    const auto select = [this](int y) {
+        return [this, y](CWifiPhotoMeasureDlg& d) {
+            Press(d.m_hWnd, IDC_WPM_SELECT);
+            Click(d.Canvas()->m_hWnd, 200, y);
+        };
+    };
+    const struct {
+        const char* change;
+        Step before; // before the save
+        Step after;
+        bool asks;
+    } cases[] = {
+        {"nothing", {}, [](CWifiPhotoMeasureDlg&) {}, false},
+        {"a line", {}, [line](CWifiPhotoMeasureDlg& d) { line(d, 400); }, true},
+        {"a text",
+         {},
+         [this](CWifiPhotoMeasureDlg& d) {
+             ms::test::AnswerDialog(IDD_WIFI_TEXT, [](HWND dialog) {
+                 SetDlgItemText(dialog, IDC_WT_EDIT, u"later");
+                 SendMessage(dialog, WM_COMMAND, IDOK, 0);
+             });
+             Press(d.m_hWnd, IDC_WPM_TEXT);
+             Click(d.Canvas()->m_hWnd, 200, 200);
+         },
+         true},
+        {"a line selected", {}, select(100), true},
+        {"a line deleted", select(300),
+         [](CWifiPhotoMeasureDlg& d) {
+             ms::test::AnswerMessageBox(IDYES);
+             Press(d.m_hWnd, IDC_WPM_DELETE);
+         },
+         true},
+        {"a line moved", select(100),
+         [this](CWifiPhotoMeasureDlg& d) {
+             Press(d.m_hWnd, IDC_WPM_MOVE);
+             Click(d.Canvas()->m_hWnd, 250, 200);
+         },
+         true},
+    };
+    const std::u16string first = Picture("first.png", 640, 480);
+    const std::u16string other = PictureViewTest::Picture("other.png", 320, 240, RGB(200, 0, 0));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ms::test::ResetSeams();
+        CanvasItemStore().DeleteAll();
+        const std::string saved = "saved" + std::to_string(++n) + ".png";
+        Run(first, [&](CWifiPhotoMeasureDlg& d) {
+            ASSERT_NE(d.Canvas(), nullptr);
+            line(d, 100);
+            line(d, 300);
+            if (c.before)
+                c.before(d);
+            ms::test::AnswerFileDialog(PathOf(saved.c_str()));
+            Press(d.m_hWnd, IDC_WPM_SAVE);
+            ASSERT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Save successfully!"});
+            ms::test::ResetSeams();
+            c.after(d);
+            ASSERT_TRUE(d.Canvas()->HasItems());
+            std::vector<std::u16string> expected = MessageBoxes();
+            if (c.asks) {
+                expected.push_back(u"Save changes to...");
+                ms::test::AnswerMessageBox(IDNO);
+            }
+            ms::test::AnswerFileDialog(other);
+            Press(d.m_hWnd, IDC_WPM_OPEN);
+            EXPECT_EQ(MessageBoxes(), expected);
+            ASSERT_NE(d.Canvas(), nullptr);
+            EXPECT_EQ(std::u16string(d.m_picturePath.GetString()), other);
+            EXPECT_FALSE(d.Canvas()->HasItems());
+        });
+    }
 }
 
 TEST_F(PhotoMeasureDlgTest, TheTextButtonAddsAnAnnotationThatAClickSets) {
