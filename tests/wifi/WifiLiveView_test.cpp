@@ -799,6 +799,36 @@ TEST_F(FrozenFrameTest, FreezingShowsTheFrameAndPreviewUnfreezesWithoutANewStrea
     EXPECT_EQ(camera.StreamRequests(), 1);
 }
 
+// While an effect holds the picture the Camera and AVI buttons are disabled, and so are their
+// keys: F2 writes no picture of the live stream and F3 and F4 open no Recorder Setting, whether
+// the still view or the window has the key. Preview gives the keys back with the buttons.
+TEST_F(FrozenFrameTest, KeysActOnlyWhereTheirButtonsDo) {
+    TestCameraProcess camera("normal");
+    FreezeWith(camera, IDC_MIRROR);
+    ASSERT_FALSE(IsWindowEnabled(Item(IDC_CAMERA)));
+    ASSERT_FALSE(IsWindowEnabled(Item(IDC_AVI)));
+    for (HWND target : {dlg_->StillView()->m_hWnd, dlg_->m_hWnd})
+        for (WPARAM key : {VK_F2, VK_F3, VK_F4}) {
+            PostMessage(target, WM_KEYDOWN, key, 0);
+            ms::test::Pump();
+        }
+    dlg_->FinishSnapshots();
+    ms::test::Pump();
+    EXPECT_TRUE(FilesIn(Pictures()).empty());
+    EXPECT_TRUE(dlg_->pictures.empty());
+    EXPECT_EQ(CountSound(u"#181"), 0);
+    for (const auto& shown : ms::test::ShownLog())
+        EXPECT_NE(shown.templateId, UINT(IDD_WIFI_RECORDER_SETTING));
+    EXPECT_EQ(CountSound(u"#180"), 0);
+    EXPECT_EQ(g_isRecording, 0);
+    EXPECT_NE(dlg_->StillView(), nullptr);
+
+    Command(IDC_PREVIEW);
+    PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 1; }));
+    EXPECT_EQ(FilesIn(Pictures()).size(), 1u);
+}
+
 // Each effect on the frozen frame: the first press changes the picture, and where the effect
 // toggles, pressing on gives back the frame as loaded (mirror, flip and negative: a second
 // press only releases the button, a third applies the effect again; a colour: its second
