@@ -607,6 +607,33 @@ TEST_F(MainWindowTest, AboutBoxTexts) {
     EXPECT_EQ(ok, u"OK");
 }
 
+// The About box's link opens through the window's desktop opener: a browser's opener that
+// starts and then finds no browser is said by the window, also once the box has closed.
+TEST_F(MainWindowTest, TheAboutBoxsLinkThatDoesNotOpenIsSaidAfterTheBoxClosed) {
+    HWND hwnd = Open();
+    ms::test::ResetSeams();
+    ms::test::ExitNextLaunch(3);
+    ms::test::AnswerDialog(IDD_ABOUTBOX, [&](HWND about) {
+        HWND link = GetDlgItem(about, IDC_ABOUT_LINK);
+        SendMessage(about, WM_COMMAND, MAKEWPARAM(IDC_ABOUT_LINK, STN_CLICKED),
+                    reinterpret_cast<LPARAM>(link));
+        SendMessage(about, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(hwnd, WM_COMMAND, ID_ABOUT_BOX, 0);
+    Pump();
+    ASSERT_EQ(ms::test::Launches().size(), 1u);
+    EXPECT_EQ(ms::test::Launches()[0].argv,
+              (std::vector<std::u16string>{u"xdg-open", kMakerWebAddress}));
+    std::vector<std::u16string> boxes;
+    for (const ms::test::Shown& s : ms::test::ShownLog())
+        if (s.kind == ms::test::Shown::MessageBox)
+            boxes.push_back(s.text);
+    EXPECT_EQ(boxes,
+              std::vector<std::u16string>{u"Can not open\n" + std::u16string(kMakerWebAddress) +
+                                          u"\n\nThe desktop has no program set up to "
+                                          u"open it."});
+}
+
 TEST_F(MainWindowTest, AboutButtonPopupOpensTheAboutBox) {
     HWND hwnd = Open();
     bool aboutShown = false;
