@@ -43,6 +43,35 @@ TEST_F(WifiLiveViewTest, PreviewShowsTheStreamAndItsSizeFromOneStreamRequest) {
     EXPECT_EQ(shown.height(), 480);
 }
 
+// The video area's own text follows a change of language, from the chosen file: the prompt
+// before the first Preview, and after it the connecting text, which a stalled stream shows too.
+TEST_F(WifiLiveViewTest, TheVideoAreasTextFollowsAChangeOfLanguage) {
+    for (const char* name : {"English1252.ini", "German1252.ini"})
+        fs::copy_file(fs::path(MS_LANG_DIR) / name, program_ / name);
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    const struct {
+        UINT command;
+        const char16_t* prompt;
+        const char16_t* connecting;
+    } cases[] = {
+        {ID_LANG_GERMAN, u"WiFi-Mikroskop verbinden und dann auf [Vorschau] klicken",
+         u"Verbindung wird hergestellt, bitte warten..."},
+        {ID_LANG_ENGLISH, u"Connect WiFi Microscope and then click [Preview]",
+         u"Connecting..., please wait."},
+    };
+    for (const auto& c : cases) {
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(Text(Item(IDC_VIDEO)), c.prompt);
+    }
+    Command(IDC_PREVIEW);
+    for (const auto& c : cases) {
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(Text(Item(IDC_VIDEO)), c.connecting);
+    }
+}
+
 TEST_F(WifiLiveViewTest, SnapshotsAreNamedByTheSecondListedAndNeverOverwritten) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
