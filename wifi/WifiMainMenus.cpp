@@ -174,6 +174,7 @@ void CWifiMicroscopeDlg::LoadLangTexts() {
     m_menuBrush = CreateSolidBrush(0xE0E0E0);
     SetMenuTexts(m_menuBar.m_hMenu, true);
     ::SetMenu(m_hWnd, m_menuBar.m_hMenu);
+    GreyCaptureMenuItems();
     LoadFileMenuTexts();
     LoadToolTipTexts(true);
     RefreshToolTips();

@@ -308,10 +308,26 @@ constexpr int kOtherToolButtons[] = {IDC_CALIBRATION, IDC_OTHER};
 void CWifiMicroscopeDlg::EnableCaptureButtons() {
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PREVIEW), TRUE);
     EnableIds(m_hWnd, kCaptureButtons, TRUE);
+    GreyCaptureMenuItems();
 }
 
 void CWifiMicroscopeDlg::DisableCaptureButtons() {
     EnableIds(m_hWnd, kCaptureButtons, FALSE);
+    GreyCaptureMenuItems();
+}
+
+// Take Picture, Take Video, the timed capture and Device Settings give the buttons' commands,
+// so they are greyed with the buttons: with a frame frozen, Take Picture would otherwise write
+// the live stream's frame of another moment than the one shown.
+void CWifiMicroscopeDlg::GreyCaptureMenuItems() {
+    HMENU bar = ::GetMenu(m_hWnd);
+    if (!bar)
+        return;
+    for (int id : kCaptureButtons) {
+        const bool enabled = ::IsWindowEnabled(::GetDlgItem(m_hWnd, id));
+        ::EnableMenuItem(bar, static_cast<UINT>(id),
+                         MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
 }
 
 void CWifiMicroscopeDlg::EnableToolButtons() {

@@ -421,8 +421,20 @@ TEST_F(WifiMainWindowTest, BeforePreviewOnlyPreviewSaveAndTheTabsWork) {
         EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
     EXPECT_EQ(givenByKeys({VK_F2, VK_F3, VK_F4}),
               (std::vector<UINT>{IDC_CAMERA, IDC_AVI, IDC_AVI}));
+    // The menu items of the capture buttons' commands are greyed with the buttons, also in the
+    // menu bar a change of language builds anew.
+    const auto greyed = [&] {
+        std::vector<bool> out;
+        for (UINT id : {IDC_CAMERA, IDC_AVI, IDC_CLOCK, IDC_SETTING})
+            out.push_back(GetMenuState(GetMenu(hwnd), id, MF_BYCOMMAND) & MF_GRAYED);
+        return out;
+    };
+    EXPECT_EQ(greyed(), std::vector<bool>(4, false));
     dlg_->DisableCaptureButtons();
     EXPECT_TRUE(givenByKeys({VK_F2, VK_F3, VK_F4}).empty());
+    EXPECT_EQ(greyed(), std::vector<bool>(4, true));
+    SendMessage(hwnd, WM_COMMAND, ID_LANG_ENGLISH, 0);
+    EXPECT_EQ(greyed(), std::vector<bool>(4, true));
     dlg_->EnableToolButtons();
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_PREVIEW)));
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_SAVE)));
