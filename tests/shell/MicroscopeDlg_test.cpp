@@ -611,7 +611,9 @@ TEST_F(MainWindowTest, AboutBoxTexts) {
 // starts and then finds no browser is said by the window, also once the box has closed.
 TEST_F(MainWindowTest, TheAboutBoxsLinkThatDoesNotOpenIsSaidAfterTheBoxClosed) {
     HWND hwnd = Open();
-    ms::test::ResetSeams();
+    // The start's calibration prompt keeps its answer: the seams are not reset here.
+    const std::size_t launchesBefore = ms::test::Launches().size();
+    const std::size_t shownBefore = ms::test::ShownLog().size();
     ms::test::ExitNextLaunch(3);
     ms::test::AnswerDialog(IDD_ABOUTBOX, [&](HWND about) {
         HWND link = GetDlgItem(about, IDC_ABOUT_LINK);
@@ -621,13 +623,14 @@ TEST_F(MainWindowTest, TheAboutBoxsLinkThatDoesNotOpenIsSaidAfterTheBoxClosed) {
     });
     SendMessage(hwnd, WM_COMMAND, ID_ABOUT_BOX, 0);
     Pump();
-    ASSERT_EQ(ms::test::Launches().size(), 1u);
-    EXPECT_EQ(ms::test::Launches()[0].argv,
+    ASSERT_EQ(ms::test::Launches().size(), launchesBefore + 1);
+    EXPECT_EQ(ms::test::Launches().back().argv,
               (std::vector<std::u16string>{u"xdg-open", kMakerWebAddress}));
     std::vector<std::u16string> boxes;
-    for (const ms::test::Shown& s : ms::test::ShownLog())
-        if (s.kind == ms::test::Shown::MessageBox)
-            boxes.push_back(s.text);
+    const auto& shown = ms::test::ShownLog();
+    for (std::size_t i = shownBefore; i < shown.size(); ++i)
+        if (shown[i].kind == ms::test::Shown::MessageBox)
+            boxes.push_back(shown[i].text);
     EXPECT_EQ(boxes,
               std::vector<std::u16string>{u"Can not open\n" + std::u16string(kMakerWebAddress) +
                                           u"\n\nThe desktop has no program set up to "
