@@ -46,11 +46,14 @@ std::u16string FailureText(const std::u16string& target, int error, int status) 
 
 namespace ms::ui {
 
-bool DesktopOpener::Open(HWND window, LPCWSTR verb, const std::u16string& target) {
+bool DesktopOpener::Open(HWND window, LPCWSTR verb, const std::u16string& target,
+                         const std::function<bool()>& fallback) {
     const LPARAM open = m_nextOpen++;
     const OpenWatch watch{window, WM_APP_OPEN_FAILED, open, kWatch};
     const auto result = reinterpret_cast<ULONG_PTR>(ShellOpenWatched(verb, target.c_str(), watch));
     if (result <= 32) {
+        if (fallback && fallback())
+            return true;
         AfxMessageBox(FailureText(target, static_cast<int>(result), 0).c_str(),
                       MB_OK | MB_ICONEXCLAMATION);
         return false;

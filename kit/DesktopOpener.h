@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 
 // Posted to the window that opened something when the desktop's opener ended with an error:
@@ -26,9 +27,11 @@ public:
     static constexpr std::chrono::seconds kWatch{10};
 
     // Opens `target` (a file, a folder or an address) with `verb` ("open", "explore") for
-    // `window`; a target that is missing or an opener that cannot start is said at once.
-    // True when the opener started.
-    bool Open(HWND window, LPCWSTR verb, const std::u16string& target);
+    // `window`; a target that is missing or an opener that cannot start is said at once, unless
+    // `fallback` (when given) starts another program for it. True when the opener or the
+    // fallback started.
+    bool Open(HWND window, LPCWSTR verb, const std::u16string& target,
+              const std::function<bool()>& fallback = {});
     // The window's handler of WM_APP_OPEN_FAILED: says that failure.
     void OpenFailed(WPARAM status, LPARAM open);
 

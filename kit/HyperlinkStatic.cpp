@@ -211,8 +211,26 @@ void CHyperlinkStatic::OnTimer(UINT_PTR id) {
     CStatic::OnTimer(id);
 }
 
+void CHyperlinkStatic::OpenThrough(ms::ui::DesktopOpener* opener, HWND notify) {
+    m_opener = opener;
+    m_openerWindow = notify;
+}
+
 void CHyperlinkStatic::OnClicked() {
     m_hovering = 0;
+    if (m_opener) {
+        const std::u16string target = m_url.GetString();
+        const bool opened = m_opener->Open(m_openerWindow, u"open", target, [&target] {
+            const auto args = WebProgramArguments(target.c_str());
+            return args && ms::StartProgram(*args);
+        });
+        m_visited = opened;
+        if (opened)
+            SetVisited(true);
+        else
+            ::MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    }
     const INT_PTR result = OpenUrl(m_url, SW_SHOW);
     m_visited = result > 32;
     if (m_visited) {
@@ -252,21 +270,27 @@ std::vector<std::u16string> CHyperlinkStatic::FallbackArguments(const CString& c
     return args;
 }
 
+std::optional<std::vector<std::u16string>> CHyperlinkStatic::WebProgramArguments(LPCWSTR target) {
+    CString docClass, command;
+    if (GetRegKey(HKEY_CLASSES_ROOT, u".htm", docClass) != ERROR_SUCCESS)
+        return std::nullopt;
+    docClass += u"\\shell\\open\\command";
+    if (GetRegKey(HKEY_CLASSES_ROOT, docClass, command) != ERROR_SUCCESS)
+        return std::nullopt;
+    // Started from an argument vector, so no shell sees the target and no buffer cuts it.
+    return FallbackArguments(command, CString(target));
+}
+
 INT_PTR CHyperlinkStatic::OpenUrl(LPCWSTR target, int showCommand) {
     const INT_PTR shell = reinterpret_cast<INT_PTR>(
         ::ShellExecute(nullptr, u"open", target, nullptr, nullptr, showCommand));
     if (shell > 32)
         return shell;
-    CString docClass, command;
-    if (GetRegKey(HKEY_CLASSES_ROOT, u".htm", docClass) != ERROR_SUCCESS)
+    const auto args = WebProgramArguments(target);
+    if (!args)
         return shell;
-    docClass += u"\\shell\\open\\command";
-    if (GetRegKey(HKEY_CLASSES_ROOT, docClass, command) != ERROR_SUCCESS)
-        return shell;
-    // Started from an argument vector, so no shell sees the target and no buffer cuts it; the
-    // result codes are those of WinExec.
-    return ms::StartProgram(FallbackArguments(command, CString(target))) ? 33
-                                                                         : ERROR_FILE_NOT_FOUND;
+    // The result codes are those of WinExec.
+    return ms::StartProgram(*args) ? 33 : ERROR_FILE_NOT_FOUND;
 }
 
 CString CHyperlinkStatic::OpenErrorText(INT_PTR result) {

@@ -2,7 +2,9 @@
 // under the mouse and purple once visited, optionally underlined, a hand cursor, a tooltip that
 // shows the target, and a click that opens the target through the shell; when that fails, the
 // program that opens web pages is started with the target, and when that fails too an
-// explanatory message box appears and the link stays unvisited.
+// explanatory message box appears and the link stays unvisited. A link given a desktop opener
+// (OpenThrough) opens through it instead, which also says a browser's opener that started and
+// then ended with an error.
 //
 // Bind it to an existing static through dialog data exchange (DDX_Control); SetUrl may come
 // before or after, an underline mode set before binding is replaced by -1 (underlined while
@@ -10,8 +12,11 @@
 // from a parent that maps ON_WM_CTLCOLOR).
 #pragma once
 
+#include "kit/DesktopOpener.h"
+
 #include "platform/mfc/AfxCmn.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,11 @@ public:
     ~CHyperlinkStatic() override; // deletes both fonts, destroys the tooltip
 
     void SetUrl(LPCWSTR target);
+    // Clicks open through `opener` for `notify`, the window whose WM_APP_OPEN_FAILED handler
+    // hands the opener's late failures to it, so that a failure coming after the link's dialog
+    // closed is still said; both are borrowed and outlive the control. A failure is said in the
+    // opener's box, after the fallback program for web pages was tried.
+    void OpenThrough(ms::ui::DesktopOpener* opener, HWND notify);
     const CString& GetUrl() const { return m_url; }
     // 1 always underlined, 0 never, -1 while the mouse is over the link.
     void SetUnderline(int mode);
@@ -49,6 +59,9 @@ public:
     static void ReportOpenError(INT_PTR result);
     // "Unable to open hyperlink:\n\n" and the text of the result code.
     static CString OpenErrorText(INT_PTR result);
+    // The argument vector of the program that opens web pages (the ".htm" class's open command)
+    // with `target`; none when no such program is registered.
+    static std::optional<std::vector<std::u16string>> WebProgramArguments(LPCWSTR target);
     // The argument vector of the fallback: the command line cut at "\"%1\"" (or "%1"), split
     // into its arguments as command lines are split (double quotes group), then the target as
     // one more argument.
@@ -92,4 +105,6 @@ private:
     HCURSOR m_linkCursor = nullptr;
     CToolTipCtrl m_toolTip;
     UINT_PTR m_timerId = kHoverTimer;
+    ms::ui::DesktopOpener* m_opener = nullptr;
+    HWND m_openerWindow = nullptr;
 };

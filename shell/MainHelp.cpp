@@ -1,5 +1,5 @@
-// The main window's About popup, help and support commands. A help or support page that does
-// not open is said with the reason (DesktopOpener).
+// The main window's About popup, help and support commands. A help or support page, or the
+// About box's link, that does not open is said with the reason (DesktopOpener).
 #include "kit/LangText.h"
 #include "kit/SkinMenu.h"
 #include "shell/AboutDlg.h"
@@ -67,5 +67,7 @@ LRESULT CMicroscopeDlg::OnOpenFailed(WPARAM status, LPARAM open) {
 
 void CMicroscopeDlg::OnAbout() {
     CAboutDlg dlg;
+    // The link's failures are said by the window, which outlives the box.
+    dlg.m_link.OpenThrough(&m_desktop, m_hWnd);
     dlg.DoModal();
 }

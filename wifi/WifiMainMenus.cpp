@@ -1,8 +1,8 @@
 // The main window's menus, texts and tooltips: the menu bar and the file list's context menu
 // with every text from the language file, the 25 tooltip texts and their registration, and
 // the language commands that reload them all.
-#include "wifi/WifiButtons.h"
 #include "kit/ButtonTips.h"
+#include "wifi/WifiButtons.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiLanguage.h"
 #include "wifi/WifiMicroscopeDlg.h"
@@ -174,6 +174,7 @@ void CWifiMicroscopeDlg::LoadLangTexts() {
     m_menuBrush = CreateSolidBrush(0xE0E0E0);
     SetMenuTexts(m_menuBar.m_hMenu, true);
     ::SetMenu(m_hWnd, m_menuBar.m_hMenu);
+    GreyCaptureMenuItems();
     LoadFileMenuTexts();
     LoadToolTipTexts(true);
     RefreshToolTips();
@@ -214,6 +215,14 @@ void CWifiMicroscopeDlg::OnLanguageCommand(UINT id) {
     g_helpFilePath[0] = 0;
     SetLanguage(row->language, row->subLanguage);
     LoadLangTexts();
+    // The video area's text too, which shows wherever no frame covers it: the prompt before
+    // the first Preview, the connecting text after it, or how the stream ended.
+    if (m_playing == 1)
+        GetLangText(u"ConnectIng", g_statusText, 128, u"Connecting..., please wait.");
+    else
+        GetLangText(u"ConnectMsg", g_statusText, 128,
+                    u"Connect WiFi Microscope and then click [Preview]");
+    SetDlgItemText(IDC_VIDEO, m_streamEndSaid ? StreamEndWords().c_str() : g_statusText);
     g_languageId = row->storedLanguage;
     g_subLanguageId = row->storedSubLanguage;
     SaveWifiSettings();

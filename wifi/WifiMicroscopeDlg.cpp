@@ -26,6 +26,26 @@
 #include "res/WavenorResource.h"
 
 #include <cmath>
+#include <iterator>
+
+namespace {
+
+// The hot keys, one accelerator table each, and what each stands for: a button's click, or a
+// menu item's command where no button gives it.
+struct HotKey {
+    UINT table;
+    int button;
+    UINT menuCommand;
+};
+constexpr HotKey kHotKeys[] = {
+    {IDR_ACCEL_F2, IDC_CAMERA, 0},
+    {IDR_ACCEL_F3, IDC_AVI, 0},
+    {IDR_ACCEL_F4, IDC_AVI, 0},
+    {IDR_ACCEL_F11, 0, ID_RESOLUTION_640},
+    {IDR_ACCEL_F12, 0, ID_RESOLUTION_1280},
+};
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CWifiMicroscopeDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -141,14 +161,41 @@ BOOL CWifiMicroscopeDlg::OnInitDialog() {
     DisableCaptureButtons();
     DisableToolButtons();
 
-    constexpr UINT kAccelTables[] = {IDR_ACCEL_F2, IDR_ACCEL_F3, IDR_ACCEL_F4, IDR_ACCEL_F11,
-                                     IDR_ACCEL_F12};
-    for (int i = 0; i < 5; ++i)
-        m_accel[i] = LoadAccelerators(g_hInstance, MAKEINTRESOURCE(kAccelTables[i]));
+    static_assert(std::size(kHotKeys) == std::size(decltype(m_accel){}));
+    for (size_t i = 0; i < std::size(kHotKeys); ++i)
+        m_accel[i] = LoadAccelerators(g_hInstance, MAKEINTRESOURCE(kHotKeys[i].table));
     return TRUE;
 }
 
 // ---- Input hook ----
+
+namespace {
+
+// Gives a hot key's command as its button or menu item gives it, and only while that item is
+// enabled: with a frame frozen for measuring the Camera and AVI buttons are disabled, and F2 and
+// F3 then take no picture of the live stream and start no recording either. True when the message
+// is one of the keys, which is then swallowed whether it acted or not.
+bool TranslateHotKey(HWND window, const HACCEL (&tables)[std::size(kHotKeys)], MSG* msg) {
+    for (size_t i = 0; i < std::size(kHotKeys); ++i) {
+        if (!tables[i] || !TranslateAccelerator(window, tables[i], msg))
+            continue;
+        const HotKey& key = kHotKeys[i];
+        if (key.button) {
+            HWND button = ::GetDlgItem(window, key.button);
+            if (button && ::IsWindowEnabled(button))
+                ::SendMessage(window, WM_COMMAND, MAKEWPARAM(key.button, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(button));
+        } else {
+            const UINT state = ::GetMenuState(::GetMenu(window), key.menuCommand, MF_BYCOMMAND);
+            if (state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED)))
+                ::SendMessage(window, WM_COMMAND, MAKEWPARAM(key.menuCommand, 0), 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 BOOL CWifiMicroscopeDlg::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONDOWN ||
@@ -162,9 +209,8 @@ BOOL CWifiMicroscopeDlg::PreTranslateMessage(MSG* msg) {
             }
         }
     }
-    for (HACCEL accel : m_accel)
-        if (accel && TranslateAccelerator(m_hWnd, accel, msg))
-            return TRUE;
+    if (TranslateHotKey(m_hWnd, m_accel, msg))
+        return TRUE;
 
     switch (msg->message) {
     case WM_KEYDOWN:
@@ -262,10 +308,26 @@ constexpr int kOtherToolButtons[] = {IDC_CALIBRATION, IDC_OTHER};
 void CWifiMicroscopeDlg::EnableCaptureButtons() {
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PREVIEW), TRUE);
     EnableIds(m_hWnd, kCaptureButtons, TRUE);
+    GreyCaptureMenuItems();
 }
 
 void CWifiMicroscopeDlg::DisableCaptureButtons() {
     EnableIds(m_hWnd, kCaptureButtons, FALSE);
+    GreyCaptureMenuItems();
+}
+
+// Take Picture, Take Video, the timed capture and Device Settings give the buttons' commands,
+// so they are greyed with the buttons: with a frame frozen, Take Picture would otherwise write
+// the live stream's frame of another moment than the one shown.
+void CWifiMicroscopeDlg::GreyCaptureMenuItems() {
+    HMENU bar = ::GetMenu(m_hWnd);
+    if (!bar)
+        return;
+    for (int id : kCaptureButtons) {
+        const bool enabled = ::IsWindowEnabled(::GetDlgItem(m_hWnd, id));
+        ::EnableMenuItem(bar, static_cast<UINT>(id),
+                         MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
 }
 
 void CWifiMicroscopeDlg::EnableToolButtons() {

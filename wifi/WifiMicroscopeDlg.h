@@ -81,6 +81,8 @@ public:
     // ---- Enable sets ----
     void EnableCaptureButtons();
     void DisableCaptureButtons();
+    // The menu items that give the capture buttons' commands, greyed where the button is.
+    void GreyCaptureMenuItems();
     void EnableToolButtons();
     void DisableToolButtons();
     void ResetEffectButtons();

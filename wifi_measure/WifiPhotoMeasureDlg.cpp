@@ -20,6 +20,7 @@
 
 #include <cwchar>
 #include <iterator>
+#include <string_view>
 
 // One entry of the Measure popup: its command, the canvas tool and mode it chooses, the name
 // field 1142 then shows, and the popup's text and icon.
@@ -320,6 +321,14 @@ void CWifiPhotoMeasureDlg::RunTool(const WifiPhotoTool& tool) {
         return;
     m_canvas->SetTool(tool.tool, 1);
     m_canvas->SetToolMode(tool.mode);
+    // The names are fixed English texts; those the language files hold under the name itself
+    // show in the chosen language.
+    constexpr const WCHAR* kNamesInLanguageFiles[] = {u"Rectangle", u"Angle"};
+    for (const WCHAR* name : kNamesInLanguageFiles)
+        if (std::u16string_view(name) == tool.name) {
+            SetDlgItemText(IDC_WPM_TOOL_NAME, Lang(name, name));
+            return;
+        }
     SetDlgItemText(IDC_WPM_TOOL_NAME, tool.name);
 }
 

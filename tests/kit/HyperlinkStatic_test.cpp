@@ -1,6 +1,7 @@
 // The hyperlink control: binding to a dialog's static (text, style, tooltip, underline mode),
-// its colours before, while and after hovering and after a visit, the error texts, and the
-// argument vector of the fallback that starts the program for web pages.
+// its colours before, while and after hovering and after a visit, the error texts, the
+// argument vector of the fallback that starts the program for web pages, and opening through
+// a window's desktop opener, which says an opener that ends with an error.
 #include "kit/HyperlinkStatic.h"
 
 #include "platform/services/ServiceSeams.h"
@@ -9,12 +10,37 @@
 #include "tests/support/Pump.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
 
 using Args = std::vector<std::u16string>;
 using ms::test::PumpUntil;
+
+// The link's dialog, which also stands for the main window: it hands the late failures of its
+// desktop opener to it, as the main windows do.
+class COpenerWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_APP_OPEN_FAILED) {
+            opener.OpenFailed(wp, lp);
+            return 0;
+        }
+        return CWnd::WindowProc(msg, wp, lp);
+    }
+    ms::ui::DesktopOpener opener;
+};
+
+std::vector<std::u16string> Boxes() {
+    std::vector<std::u16string> boxes;
+    for (const ms::test::Shown& s : ms::test::ShownLog())
+        if (s.kind == ms::test::Shown::MessageBox)
+            boxes.push_back(s.text);
+    return boxes;
+}
 
 class HyperlinkTest : public ::testing::Test {
 protected:
@@ -48,7 +74,12 @@ protected:
         return lf.lfUnderline != 0;
     }
 
-    CWnd parent; // no colour handler: the framework hands the message to the link
+    void Click() {
+        SendMessage(parent.m_hWnd, WM_COMMAND, MAKEWPARAM(394, STN_CLICKED),
+                    reinterpret_cast<LPARAM>(stat));
+    }
+
+    COpenerWindow parent; // no colour handler: the framework hands the message to the link
     HWND stat = nullptr;
     CHyperlinkStatic link;
 };
@@ -141,6 +172,76 @@ TEST_F(HyperlinkTest, AClickOpensTheTargetAndOnlyASuccessfulOneVisitsIt) {
     EXPECT_TRUE(link.GetVisited());
     EXPECT_EQ(ColourNow(), RGB(85, 26, 139));
     EXPECT_EQ(ms::test::ShownLog().size(), 1u);
+}
+
+// Through the window's desktop opener a failure is said as the window's other opens say it, in
+// one box with the address and why: no opener starts (at once, and the link stays unvisited),
+// or the opener ends with an error once it ran (its end posted to the window).
+TEST_F(HyperlinkTest, ThroughTheWindowsOpenerAFailureIsSaidWithTheAddressAndWhy) {
+    const std::u16string url = u"https://dorvex.example/support";
+    link.SetUrl(url.c_str());
+    link.OpenThrough(&parent.opener, parent.m_hWnd);
+    ASSERT_TRUE(link.SubclassWindow(stat));
+    struct Case {
+        const char* name;
+        void (*script)();
+        std::u16string reason; // empty: no box
+        bool visited;
+    };
+    const Case cases[] = {
+        {"it opens", [] {}, u"", true},
+        {"no opener starts", [] { ms::test::FailNextLaunch(); },
+         u"No program could be started to open it: the desktop's opener (xdg-open) is missing or "
+         u"cannot run.",
+         false},
+        {"the desktop has no browser", [] { ms::test::ExitNextLaunch(3); },
+         u"The desktop has no program set up to open it.", true},
+        {"the browser fails", [] { ms::test::ExitNextLaunch(4); },
+         u"The desktop could not open it; its opener (xdg-open) ended with the error code 4.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ms::test::ResetSeams();
+        link.SetVisited(false);
+        c.script();
+        Click();
+        ms::test::Pump();
+        ASSERT_EQ(ms::test::Launches().size(), 1u);
+        EXPECT_EQ(ms::test::Launches()[0].argv, (Args{u"xdg-open", url}));
+        EXPECT_EQ(Boxes(), c.reason.empty() ? std::vector<std::u16string>{}
+                                            : std::vector<std::u16string>{u"Can not open\n" + url +
+                                                                          u"\n\n" + c.reason});
+        EXPECT_EQ(link.GetVisited(), c.visited);
+    }
+}
+
+// The opener's end comes from the thread that awaits it: a stand-in xdg-open, the only program
+// in PATH, that finds no browser for the address.
+TEST_F(HyperlinkTest, AnOpenerThatEndsWithAnErrorIsSaidFromItsWatch) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nexit 3\n");
+    opener.close();
+    ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.path().toLocal8Bit().constData(), 1);
+    ms::test::ResetSeams();
+    ms::test::StartProgramsHeadless();
+
+    link.SetUrl(u"https://dorvex.example/");
+    link.OpenThrough(&parent.opener, parent.m_hWnd);
+    ASSERT_TRUE(link.SubclassWindow(stat));
+    Click();
+    const bool said = PumpUntil([] { return !Boxes().empty(); });
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(Boxes(),
+              std::vector<std::u16string>{u"Can not open\nhttps://dorvex.example/\n\n"
+                                          u"The desktop has no program set up to open it."});
+    ms::test::ResetSeams();
 }
 
 TEST(Hyperlink, ErrorTextsNameTheResultCode) {

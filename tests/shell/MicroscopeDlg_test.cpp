@@ -607,6 +607,36 @@ TEST_F(MainWindowTest, AboutBoxTexts) {
     EXPECT_EQ(ok, u"OK");
 }
 
+// The About box's link opens through the window's desktop opener: a browser's opener that
+// starts and then finds no browser is said by the window, also once the box has closed.
+TEST_F(MainWindowTest, TheAboutBoxsLinkThatDoesNotOpenIsSaidAfterTheBoxClosed) {
+    HWND hwnd = Open();
+    // The start's calibration prompt keeps its answer: the seams are not reset here.
+    const std::size_t launchesBefore = ms::test::Launches().size();
+    const std::size_t shownBefore = ms::test::ShownLog().size();
+    ms::test::ExitNextLaunch(3);
+    ms::test::AnswerDialog(IDD_ABOUTBOX, [&](HWND about) {
+        HWND link = GetDlgItem(about, IDC_ABOUT_LINK);
+        SendMessage(about, WM_COMMAND, MAKEWPARAM(IDC_ABOUT_LINK, STN_CLICKED),
+                    reinterpret_cast<LPARAM>(link));
+        SendMessage(about, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(hwnd, WM_COMMAND, ID_ABOUT_BOX, 0);
+    Pump();
+    ASSERT_EQ(ms::test::Launches().size(), launchesBefore + 1);
+    EXPECT_EQ(ms::test::Launches().back().argv,
+              (std::vector<std::u16string>{u"xdg-open", kMakerWebAddress}));
+    std::vector<std::u16string> boxes;
+    const auto& shown = ms::test::ShownLog();
+    for (std::size_t i = shownBefore; i < shown.size(); ++i)
+        if (shown[i].kind == ms::test::Shown::MessageBox)
+            boxes.push_back(shown[i].text);
+    EXPECT_EQ(boxes,
+              std::vector<std::u16string>{u"Can not open\n" + std::u16string(kMakerWebAddress) +
+                                          u"\n\nThe desktop has no program set up to "
+                                          u"open it."});
+}
+
 TEST_F(MainWindowTest, AboutButtonPopupOpensTheAboutBox) {
     HWND hwnd = Open();
     bool aboutShown = false;

@@ -43,6 +43,35 @@ TEST_F(WifiLiveViewTest, PreviewShowsTheStreamAndItsSizeFromOneStreamRequest) {
     EXPECT_EQ(shown.height(), 480);
 }
 
+// The video area's own text follows a change of language, from the chosen file: the prompt
+// before the first Preview, and after it the connecting text, which a stalled stream shows too.
+TEST_F(WifiLiveViewTest, TheVideoAreasTextFollowsAChangeOfLanguage) {
+    for (const char* name : {"English1252.ini", "German1252.ini"})
+        fs::copy_file(fs::path(MS_LANG_DIR) / name, program_ / name);
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    const struct {
+        UINT command;
+        const char16_t* prompt;
+        const char16_t* connecting;
+    } cases[] = {
+        {ID_LANG_GERMAN, u"WiFi-Mikroskop verbinden und dann auf [Vorschau] klicken",
+         u"Verbindung wird hergestellt, bitte warten..."},
+        {ID_LANG_ENGLISH, u"Connect WiFi Microscope and then click [Preview]",
+         u"Connecting..., please wait."},
+    };
+    for (const auto& c : cases) {
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(Text(Item(IDC_VIDEO)), c.prompt);
+    }
+    Command(IDC_PREVIEW);
+    for (const auto& c : cases) {
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(Text(Item(IDC_VIDEO)), c.connecting);
+    }
+}
+
 TEST_F(WifiLiveViewTest, SnapshotsAreNamedByTheSecondListedAndNeverOverwritten) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
@@ -797,6 +826,36 @@ TEST_F(FrozenFrameTest, FreezingShowsTheFrameAndPreviewUnfreezesWithoutANewStrea
     EXPECT_FALSE(dlg_->ToggleButton(IDC_MIRROR)->IsPressed());
     ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > framesBefore + 3; }, 60s));
     EXPECT_EQ(camera.StreamRequests(), 1);
+}
+
+// While an effect holds the picture the Camera and AVI buttons are disabled, and so are their
+// keys: F2 writes no picture of the live stream and F3 and F4 open no Recorder Setting, whether
+// the still view or the window has the key. Preview gives the keys back with the buttons.
+TEST_F(FrozenFrameTest, KeysActOnlyWhereTheirButtonsDo) {
+    TestCameraProcess camera("normal");
+    FreezeWith(camera, IDC_MIRROR);
+    ASSERT_FALSE(IsWindowEnabled(Item(IDC_CAMERA)));
+    ASSERT_FALSE(IsWindowEnabled(Item(IDC_AVI)));
+    for (HWND target : {dlg_->StillView()->m_hWnd, dlg_->m_hWnd})
+        for (WPARAM key : {VK_F2, VK_F3, VK_F4}) {
+            PostMessage(target, WM_KEYDOWN, key, 0);
+            ms::test::Pump();
+        }
+    dlg_->FinishSnapshots();
+    ms::test::Pump();
+    EXPECT_TRUE(FilesIn(Pictures()).empty());
+    EXPECT_TRUE(dlg_->pictures.empty());
+    EXPECT_EQ(CountSound(u"#181"), 0);
+    for (const auto& shown : ms::test::ShownLog())
+        EXPECT_NE(shown.templateId, UINT(IDD_WIFI_RECORDER_SETTING));
+    EXPECT_EQ(CountSound(u"#180"), 0);
+    EXPECT_EQ(g_isRecording, 0);
+    EXPECT_NE(dlg_->StillView(), nullptr);
+
+    Command(IDC_PREVIEW);
+    PressKey(VK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->pictures.size() == 1; }));
+    EXPECT_EQ(FilesIn(Pictures()).size(), 1u);
 }
 
 // Each effect on the frozen frame: the first press changes the picture, and where the effect

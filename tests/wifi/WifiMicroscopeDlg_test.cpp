@@ -380,13 +380,27 @@ TEST_F(WifiMainWindowTest, BeforePreviewOnlyPreviewSaveAndTheTabsWork) {
                            row.id == IDC_PICTURE_TAB || row.id == IDC_VIDEO_TAB;
         EXPECT_EQ(IsWindowEnabled(Item(row.id)) != 0, works);
     }
-    // The hot keys give their commands; F2 takes no picture without a stream; Esc and Enter
-    // never close the window.
-    dlg_->commands.clear();
-    for (WPARAM key : {VK_F2, VK_F3, VK_F4, VK_F11, VK_F12, VK_ESCAPE, VK_RETURN})
-        PressKey(key);
-    EXPECT_EQ(dlg_->commands, (std::vector<UINT>{IDC_CAMERA, IDC_AVI, IDC_AVI, ID_RESOLUTION_640,
-                                                 ID_RESOLUTION_1280}));
+    // The hot keys act only where their buttons and menu items do: without a stream the Camera
+    // and AVI buttons are disabled, so F2, F3 and F4 give nothing, while F11 and F12 give their
+    // menu items' commands, and nothing once those items are greyed. Esc and Enter never close
+    // the window.
+    const auto givenByKeys = [&](std::initializer_list<WPARAM> keys) {
+        dlg_->commands.clear();
+        for (WPARAM key : keys)
+            PressKey(key);
+        std::vector<UINT> given; // leaving out the key tables' own ids, which nothing handles
+        for (UINT command : dlg_->commands)
+            if (command == IDC_CAMERA || command == IDC_AVI || command == ID_RESOLUTION_640 ||
+                command == ID_RESOLUTION_1280)
+                given.push_back(command);
+        return given;
+    };
+    EXPECT_EQ(givenByKeys({VK_F2, VK_F3, VK_F4, VK_F11, VK_F12, VK_ESCAPE, VK_RETURN}),
+              (std::vector<UINT>{ID_RESOLUTION_640, ID_RESOLUTION_1280}));
+    HMENU bar = GetMenu(hwnd);
+    EnableMenuItem(bar, ID_RESOLUTION_640, MF_BYCOMMAND | MF_GRAYED);
+    EXPECT_EQ(givenByKeys({VK_F11, VK_F12}), std::vector<UINT>{ID_RESOLUTION_1280});
+    EnableMenuItem(bar, ID_RESOLUTION_640, MF_BYCOMMAND | MF_ENABLED);
     EXPECT_TRUE(IsWindow(hwnd));
     EXPECT_TRUE(IsWindowVisible(hwnd));
     EXPECT_EQ(FilesIn(program_ / "Favorite" / "Picture"), 0);
@@ -405,7 +419,22 @@ TEST_F(WifiMainWindowTest, BeforePreviewOnlyPreviewSaveAndTheTabsWork) {
     dlg_->EnableCaptureButtons();
     for (int id : {IDC_PREVIEW, IDC_CAMERA, IDC_AVI, IDC_CLOCK, IDC_SETTING, IDC_EMAIL})
         EXPECT_TRUE(IsWindowEnabled(Item(id))) << id;
+    EXPECT_EQ(givenByKeys({VK_F2, VK_F3, VK_F4}),
+              (std::vector<UINT>{IDC_CAMERA, IDC_AVI, IDC_AVI}));
+    // The menu items of the capture buttons' commands are greyed with the buttons, also in the
+    // menu bar a change of language builds anew.
+    const auto greyed = [&] {
+        std::vector<bool> out;
+        for (UINT id : {IDC_CAMERA, IDC_AVI, IDC_CLOCK, IDC_SETTING})
+            out.push_back(GetMenuState(GetMenu(hwnd), id, MF_BYCOMMAND) & MF_GRAYED);
+        return out;
+    };
+    EXPECT_EQ(greyed(), std::vector<bool>(4, false));
     dlg_->DisableCaptureButtons();
+    EXPECT_TRUE(givenByKeys({VK_F2, VK_F3, VK_F4}).empty());
+    EXPECT_EQ(greyed(), std::vector<bool>(4, true));
+    SendMessage(hwnd, WM_COMMAND, ID_LANG_ENGLISH, 0);
+    EXPECT_EQ(greyed(), std::vector<bool>(4, true));
     dlg_->EnableToolButtons();
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_PREVIEW)));
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_SAVE)));

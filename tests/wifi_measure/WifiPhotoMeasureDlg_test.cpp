@@ -122,6 +122,27 @@ TEST_F(PhotoMeasureDlgTest, TheStoredCalibrationOfTheMagnificationMeasuresTheLin
     EXPECT_TRUE(lock.Shapes().IsEmpty());
 }
 
+// The tool names that the language files hold show in the chosen language; the others stay
+// the fixed English names.
+TEST_F(PhotoMeasureDlgTest, ToolNamesTheLanguageFileHoldsShowInItsLanguage) {
+    UseLanguage("German1252.ini");
+    const struct {
+        UINT command;
+        const char16_t* name;
+    } cases[] = {
+        {ID_WPM_TOOL_RECTANGLE, u"Rechteck"},
+        {ID_WPM_TOOL_ANGLE, u"Winkel"},
+        {ID_WPM_TOOL_LINE, u"Line"},
+    };
+    Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+        for (const auto& c : cases) {
+            ms::test::ChoosePopupCommand(c.command);
+            Press(d.m_hWnd, IDC_WPM_MEASURE);
+            EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_TOOL_NAME), c.name) << c.command;
+        }
+    });
+}
+
 TEST_F(PhotoMeasureDlgTest, ACalibrationOnTheCanvasIsShownStoredAndHandedToTheMainWindow) {
     Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
         Press(d.m_hWnd, IDC_WPM_CALIBRATION);
