@@ -280,9 +280,11 @@ DWORD CTimedCaptureDlg::WorkerMain(LPVOID parameter) {
         const ULONGLONG first = GetTickCount64();
         int requested = 0;
         for (int i = 1; i <= series->frameCount && running.load(); ++i) {
-            ::PostMessage(series->requestWindow, series->requestMessage,
-                          reinterpret_cast<WPARAM>(series->dialog), series->series);
-            requested = i;
+            // A request no window received gets no answer to wait for.
+            if (series->requestWindow &&
+                ::PostMessage(series->requestWindow, series->requestMessage,
+                              reinterpret_cast<WPARAM>(series->dialog), series->series))
+                ++requested;
             const ULONGLONG due = first + series->intervalMs * static_cast<ULONGLONG>(i);
             while (running.load() && GetTickCount64() < due)
                 Sleep(10);

@@ -51,8 +51,9 @@ std::u16string TimedSeriesTally::Message() const {
     if (NotTaken() == 0)
         return {};
     // Numbers after the texts, so that a translation needs no placeholders.
-    std::u16string text = Lang(u"TimedTaken", u"Pictures taken by the timed capture:") + u" " +
-                          Number(m_written) + u" / " + Number(Answered());
+    // The dialog's own word for the pictures written, whose count it shows.
+    std::u16string text =
+        Lang(u"Completed", u"Completed") + u": " + Number(m_written) + u" / " + Number(Answered());
     if (m_noPicture > 0)
         text += u"\n" + Lang(u"TimedNoPicture", u"Not taken, no picture came from the camera:") +
                 u" " + Number(m_noPicture);

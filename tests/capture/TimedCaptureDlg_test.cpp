@@ -217,7 +217,7 @@ TEST(TimedSeriesTallyTest, TheMessageCountsThePicturesNotTakenByReason) {
     const A full{A::NotWritten, u"/p/2.jpg", u"No space left on device"};
     const A readOnly{A::NotWritten, u"/p/3.jpg", u"Permission denied"};
     const A unknown{A::NotWritten, u"/p/4.jpg", {}};
-    const std::u16string taken = u"Pictures taken by the timed capture: ";
+    const std::u16string taken = u"Completed: ";
     const std::u16string noPicture = u"\nNot taken, no picture came from the camera: ";
     const std::u16string notWritten = u"\nNot taken, the file could not be written: ";
     const struct {
@@ -299,7 +299,7 @@ TEST_F(TimedCaptureTest, CompletedCountsThePicturesWrittenAndOneMessageSaysTheOt
     EXPECT_EQ(g_overs.size(), 1u);
     ASSERT_EQ(MessageBoxes(), 1);
     EXPECT_EQ(ms::test::ShownLog().back().text,
-              u"Pictures taken by the timed capture: 1 / 4\n"
+              u"Completed: 1 / 4\n"
               u"Not taken, no picture came from the camera: 2\n"
               u"Not taken, the file could not be written: 1\n/p/3.jpg\nPermission denied");
     EXPECT_EQ(dlg.Tally().Written(), 1);
@@ -355,7 +355,7 @@ TEST_F(TimedCaptureTest, StopOrCancelDuringASeriesSaysWhatWasNotTakenSoFar) {
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         ASSERT_EQ(MessageBoxes(), 1);
         EXPECT_EQ(ms::test::ShownLog().back().text,
-                  u"Pictures taken by the timed capture: 1 / 2\n"
+                  u"Completed: 1 / 2\n"
                   u"Not taken, no picture came from the camera: 1");
         EXPECT_FALSE(
             TellTimedCapture(writing.at(0), {TimedPictureAnswer::NotWritten, u"/p/3.jpg", {}}));

@@ -945,7 +945,7 @@ TEST_F(SnapshotRoadTest, ATimedSeriesCountsTheStillsWrittenAndSaysTheOthersOnce)
     for (const auto& shown : ms::test::ShownLog())
         boxes += shown.kind == ms::test::Shown::MessageBox;
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(ms::test::ShownLog().back().text, u"Pictures taken by the timed capture: 1 / 4\n"
+    EXPECT_EQ(ms::test::ShownLog().back().text, u"Completed: 1 / 4\n"
                                                 u"Not taken, no picture came from the camera: 2\n"
                                                 u"Not taken, the file could not be written: 1\n" +
                                                     notWritten + u"\n" + reason);

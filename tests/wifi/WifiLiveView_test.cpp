@@ -633,7 +633,7 @@ TEST_F(WifiLiveViewTest, TimedCaptureCountsTheSnapshotsWrittenAndSaysTheOthersOn
     const std::u16string reason =
         ms::FromUtf8(std::strerror(fs::is_directory(locked) ? EACCES : ENOTDIR));
     EXPECT_EQ(ms::test::ShownLog().back().text,
-              u"Pictures taken by the timed capture: 2 / 4\n"
+              u"Completed: 2 / 4\n"
               u"Not taken, no picture came from the camera: 1\n"
               u"Not taken, the file could not be written: 1\n" +
                   ms::FromUtf8((locked / "20260304050613.png").string()) + u"\n" + reason);
