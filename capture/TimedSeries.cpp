@@ -50,8 +50,8 @@ void TimedSeriesTally::Add(const TimedPictureAnswer& answer) {
 std::u16string TimedSeriesTally::Message() const {
     if (NotTaken() == 0)
         return {};
-    // Numbers after the texts, so that a translation needs no placeholders.
-    // The dialog's own word for the pictures written, whose count it shows.
+    // First the dialog's own word for the pictures written, whose count it shows. The numbers
+    // follow the texts, so that a translation needs no placeholders.
     std::u16string text =
         Lang(u"Completed", u"Completed") + u": " + Number(m_written) + u" / " + Number(Answered());
     if (m_noPicture > 0)

@@ -7,7 +7,7 @@
 // dialog counts the pictures written and says those not taken once per series. A request of
 // wParam 0 belongs to no series: a picture like any other.
 //
-// Everything here runs on the user-interface thread.
+// The messages run on the user-interface thread.
 #pragma once
 
 #include "platform/win/WinTypes.h"

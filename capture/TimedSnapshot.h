@@ -6,8 +6,9 @@
 #include "capture/TimedCaptureDlg.h"
 
 // Posted by the timed-capture worker to the main window, with the series (TimedSeriesOf); the
-// main window answers it with RequestTimedSnapshot. Above the main window's own private
-// messages (WM_APP + 1 to WM_APP + 13), so no handler of theirs takes it.
+// main window asks for a still with RequestTimedSnapshot and answers the series once the still
+// is written or cannot be. Above the main window's own private messages (WM_APP + 1 to
+// WM_APP + 13), so no handler of theirs takes it.
 #define WM_APP_TIMED_SNAPSHOT (WM_APP + 14)
 // Sent by the timed-capture dialog to the main window when a series is over, as the profile's
 // overMessage.
