@@ -13,8 +13,12 @@
 
 namespace {
 
-// Worker -> dialog: picture wParam has been requested.
-constexpr UINT WM_TIMED_PICTURE = WM_APP + 1;
+// Worker -> dialog: series lParam made wParam requests and waited its last interval.
+constexpr UINT WM_TIMED_SERIES_END = WM_APP + 1;
+// Dialog -> itself: every request of series lParam is answered, after its end.
+constexpr UINT WM_TIMED_SERIES_SETTLED = WM_APP + 3;
+static_assert(WM_TIMED_PICTURE_ANSWER != WM_TIMED_SERIES_END &&
+              WM_TIMED_PICTURE_ANSWER != WM_TIMED_SERIES_SETTLED);
 
 // The picture count of a series.
 constexpr int kMinFrames = 1;
@@ -71,6 +75,7 @@ struct CTimedCaptureDlg::Series {
     SYSTEMTIME start{};
     ULONGLONG intervalMs = 0;
     int frameCount = 0;
+    LPARAM series = 0;
     HWND dialog = nullptr;
     HWND requestWindow = nullptr;
     UINT requestMessage = 0;
@@ -81,7 +86,9 @@ struct CTimedCaptureDlg::Series {
 BEGIN_MESSAGE_MAP(CTimedCaptureDlg, CDialog)
 ON_BN_CLICKED(IDC_TC_START, OnStart)
 ON_EN_KILLFOCUS(IDC_TC_FRAMES, OnFramesKillFocus)
-ON_MESSAGE(WM_TIMED_PICTURE, OnPictureRequested)
+ON_MESSAGE(WM_TIMED_PICTURE_ANSWER, OnPictureAnswer)
+ON_MESSAGE(WM_TIMED_SERIES_END, OnSeriesEnd)
+ON_MESSAGE(WM_TIMED_SERIES_SETTLED, OnSeriesSettled)
 END_MESSAGE_MAP()
 
 CTimedCaptureDlg::CTimedCaptureDlg(TimedCaptureProfile profile, HWND requestWindow, CWnd* parent)
@@ -201,6 +208,7 @@ void CTimedCaptureDlg::OnStart() {
     // Waiting here (10 ms at most) keeps a quick Start after Stop from running two workers.
     StopWorker();
     SetDlgItemText(IDC_TC_START, startText);
+    CloseSeries(m_seriesEnded);
 }
 
 void CTimedCaptureDlg::StartSeries() {
@@ -220,6 +228,7 @@ void CTimedCaptureDlg::StartSeries() {
                           static_cast<ULONGLONG>(m_intervalSeconds)) *
                          1000u;
     series->frameCount = m_frameCount;
+    series->series = ++m_series;
     series->dialog = m_hWnd;
     series->requestWindow = m_requestWindow;
     series->requestMessage = m_profile.requestMessage;
@@ -237,6 +246,11 @@ void CTimedCaptureDlg::StartSeries() {
     }
     series.release(); // the worker owns it now
     CloseHandle(thread);
+    m_seriesOpen = true;
+    m_seriesEnded = false;
+    m_requested = 0;
+    m_tally = TimedSeriesTally();
+    SetDlgItemInt(IDC_TC_COMPLETED, 0);
     WCHAR stopText[256];
     GetLangText(u"Stop", stopText, 256, u"Stop");
     SetDlgItemText(IDC_TC_START, stopText);
@@ -261,27 +275,86 @@ DWORD CTimedCaptureDlg::WorkerMain(LPVOID parameter) {
 
     if (started) {
         // Each picture is due one interval after the one before, counted from the first, so
-        // the series does not drift by the time the posting takes.
+        // the series does not drift by the time the posting takes; a picture that could not be
+        // taken is not taken again later, so the series keeps its times and its length.
         const ULONGLONG first = GetTickCount64();
+        int requested = 0;
         for (int i = 1; i <= series->frameCount && running.load(); ++i) {
-            ::PostMessage(series->requestWindow, series->requestMessage, 0, 0);
-            ::PostMessage(series->dialog, WM_TIMED_PICTURE, static_cast<WPARAM>(i), 0);
+            // A request no window received gets no answer to wait for.
+            if (series->requestWindow &&
+                ::PostMessage(series->requestWindow, series->requestMessage,
+                              reinterpret_cast<WPARAM>(series->dialog), series->series))
+                ++requested;
             const ULONGLONG due = first + series->intervalMs * static_cast<ULONGLONG>(i);
             while (running.load() && GetTickCount64() < due)
                 Sleep(10);
         }
         if (running.load())
-            ::PostMessage(series->dialog, WM_CLOSE, 0, 0);
+            ::PostMessage(series->dialog, WM_TIMED_SERIES_END, static_cast<WPARAM>(requested),
+                          series->series);
     }
     SetEvent(series->quitEvent);
     return 0;
 }
 
-LRESULT CTimedCaptureDlg::OnPictureRequested(WPARAM count, LPARAM) {
-    // A count that arrives after Stop belongs to the series that was stopped.
-    if (m_running.load())
-        SetDlgItemInt(IDC_TC_COMPLETED, static_cast<UINT>(count));
+LRESULT CTimedCaptureDlg::OnPictureAnswer(WPARAM series, LPARAM answer) {
+    // An answer that arrives after Stop belongs to the series that was stopped: its window
+    // says a failure itself.
+    if (!m_seriesOpen || static_cast<LPARAM>(series) != m_series || !answer)
+        return FALSE;
+    m_tally.Add(*reinterpret_cast<const TimedPictureAnswer*>(answer));
+    SetDlgItemInt(IDC_TC_COMPLETED, static_cast<UINT>(m_tally.Written()));
+    // Not here: the window that answers is in the middle of its own work, and the end's message
+    // is modal.
+    if (m_seriesEnded && m_tally.Answered() >= m_requested)
+        PostMessage(WM_TIMED_SERIES_SETTLED, 0, m_series);
+    return TRUE;
+}
+
+LRESULT CTimedCaptureDlg::OnSeriesEnd(WPARAM requested, LPARAM series) {
+    if (!m_seriesOpen || series != m_series)
+        return 0;
+    m_seriesEnded = true;
+    m_requested = static_cast<int>(requested);
+    // The last picture's interval has passed: a request still waiting for its frame missed
+    // its time, and no picture comes for it after the series.
+    if (m_profile.overMessage) {
+        const LRESULT missed = ::SendMessage(m_requestWindow, m_profile.overMessage,
+                                             reinterpret_cast<WPARAM>(m_hWnd), m_series);
+        for (LRESULT i = 0; i < missed; ++i)
+            m_tally.Add(TimedPictureAnswer{TimedPictureAnswer::NoPicture, {}, {}});
+    }
+    SettleIfAnswered();
     return 0;
+}
+
+LRESULT CTimedCaptureDlg::OnSeriesSettled(WPARAM, LPARAM series) {
+    if (m_seriesOpen && series == m_series)
+        SettleIfAnswered();
+    return 0;
+}
+
+void CTimedCaptureDlg::SettleIfAnswered() {
+    // Pictures still being written keep the dialog open with its count until they are on disk.
+    if (!m_seriesEnded || m_tally.Answered() < m_requested)
+        return;
+    OnCancel();
+}
+
+void CTimedCaptureDlg::CloseSeries(bool ended) {
+    if (!m_seriesOpen)
+        return;
+    // Closed first, so that nothing answered during the message counts in a series said.
+    m_seriesOpen = false;
+    // Stopped or left, the series takes no picture afterwards: a request waiting for a frame
+    // is let go, uncounted, since the operator called it off (after the series' end it was
+    // let go and counted then).
+    if (!ended && m_profile.overMessage && ::IsWindow(m_requestWindow))
+        ::SendMessage(m_requestWindow, m_profile.overMessage, reinterpret_cast<WPARAM>(m_hWnd),
+                      m_series);
+    const std::u16string message = m_tally.Message();
+    if (!message.empty())
+        MessageBox(message.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CTimedCaptureDlg::StopWorker() {
@@ -296,5 +369,6 @@ void CTimedCaptureDlg::OnOK() {
 
 void CTimedCaptureDlg::OnCancel() {
     StopWorker();
+    CloseSeries(m_seriesEnded);
     CDialog::OnCancel();
 }

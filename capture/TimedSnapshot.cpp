@@ -15,6 +15,7 @@ TimedCaptureProfile TessaryTimedCapture() {
     profile.intervalSeconds = 3;
     profile.frameCount = 8;
     profile.requestMessage = WM_APP_TIMED_SNAPSHOT;
+    profile.overMessage = WM_APP_TIMED_SERIES_OVER;
     profile.estimateHundredths = [](int frameCount) {
         long long frameBytes;
         {

@@ -1,13 +1,18 @@
 // What Tessary's timed capture asks of the capture window: the dialog's defaults, the request
-// message the worker posts to the main window, and the estimate from the last frame's size.
+// message the worker posts to the main window and the one that ends a series, and the estimate
+// from the last frame's size.
 #pragma once
 
 #include "capture/TimedCaptureDlg.h"
 
-// Posted by the timed-capture worker to the main window, wParam and lParam 0; the main window
-// answers it with RequestTimedSnapshot. Above the main window's own private messages
-// (WM_APP + 1 to WM_APP + 13), so no handler of theirs takes it.
+// Posted by the timed-capture worker to the main window, with the series (TimedSeriesOf); the
+// main window asks for a still with RequestTimedSnapshot and answers the series once the still
+// is written or cannot be. Above the main window's own private messages (WM_APP + 1 to
+// WM_APP + 13), so no handler of theirs takes it.
 #define WM_APP_TIMED_SNAPSHOT (WM_APP + 14)
+// Sent by the timed-capture dialog to the main window when a series is over, as the profile's
+// overMessage.
+#define WM_APP_TIMED_SERIES_OVER (WM_APP + 17)
 
 // Asks the frame callback to hand the next frame over as a still, as the Camera button does.
 void RequestTimedSnapshot();

@@ -106,9 +106,13 @@ void CMicroscopeDlg::OnTimedCapture() {
     dialog.DoModal();
 }
 
-LRESULT CMicroscopeDlg::OnTimedSnapshot(WPARAM, LPARAM) {
-    RequestTimedSnapshot();
+LRESULT CMicroscopeDlg::OnTimedSnapshot(WPARAM series, LPARAM number) {
+    m_stills.RequestTimed(TimedSeriesOf(series, number));
     return 0;
+}
+
+LRESULT CMicroscopeDlg::OnTimedSeriesOver(WPARAM series, LPARAM number) {
+    return m_stills.LetGoTimed(TimedSeriesOf(series, number));
 }
 
 LRESULT CMicroscopeDlg::OnFormatNotStored(WPARAM, LPARAM) {

@@ -119,6 +119,7 @@ ON_BN_CLICKED(IDC_BTN_CAMERA, OnCamera)
 ON_BN_CLICKED(IDC_BTN_TIMER, OnTimedCapture)
 ON_BN_CLICKED(IDC_BTN_VIDEO_SETTING, OnVideoSetting)
 ON_MESSAGE(WM_APP_TIMED_SNAPSHOT, OnTimedSnapshot)
+ON_MESSAGE(WM_APP_TIMED_SERIES_OVER, OnTimedSeriesOver)
 ON_MESSAGE(WM_APP_FORMAT_NOT_STORED, OnFormatNotStored)
 ON_MESSAGE(WM_APP_STILL_WRITTEN, OnStillWritten)
 // Live measuring: the measurement bar's buttons, the calibrate popup, the typed magnification,

@@ -177,8 +177,9 @@ protected:
     afx_msg void OnTimedCapture();
     afx_msg void OnVideoSetting();
     afx_msg void OnRecord() { m_recorder.OnRecord(); }
-    // A still asked for by the timed capture's worker.
+    // A still asked for by the timed capture's worker, and the end of its series.
     afx_msg LRESULT OnTimedSnapshot(WPARAM, LPARAM);
+    afx_msg LRESULT OnTimedSeriesOver(WPARAM, LPARAM);
     // The capture window could not store the size the operator chose.
     afx_msg LRESULT OnFormatNotStored(WPARAM, LPARAM);
 

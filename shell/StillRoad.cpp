@@ -8,6 +8,7 @@
 #include "capture/CaptureWnd.h"
 #include "capture/GrabberCallbacks.h"
 #include "capture/LiveShapes.h"
+#include "capture/TimedSnapshot.h"
 #include "measure/Units.h"
 #include "shell/SnapshotOverlays.h"
 
@@ -26,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -279,8 +281,9 @@ void StillRoad::Place(int mode, Composed& out) {
 }
 
 // After the write (or its failure): the taken name counted or given back, a snapshot's failure
-// said. Save's result for `mode`.
-int StillRoad::Finished(const Composed& still, bool written, int mode) {
+// said (to its timed series, when it has one that still runs). Save's result for `mode`.
+int StillRoad::Finished(const Composed& still, bool written, int mode,
+                        const TimedSeriesRef& series) {
     const StillTarget& target = still.target;
     if (target.reserved) {
         if (written)
@@ -291,7 +294,8 @@ int StillRoad::Finished(const Composed& still, bool written, int mode) {
     }
     if (mode < 0 || mode > 2)
         return still.composed ? 1 : 0;
-    if (!written && mode == 0) {
+    if (!written && mode == 0 &&
+        !TellTimedCapture(series, {TimedPictureAnswer::NotWritten, still.path, still.reason})) {
         // The operator would otherwise believe the picture was taken; the system's reason
         // follows the path, as a failed recording says it.
         std::u16string message = u"Picture Error\n" + still.path;
@@ -321,16 +325,23 @@ int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode) {
 
 void StillRoad::Hand(WPARAM source, const CString& magnification) {
     ms::CopyBounded(m_state.zoomText, 24, magnification.GetString());
+    // While live measuring waits for a frozen frame this one becomes it: the timed capture's
+    // picture still waits for a frame of its own.
+    const TimedSeriesRef series = m_state.freezeRequest.load() == 1
+                                      ? TimedSeriesRef{}
+                                      : std::exchange(m_timedRequest, TimedSeriesRef{});
     // Only the values the still is made of are taken here, and its name; the still writer
     // composes, encodes and writes it, so that the UI thread keeps showing the preview.
     auto scene = std::make_unique<StillScene>();
     Composed still;
-    if (!Take(nullptr, 0, true, *scene, still))
+    if (!Take(nullptr, 0, true, *scene, still)) {
+        TellTimedCapture(series, {TimedPictureAnswer::NoPicture, {}, {}});
         return;
+    }
     still.composed = true;
     Place(0, still);
     if (still.target.path.empty()) {
-        Finished(still, false, 0);
+        Finished(still, false, 0, series);
         return;
     }
     if (!m_writer)
@@ -340,7 +351,26 @@ void StillRoad::Hand(WPARAM source, const CString& magnification) {
     job.target = still.target;
     job.source = source;
     job.shutter = g_snapshotPending.load() == 1;
+    job.series = series;
     m_writer->Write(std::move(job));
+}
+
+void StillRoad::RequestTimed(const TimedSeriesRef& series) {
+    if (m_timedRequest)
+        TellTimedCapture(std::exchange(m_timedRequest, TimedSeriesRef{}),
+                         {TimedPictureAnswer::NoPicture, {}, {}});
+    m_timedRequest = series;
+    RequestTimedSnapshot();
+}
+
+int StillRoad::LetGoTimed(const TimedSeriesRef& series) {
+    if (!m_timedRequest || m_timedRequest.dialog != series.dialog ||
+        m_timedRequest.series != series.series)
+        return 0;
+    m_timedRequest = TimedSeriesRef{};
+    if (g_snapshotSource.load() == 0)
+        g_snapshotRequest = 0;
+    return 1;
 }
 
 void StillRoad::TakeWritten(bool shutDown) {
@@ -352,7 +382,7 @@ void StillRoad::TakeWritten(bool shutDown) {
         still.target = job.target;
         still.reason = job.reason;
         still.composed = true;
-        if (!Finished(still, job.written, 0))
+        if (!Finished(still, job.written, 0, job.series))
             continue;
         // The strip lists the picture just written, whatever stills followed it meanwhile.
         ms::CopyBounded(m_state.lastSnapshotPath, MAX_PATH, job.target.path.c_str());
@@ -363,6 +393,8 @@ void StillRoad::TakeWritten(bool shutDown) {
         // The shutter sounds only for a picture that exists.
         if (job.shutter)
             PlaySound(MAKEINTRESOURCE(IDR_SOUND_SHUTTER), g_hInstance, SND_RESOURCE | SND_ASYNC);
+        // Counted once it is in the strip.
+        TellTimedCapture(job.series, {TimedPictureAnswer::Written, job.target.path, {}});
     }
 }
 

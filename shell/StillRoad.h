@@ -13,6 +13,8 @@
 #include "shell/SnapshotNames.h"
 #include "shell/StillWriter.h"
 
+#include "capture/TimedSeries.h"
+
 #include "imaging/DibImage.h"
 
 #include "platform/mfc/AfxWin.h"
@@ -52,10 +54,20 @@ public:
     int Save(BYTE* bits, DWORD byteSize, int mode);
     // The still hand-over: a snapshot of the frame the grabber copied for it (the copy itself,
     // taken from the grabber) with `magnification` in its name, handed to the still writer.
+    // The still answers the timed capture's request that waits for a frame, if one does.
     void Hand(WPARAM source, const CString& magnification);
+    // A timed capture's picture (`series` empty for none): the next frame becomes a still, as
+    // for the Camera command. A picture of a series that still waits for its frame missed its
+    // time and is answered so: one frame never serves two of a series' pictures.
+    void RequestTimed(const TimedSeriesRef& series);
+    // The series is over: its picture still waiting for a frame is let go, and its request
+    // with it unless the device's button raised one meanwhile, so that no picture comes after
+    // the series. 1 when there was one, else 0.
+    int LetGoTimed(const TimedSeriesRef& series);
     // Lists each written still (and makes the shutter sound while a Camera command asked for
     // it; restarts the graph, unless `shutDown`, after a still of the device's button or during
-    // a recording) or reports its failure.
+    // a recording) or reports its failure; a timed capture's still is told to its series, which
+    // says a failure for the whole series.
     void TakeWritten(bool shutDown);
     // Waits until every still handed over is written, then takes them as above.
     void Finish(bool shutDown);
@@ -78,11 +90,12 @@ private:
     void Place(int mode, Composed& out);
     bool Freeze(BYTE* bits, DWORD byteSize);
     bool ReserveSnapshotName(const SYSTEMTIME& now, long long& number, bool& named);
-    int Finished(const Composed& still, bool written, int mode);
+    int Finished(const Composed& still, bool written, int mode, const TimedSeriesRef& series = {});
 
     CWnd& m_window;
     StillState& m_state;
     SnapshotNumbering m_numbering;         // the picture folder's numbers, kept between stills
     std::unique_ptr<StillWriter> m_writer; // made with the first still
     std::function<void()> m_listSnapshot;
+    TimedSeriesRef m_timedRequest; // the timed capture's picture waiting for its frame
 };

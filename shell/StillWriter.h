@@ -20,6 +20,8 @@
 
 #include "shell/StillPicture.h"
 
+#include "capture/TimedSeries.h"
+
 #include "platform/win/WinTypes.h"
 #include "platform/win/core/TempFiles.h"
 
@@ -60,6 +62,7 @@ public:
         StillTarget target;    // reserved beforehand
         WPARAM source = 0;     // as the hand-over's wParam
         bool shutter = false;  // a written still plays the shutter sound
+        TimedSeriesRef series; // the timed capture it was taken for, told how it ended
         bool written = false;  // the result, once written
         std::u16string reason; // why it could not be written, in the system's words, if known
     };

@@ -17,6 +17,7 @@
 // the encoding nor that reading holds up the live view.
 #pragma once
 
+#include "capture/TimedSeries.h"
 #include "media/ThumbnailStripCore.h"
 
 #include "imaging/DibImage.h"
@@ -51,6 +52,7 @@ public:
         std::u16string path;
         SIZE thumbnailSize{};     // the file list's slot, for its thumbnail; empty for none
         bool keepPicture = false; // read the written file back into `picture`
+        TimedSeriesRef series;    // the timed capture it was taken for, told how it ended
         bool written = false;     // the result, once written
         std::u16string reason;    // why it could not be written, in the system's words, if known
         ThumbPicture thumbnail;   // once written, when thumbnailSize was given

@@ -152,14 +152,19 @@ void CWifiMicroscopeDlg::ReleasePlayer() {
 }
 
 void CWifiMicroscopeDlg::TakeSnapshot() {
+    TakeSnapshotFor(TimedSeriesRef{});
+}
+
+bool CWifiMicroscopeDlg::TakeSnapshotFor(const TimedSeriesRef& series) {
     if (m_playing != 1 || !m_stream)
-        return;
+        return false;
     ReadVideoSize();
     // The frame's bytes only: decoding and encoding 1280 x 1024 pixels would hold up the live
     // view for a few hundred milliseconds.
     wifi::SnapshotWriter::Snapshot snapshot;
     if (!m_stream->CopyKeptFrame(snapshot.jpeg, kFreshFrameMs))
-        return; // no picture from the camera within the last second: as before Preview
+        return false; // no picture from the camera within the last second: as before Preview
+    snapshot.series = series;
     wifi::SnapshotWriter& writer = Snapshots();
     if (g_fileListView)
         snapshot.thumbnailSize = g_fileListView->ThumbnailSize();
@@ -168,6 +173,7 @@ void CWifiMicroscopeDlg::TakeSnapshot() {
     snapshot.path = NewCaptureName(g_paths.pictureDir, now, u".png",
                                    [&](const std::u16string& p) { return writer.Pending(p); });
     writer.Write(std::move(snapshot));
+    return true;
 }
 
 wifi::SnapshotWriter& CWifiMicroscopeDlg::Snapshots() {
@@ -194,9 +200,13 @@ void CWifiMicroscopeDlg::TakeWrittenSnapshots(bool closing) {
                         snapshot.thumbnail.bits.empty() ? nullptr : &snapshot.thumbnail);
             if (!closing)
                 PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
-        } else {
+            // Counted once it is in the list.
+            TellTimedCapture(snapshot.series, {TimedPictureAnswer::Written, snapshot.path, {}});
+        } else if (!TellTimedCapture(snapshot.series, {TimedPictureAnswer::NotWritten,
+                                                       snapshot.path, snapshot.reason})) {
             // The operator would otherwise believe the picture was taken; the system's reason
-            // follows the path, as a failed recording says it.
+            // follows the path, as a failed recording says it. A timed capture's series says
+            // its failures itself, once for the series.
             std::u16string message = u"Picture Error\n" + snapshot.path;
             if (!snapshot.reason.empty())
                 message += u"\n" + snapshot.reason;

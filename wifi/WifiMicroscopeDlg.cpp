@@ -256,7 +256,7 @@ BOOL CWifiMicroscopeDlg::PreTranslateMessage(MSG* msg) {
     case WM_APP_TAKE_PICTURE:
         // Posted by the timed capture's worker; taken like the Camera button's picture.
         if (msg->hwnd == m_hWnd)
-            TakeSnapshot();
+            TakeTimedSnapshot(msg->wParam, msg->lParam);
         break;
     case WM_APP_STORE_CALIBRATION:
         if (msg->hwnd == m_hWnd)

@@ -27,6 +27,7 @@ class CDibImage;
 class CFileListView;
 struct ThumbPicture;
 class CStillMeasureView;
+struct TimedSeriesRef;
 namespace wifi {
 class LiveStream;
 class SnapshotWriter;
@@ -126,6 +127,9 @@ public:
     // path when the file cannot be written. The frame's bytes are taken here, the picture is
     // decoded, encoded and written by the snapshot writer's thread: this returns at once.
     void TakeSnapshot();
+    // The same for a timed capture's picture, whose series is told how it ended instead of a
+    // failure's box. False, and nothing handed over, when no frame came within the last second.
+    bool TakeSnapshotFor(const TimedSeriesRef& series);
     // Returns once every snapshot taken so far is written, and lists or reports them.
     void FinishSnapshots();
 
@@ -197,6 +201,8 @@ public:
 
     // ---- Timed capture (WifiTimedCapture.cpp) ----
     void OnTimedCapture();
+    // The worker's WM_APP_TAKE_PICTURE: a snapshot for the series its parameters name.
+    void TakeTimedSnapshot(WPARAM series, LPARAM number);
 
     // The stream, for the features that work on its frames and for tests.
     const wifi::LiveStream* Stream() const { return m_stream.get(); }

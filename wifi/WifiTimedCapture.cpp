@@ -1,6 +1,6 @@
 // Timed capture: the Clock button runs the shared timed-capture dialog while the stream plays;
 // its worker posts WM_APP_TAKE_PICTURE, which the main window answers with a snapshot on the
-// UI thread.
+// UI thread; the series is told when the snapshot is written or cannot be taken.
 #include "wifi/WifiTimedCapture.h"
 
 #include "wifi/WifiGlobals.h"
@@ -31,4 +31,12 @@ void CWifiMicroscopeDlg::OnTimedCapture() {
     ReadVideoSize();
     CTimedCaptureDlg dialog(WavenorTimedCapture(), m_hWnd, this);
     dialog.DoModal();
+}
+
+void CWifiMicroscopeDlg::TakeTimedSnapshot(WPARAM series, LPARAM number) {
+    const TimedSeriesRef timed = TimedSeriesOf(series, number);
+    // The stream is down or sent nothing within the last second: answered at once, since no
+    // later frame is taken for it (the series keeps its times).
+    if (!TakeSnapshotFor(timed))
+        TellTimedCapture(timed, {TimedPictureAnswer::NoPicture, {}, {}});
 }

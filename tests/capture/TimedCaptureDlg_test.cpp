@@ -1,7 +1,8 @@
 // The timed-capture dialog driven as an operator would, on the platform's test clock: the
-// series' timing and its request messages for both programs' profiles, the start time offered
-// and the start check, the field ranges, Stop and Cancel during the wait, leaving the dialog
-// whatever its fields hold, and the size estimate.
+// series' timing and its request messages for both programs' profiles, the count of pictures
+// written as the request window answers and the one message for those not taken, the start
+// time offered and the start check, the field ranges, Stop and Cancel during the wait and
+// during a series, leaving the dialog whatever its fields hold, and the size estimate.
 #include "capture/TimedCaptureDlg.h"
 #include "capture/TimedSnapshot.h"
 #include "tests/support/Pump.h"
@@ -19,10 +20,12 @@
 #include <QKeyEvent>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,12 +38,30 @@ constexpr UINT WM_APP_TAKE_PICTURE = 0x8001; // the other program's request
 struct Request {
     UINT message;
     ULONGLONG tick;
+    TimedSeriesRef series;
 };
 std::vector<Request> g_requests;
+// How the owner answers request `number` (from 1); null: written at once.
+std::function<void(size_t number, const TimedSeriesRef& series)> g_answer;
+// Requests the owner holds without a frame, let go when the series is over; the series-over
+// messages it was sent.
+int g_waiting = 0;
+std::vector<TimedSeriesRef> g_overs;
 
 LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg >= WM_APP)
-        g_requests.push_back({msg, GetTickCount64()});
+    if (msg == WM_APP_TIMED_SERIES_OVER) {
+        g_overs.push_back(TimedSeriesOf(wp, lp));
+        return std::exchange(g_waiting, 0);
+    }
+    if (msg >= WM_APP) {
+        g_requests.push_back({msg, GetTickCount64(), TimedSeriesOf(wp, lp)});
+        if (g_answer)
+            g_answer(g_requests.size(), g_requests.back().series);
+        else
+            TellTimedCapture(g_requests.back().series,
+                             {TimedPictureAnswer::Written, u"picture.jpg", {}});
+        return 0;
+    }
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
@@ -119,6 +140,9 @@ protected:
                               nullptr, nullptr, nullptr);
         ASSERT_NE(owner_, nullptr);
         g_requests.clear();
+        g_answer = nullptr;
+        g_waiting = 0;
+        g_overs.clear();
         ms::SetTestClock(At(9, 5, 0), 1000000);
     }
     void TearDown() override {
@@ -164,6 +188,7 @@ TEST_F(TimedCaptureTest, SeriesRequestsEachPictureOneIntervalApartAndClosesItsel
                 elapsed = c.due[i];
                 ASSERT_TRUE(ms::test::PumpUntil([&] { return g_requests.size() == i + 1; }));
                 EXPECT_EQ(g_requests[i].message, c.profile.requestMessage);
+                EXPECT_EQ(g_requests[i].series.dialog, d);
                 EXPECT_EQ(g_requests[i].tick - Since(), c.due[i]);
                 ASSERT_TRUE(ms::test::PumpUntil(
                     [&] { return Text(d, IDC_TC_COMPLETED) == std::u16string(1, u'1' + i); }));
@@ -178,6 +203,165 @@ TEST_F(TimedCaptureTest, SeriesRequestsEachPictureOneIntervalApartAndClosesItsel
         EXPECT_TRUE(closedByItself);
         EXPECT_FALSE(ms::test::ShownLog().back().leftOpen);
         EXPECT_EQ(g_requests.size(), c.due.size());
+        EXPECT_EQ(MessageBoxes(), 0); // every picture was written
+    }
+}
+
+// The one message of a series: how many of the pictures answered were taken, then each reason
+// with its count and the first file not written with the system's reason; nothing when every
+// picture was written.
+TEST(TimedSeriesTallyTest, TheMessageCountsThePicturesNotTakenByReason) {
+    using A = TimedPictureAnswer;
+    const A written{A::Written, u"/p/1.jpg", {}};
+    const A none{A::NoPicture, {}, {}};
+    const A full{A::NotWritten, u"/p/2.jpg", u"No space left on device"};
+    const A readOnly{A::NotWritten, u"/p/3.jpg", u"Permission denied"};
+    const A unknown{A::NotWritten, u"/p/4.jpg", {}};
+    const std::u16string taken = u"Completed: ";
+    const std::u16string noPicture = u"\nNot taken, no picture came from the camera: ";
+    const std::u16string notWritten = u"\nNot taken, the file could not be written: ";
+    const struct {
+        std::vector<A> answers;
+        std::u16string message;
+        int written;
+    } cases[] = {
+        {{}, u"", 0},
+        {{written, written}, u"", 2},
+        {{written, none, written, none}, taken + u"2 / 4" + noPicture + u"2", 2},
+        {{full, written, readOnly},
+         taken + u"1 / 3" + notWritten + u"2\n/p/2.jpg\nNo space left on device",
+         1},
+        {{none, readOnly},
+         taken + u"0 / 2" + noPicture + u"1" + notWritten + u"1\n/p/3.jpg\nPermission denied",
+         0},
+        {{unknown}, taken + u"0 / 1" + notWritten + u"1\n/p/4.jpg", 0},
+    };
+    for (const auto& c : cases) {
+        TimedSeriesTally tally;
+        for (const A& a : c.answers)
+            tally.Add(a);
+        EXPECT_EQ(tally.Message(), c.message);
+        EXPECT_EQ(tally.Written(), c.written);
+        EXPECT_EQ(tally.Answered(), static_cast<int>(c.answers.size()));
+    }
+}
+
+// "Completed" follows the pictures written, not the requests. A picture without a frame, one
+// whose file could not be written and one still waiting for its frame when the last interval
+// has passed (let go then, and counted) are said in one message, once the answer of the
+// picture still being written has come: the dialog waits for it before it closes itself.
+TEST_F(TimedCaptureTest, CompletedCountsThePicturesWrittenAndOneMessageSaysTheOthers) {
+    std::vector<TimedSeriesRef> writing;
+    g_answer = [&](size_t number, const TimedSeriesRef& series) {
+        if (number == 1)
+            TellTimedCapture(series, {TimedPictureAnswer::Written, u"/p/1.jpg", {}});
+        else if (number == 2)
+            TellTimedCapture(series, {TimedPictureAnswer::NoPicture, {}, {}});
+        else if (number == 3)
+            writing.push_back(series);
+        else
+            ++g_waiting; // no frame came for it
+    };
+    CTimedCaptureDlg dlg(TessaryTimedCapture(), owner_);
+    bool closed = false;
+    std::u16string completed;
+    ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
+        SetDlgItemText(d, IDC_TC_FRAMES, u"4");
+        StartAt(d, 5, 0);
+        Press(d, IDC_TC_START);
+        ASSERT_TRUE(ms::test::PumpUntil([] { return g_requests.size() == 1; }));
+        EXPECT_EQ(Text(d, IDC_TC_COMPLETED), u"1");
+        for (size_t n = 2; n <= 4; ++n) {
+            ms::AdvanceTestClock(3000);
+            ASSERT_TRUE(ms::test::PumpUntil([&] { return g_requests.size() == n; }));
+            EXPECT_EQ(g_requests[n - 1].tick - Since(), (n - 1) * 3000) << n;
+            EXPECT_EQ(Text(d, IDC_TC_COMPLETED), u"1") << n;
+        }
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(ms::test::PumpUntil([] { return g_overs.size() == 1; }));
+        EXPECT_EQ(g_overs[0].dialog, d);
+        EXPECT_EQ(g_overs[0].series, g_requests[0].series.series);
+        EXPECT_EQ(g_waiting, 0);
+        ms::test::Pump();
+        EXPECT_EQ(dlg.IsRunning(), 1);
+        EXPECT_EQ(Text(d, IDC_TC_START), u"Stop");
+        EXPECT_EQ(MessageBoxes(), 0);
+        ASSERT_EQ(writing.size(), 1u);
+        EXPECT_TRUE(TellTimedCapture(
+            writing[0], {TimedPictureAnswer::NotWritten, u"/p/3.jpg", u"Permission denied"}));
+        completed = Text(d, IDC_TC_COMPLETED);
+        closed = ms::test::PumpUntil([&] { return dlg.IsRunning() == 0; });
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(completed, u"1");
+    EXPECT_EQ(g_requests.size(), 4u);
+    EXPECT_EQ(g_overs.size(), 1u);
+    ASSERT_EQ(MessageBoxes(), 1);
+    EXPECT_EQ(ms::test::ShownLog().back().text,
+              u"Completed: 1 / 4\n"
+              u"Not taken, no picture came from the camera: 2\n"
+              u"Not taken, the file could not be written: 1\n/p/3.jpg\nPermission denied");
+    EXPECT_EQ(dlg.Tally().Written(), 1);
+    // The dialog is gone: an answer now finds nobody, so that its window says it.
+    EXPECT_FALSE(TellTimedCapture(writing[0], {TimedPictureAnswer::NoPicture, {}, {}}));
+}
+
+// Stop or Cancel during a series says at once what was not taken of the pictures answered so
+// far; the picture waiting for its frame is let go uncounted (the operator called it off), and
+// an answer that comes afterwards is not the stopped series': its window says it.
+TEST_F(TimedCaptureTest, StopOrCancelDuringASeriesSaysWhatWasNotTakenSoFar) {
+    for (int leave : {static_cast<int>(IDC_TC_START), static_cast<int>(IDCANCEL)}) {
+        SCOPED_TRACE(leave);
+        ms::test::ResetSeams();
+        g_requests.clear();
+        g_overs.clear();
+        ms::SetTestClock(At(9, 5, 0), Since());
+        std::vector<TimedSeriesRef> writing;
+        g_answer = [&](size_t number, const TimedSeriesRef& series) {
+            if (number == 1)
+                TellTimedCapture(series, {TimedPictureAnswer::NoPicture, {}, {}});
+            else if (number == 2)
+                TellTimedCapture(series, {TimedPictureAnswer::Written, u"/p/2.jpg", {}});
+            else if (number == 3)
+                writing.push_back(series);
+            else
+                ++g_waiting;
+        };
+        CTimedCaptureDlg dlg(TessaryTimedCapture(), owner_);
+        ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
+            StartAt(d, 5, 0);
+            Press(d, IDC_TC_START);
+            for (size_t n = 1; n <= 4; ++n) {
+                if (n > 1)
+                    ms::AdvanceTestClock(3000);
+                ASSERT_TRUE(ms::test::PumpUntil([&] { return g_requests.size() == n; }));
+            }
+            EXPECT_EQ(Text(d, IDC_TC_COMPLETED), u"1");
+            EXPECT_EQ(MessageBoxes(), 0);
+            Press(d, leave);
+            EXPECT_EQ(dlg.IsRunning(), 0);
+            EXPECT_EQ(g_waiting, 0);
+            ASSERT_EQ(g_overs.size(), 1u);
+            EXPECT_EQ(g_overs[0].series, g_requests[0].series.series);
+            if (leave == IDC_TC_START) {
+                EXPECT_EQ(Text(d, IDC_TC_START), u"Start");
+                EXPECT_EQ(Text(d, IDC_TC_COMPLETED), u"0");
+                EXPECT_FALSE(TellTimedCapture(writing.at(0),
+                                              {TimedPictureAnswer::Written, u"/p/3.jpg", {}}));
+                Press(d, IDCANCEL); // nothing more to say
+            }
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        ASSERT_EQ(MessageBoxes(), 1);
+        EXPECT_EQ(ms::test::ShownLog().back().text,
+                  u"Completed: 1 / 2\n"
+                  u"Not taken, no picture came from the camera: 1");
+        EXPECT_FALSE(
+            TellTimedCapture(writing.at(0), {TimedPictureAnswer::NotWritten, u"/p/3.jpg", {}}));
+        ms::AdvanceTestClock(60000);
+        ms::test::Pump();
+        EXPECT_EQ(g_requests.size(), 4u);
     }
 }
 

@@ -872,6 +872,93 @@ TEST_F(SnapshotRoadTest, ClockOpensTheTimedCaptureWhoseRequestsTakeStills) {
     EXPECT_EQ(ShutterSounds(), 0);
 }
 
+// A timed series in which pictures cannot be taken: "Completed" counts the stills written, as
+// many as the folder holds, and one message when the series is over says how many were not
+// taken and why: a picture that got no frame before the next was due, one whose folder takes no
+// file, and the last one, still without a frame when its interval has passed, which is then let
+// go, so that no picture comes after the series.
+TEST_F(SnapshotRoadTest, ATimedSeriesCountsTheStillsWrittenAndSaysTheOthersOnce) {
+    SYSTEMTIME now{};
+    now.wYear = 2026, now.wMonth = 3, now.wDay = 7, now.wHour = 9, now.wMinute = 5, now.wSecond = 1;
+    ms::SetTestClock(now, 1000000);
+    // A read-only folder; for root, whom permissions do not stop, a folder below a file.
+    fs::path locked = g_home / ("locked-" + std::to_string(counter_));
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (geteuid() == 0) {
+        std::ofstream(g_home / ("file-" + std::to_string(counter_))) << "x";
+        locked = g_home / ("file-" + std::to_string(counter_)) / "Picture";
+    }
+    const auto requested = [] { return g_snapshotRequest.load() == 1; };
+    std::u16string completed[3], notWritten;
+    bool closed = false;
+    ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
+        auto* timed = dynamic_cast<CTimedCaptureDlg*>(CWnd::FromHandlePermanent(d));
+        ASSERT_NE(timed, nullptr);
+        auto field = [&](int id) {
+            WCHAR text[64] = {};
+            GetDlgItemText(d, id, text, 64);
+            return std::u16string(text);
+        };
+        SetDlgItemText(d, IDC_TC_FRAMES, u"4");
+        SetDlgItemText(d, IDC_TC_MINUTE, u"5");
+        SetDlgItemText(d, IDC_TC_SECOND, u"1");
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_TC_START, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_TC_START)));
+        // 1: written.
+        ASSERT_TRUE(ms::test::PumpUntil(requested));
+        ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        Deliver();
+        completed[0] = field(IDC_TC_COMPLETED);
+        // 2: the camera sends nothing until the next picture is due.
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(ms::test::PumpUntil(requested));
+        // 3: its frame comes, but the folder takes no file.
+        SetPictureFolder(locked);
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(ms::test::PumpUntil([&] { return timed->Tally().Answered() == 2; }));
+        ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        Deliver();
+        notWritten = dlg_->Stills().State().lastSnapshotPath;
+        EXPECT_EQ(timed->Tally().Answered(), 3);
+        completed[1] = field(IDC_TC_COMPLETED);
+        // 4: no frame before the series is over.
+        SetPictureFolder(pictures_);
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(ms::test::PumpUntil(requested));
+        completed[2] = field(IDC_TC_COMPLETED);
+        for (const auto& shown : ms::test::ShownLog())
+            EXPECT_NE(shown.kind, ms::test::Shown::MessageBox) << Narrow(shown.text);
+        ms::AdvanceTestClock(3000);
+        closed = ms::test::PumpUntil([&] { return !IsWindow(d) || !IsWindowVisible(d); });
+    });
+    Command(1007);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(completed[0], u"1");
+    EXPECT_EQ(completed[1], u"1");
+    EXPECT_EQ(completed[2], u"1");
+    EXPECT_EQ(Names(pictures_).size(), 1u);
+    EXPECT_EQ(listed_.size(), 1u);
+    const std::u16string reason =
+        ms::FromUtf8(std::strerror(fs::is_directory(locked) ? EACCES : ENOTDIR));
+    int boxes = 0;
+    for (const auto& shown : ms::test::ShownLog())
+        boxes += shown.kind == ms::test::Shown::MessageBox;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(ms::test::ShownLog().back().text, u"Completed: 1 / 4\n"
+                                                u"Not taken, no picture came from the camera: 2\n"
+                                                u"Not taken, the file could not be written: 1\n" +
+                                                    notWritten + u"\n" + reason);
+    // The request of the last picture went with the series: a frame now is no still.
+    EXPECT_EQ(g_snapshotRequest.load(), 0);
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    Deliver();
+    EXPECT_EQ(handedOver_, 2);
+    EXPECT_EQ(Names(pictures_).size(), 1u);
+    std::error_code ec;
+    fs::permissions(locked, fs::perms::owner_all, ec);
+}
+
 TEST_F(SnapshotRoadTest, PreviewStopsRunsAndEndsARecording) {
     CToggleBitmapButton* preview = dlg_->ToggleButton(1014);
     CToggleBitmapButton* record = dlg_->ToggleButton(1006);

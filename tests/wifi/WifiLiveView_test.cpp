@@ -6,6 +6,10 @@
 // event (a size on the screen, a file, a listed item) with a generous bound.
 #include "tests/wifi/WifiLiveFixture.h"
 
+#include "capture/TimedCaptureDlg.h"
+
+#include <unistd.h>
+
 namespace {
 
 TEST_F(WifiLiveViewTest, PreviewShowsTheStreamAndItsSizeFromOneStreamRequest) {
@@ -584,6 +588,86 @@ TEST_F(WifiLiveViewTest, TimedCaptureTakesEachPictureOneIntervalApart) {
     EXPECT_EQ(files[1].filename().string(), "20260304050610.png");
     EXPECT_EQ(PngSize(files[1]), std::make_pair(640, 480));
     EXPECT_EQ(dlg_->pictures.size(), 2u);
+}
+
+// A timed series in which pictures cannot be taken: the camera sends nothing when one is due,
+// and the folder takes no file for another. "Completed" counts the snapshots written, as many
+// as the folder holds; the series keeps its times; and one message at its end says how many
+// were not taken and why, instead of a box per picture or nothing.
+TEST_F(WifiLiveViewTest, TimedCaptureCountsTheSnapshotsWrittenAndSaysTheOthersOnce) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > 2; }, 60s));
+    // A read-only folder; for root, whom permissions do not stop, a folder below a file.
+    fs::path locked = program_ / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (geteuid() == 0) {
+        std::ofstream(program_ / "file") << "x";
+        locked = program_ / "file" / "Picture";
+    }
+    const std::u16string pictures = ms::FromUtf8(Pictures().string());
+
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
+    ms::SetTestClock(t, 1000000);
+    std::u16string completed[3];
+    bool closed = false;
+    ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
+        auto* timed = dynamic_cast<CTimedCaptureDlg*>(CWnd::FromHandlePermanent(d));
+        ASSERT_NE(timed, nullptr);
+        SetDlgItemText(d, IDC_TC_INTERVAL_SECONDS, u"3");
+        SetDlgItemText(d, IDC_TC_FRAMES, u"4");
+        SetDlgItemText(d, IDC_TC_MINUTE, u"6");
+        SetDlgItemText(d, IDC_TC_SECOND, u"7");
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_TC_START, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_TC_START)));
+        // 1: written.
+        ASSERT_TRUE(PumpUntil([&] { return timed->Tally().Answered() == 1; }, 60s));
+        completed[0] = Text(GetDlgItem(d, IDC_TC_COMPLETED));
+        // 2: the camera has sent nothing for two seconds.
+        camera.Pause();
+        ASSERT_TRUE(PumpUntil([&] { return dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(PumpUntil([&] { return timed->Tally().Answered() == 2; }, 60s));
+        camera.Resume();
+        ASSERT_TRUE(PumpUntil([&] { return !dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
+        // 3: the folder takes no file.
+        lstrcpyn(g_paths.pictureDir, ms::FromUtf8(locked.string()).c_str(), MAX_PATH);
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(PumpUntil([&] { return timed->Tally().Answered() == 3; }, 60s));
+        completed[1] = Text(GetDlgItem(d, IDC_TC_COMPLETED));
+        EXPECT_EQ(CountAllBoxes(), 0);
+        // 4: written, at its own time.
+        lstrcpyn(g_paths.pictureDir, pictures.c_str(), MAX_PATH);
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(PumpUntil([&] { return timed->Tally().Answered() == 4; }, 60s));
+        completed[2] = Text(GetDlgItem(d, IDC_TC_COMPLETED));
+        ms::AdvanceTestClock(3000);
+        closed = PumpUntil([&] { return !IsWindow(d) || !IsWindowVisible(d); }, 60s);
+    });
+    Command(IDC_CLOCK);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(completed[0], u"1");
+    EXPECT_EQ(completed[1], u"1");
+    EXPECT_EQ(completed[2], u"2");
+    const std::vector<fs::path> files = FilesIn(Pictures());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename().string(), "20260304050607.png");
+    EXPECT_EQ(files[1].filename().string(), "20260304050616.png");
+    EXPECT_EQ(dlg_->pictures.size(), 2u);
+    EXPECT_EQ(CountAllBoxes(), 1);
+    const std::u16string reason =
+        ms::FromUtf8(std::strerror(fs::is_directory(locked) ? EACCES : ENOTDIR));
+    EXPECT_EQ(ms::test::ShownLog().back().text,
+              u"Completed: 2 / 4\n"
+              u"Not taken, no picture came from the camera: 1\n"
+              u"Not taken, the file could not be written: 1\n" +
+                  ms::FromUtf8((locked / "20260304050613.png").string()) + u"\n" + reason);
+    std::error_code ec;
+    fs::permissions(program_ / "locked", fs::perms::owner_all, ec);
 }
 
 } // namespace
