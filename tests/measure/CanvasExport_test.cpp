@@ -4,6 +4,7 @@
 #include "measure/MeasureCanvas.h"
 
 #include "tests/measure/DialogFixture.h"
+#include "tests/support/DxfCheck.h"
 
 #include "imaging/DibImage.h"
 #include "measure/Units.h"
@@ -65,14 +66,7 @@ protected:
         c.m_shapes.Add(std::move(r));
     }
     QJsonObject ReadDxf(const fs::path& file) {
-        QProcess p;
-        p.start("/usr/bin/python3", {MS_DXF_CHECK, QString::fromStdString(file.string())});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        EXPECT_TRUE(o["errors"].toArray().isEmpty());
-        EXPECT_TRUE(o["fixes"].toArray().isEmpty());
-        return o;
+        return ms::test::AuditedDxf(QString::fromStdString(file.string()));
     }
 
     CWnd host_;

@@ -12,6 +12,7 @@
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 #include "tests/media/WordReadBack.h"
+#include "tests/support/DxfCheck.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -418,17 +419,6 @@ TEST_F(ExportTest, WordReportThatFailsWritesNothing) {
 
 // ---- The DXF drawing ----
 
-QJsonObject ReadWithEzdxf(const QString& path) {
-    QProcess p;
-    p.start("/usr/bin/python3", {MS_DXF_CHECK, path});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    EXPECT_TRUE(o["errors"].toArray().isEmpty()) << QJsonDocument(o).toJson().toStdString();
-    EXPECT_TRUE(o["fixes"].toArray().isEmpty()) << QJsonDocument(o).toJson().toStdString();
-    return o;
-}
-
 std::vector<std::pair<double, double>> PointsOf(const QJsonObject& entity) {
     std::vector<std::pair<double, double>> out;
     for (const auto& p : entity["points"].toArray())
@@ -468,7 +458,7 @@ TEST_F(ExportTest, DxfOfLiveShapesFlipsYWithThePreviewHeight) {
     const QString path = dir.path() + "/live.dxf";
     ASSERT_EQ(ExportToDxf(dxf, CString(U(path)), records, ShapeSource::Live, LiveSpace()),
               DxfResult::Saved);
-    const QJsonObject o = ReadWithEzdxf(path);
+    const QJsonObject o = ms::test::AuditedDxf(path);
     QStringList lineTypes, layers;
     for (const auto& v : o["linetypes"].toArray())
         lineTypes << v.toString();
@@ -514,7 +504,7 @@ TEST_F(ExportTest, DxfOfShapesAtTheIntegerLimitsKeepsThemInRange) {
     ASSERT_EQ(ExportToDxf(dxf, CString(U(path)), records, ShapeSource::Live, LiveSpace()),
               DxfResult::Saved);
     const double f = LiveSpace().unitScale * 10.0;
-    const QJsonObject o = ReadWithEzdxf(path);
+    const QJsonObject o = ms::test::AuditedDxf(path);
     const QJsonArray e = o["entities"].toArray();
     ASSERT_EQ(e.size(), 2);
     // The file keeps 15 digits: a thousandth at these sizes.
@@ -550,7 +540,7 @@ TEST_F(ExportTest, DxfOfCanvasShapesGoesToLayer2) {
     const QString path = dir.path() + "/canvas.dxf";
     ASSERT_EQ(ExportToDxf(dxf, CString(U(path)), records, ShapeSource::Canvas, space),
               DxfResult::Saved);
-    const QJsonObject o = ReadWithEzdxf(path);
+    const QJsonObject o = ms::test::AuditedDxf(path);
     QStringList layers;
     for (const auto& v : o["layers"].toArray())
         layers << v.toObject()["name"].toString();
@@ -586,7 +576,7 @@ TEST_F(ExportTest, DxfIsRefusedWithoutALibraryOrAMagnification) {
                   DxfResult::Saved);
         EXPECT_EQ(ExportToDxf(dxf, CString(U(path)), records, ShapeSource::Live, LiveSpace()),
                   DxfResult::Saved);
-        ReadWithEzdxf(path);
+        ms::test::AuditedDxf(path);
         QFile::remove(path);
         EXPECT_EQ(ExportToDxf(dxf, CString(U(dir.path() + "/no/such/out.dxf")), records,
                               ShapeSource::Live, LiveSpace()),

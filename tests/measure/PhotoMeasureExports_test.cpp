@@ -6,6 +6,7 @@
 
 #include "tests/measure/DialogFixture.h"
 #include "tests/measure/LabelTexts.h"
+#include "tests/support/DxfCheck.h"
 
 #include "imaging/DibImage.h"
 #include "measure/MeasureCanvas.h"
@@ -43,34 +44,6 @@ Step R(int x, int y) {
 }
 Step D(int x, int y) {
     return {Step::Double, {x, y}};
-}
-
-// The size of each entity of a drawing: a line's length, a circle's radius, a polyline's
-// length (a closed one with its closing side).
-std::vector<double> Sizes(const QJsonArray& entities) {
-    std::vector<double> sizes;
-    const auto at = [](const QJsonArray& points, qsizetype i) {
-        const QJsonArray p = points[i].toArray();
-        return std::pair{p[0].toDouble(), p[1].toDouble()};
-    };
-    for (const auto& v : entities) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] == "CIRCLE") {
-            sizes.push_back(e["radius"].toDouble());
-            continue;
-        }
-        const QJsonArray points = e["points"].toArray();
-        const qsizetype n = points.size();
-        const qsizetype sides = e["closed"].toBool() ? n : n - 1;
-        double length = 0.0;
-        for (qsizetype i = 0; i < sides; ++i) {
-            const auto [x1, y1] = at(points, i);
-            const auto [x2, y2] = at(points, (i + 1) % n);
-            length += std::hypot(x2 - x1, y2 - y1);
-        }
-        sizes.push_back(length);
-    }
-    return sizes;
 }
 
 class PhotoMeasureExportsTest : public MeasureDialogTest {
@@ -132,14 +105,7 @@ protected:
     QJsonArray Drawing(const char* name) {
         const fs::path file = program_ / name;
         EXPECT_TRUE(window_->Canvas()->ExportDxf(CString(ms::FromUtf8(file.string()))));
-        QProcess p;
-        p.start("/usr/bin/python3", {MS_DXF_CHECK, QString::fromStdString(file.string())});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        EXPECT_TRUE(o["errors"].toArray().isEmpty());
-        EXPECT_TRUE(o["fixes"].toArray().isEmpty());
-        return o["entities"].toArray();
+        return ms::test::AuditedDxf(QString::fromStdString(file.string()))["entities"].toArray();
     }
 
     CWnd main_; // the main window's stand-in
@@ -253,7 +219,7 @@ TEST_F(PhotoMeasureExportsTest, EveryKindDrawnFirstIsDrawnAtTheSizeItsLabelsRead
             const CMeasureRecord& shape = *w.Canvas()->m_shapes.GetAt(0);
             if (!c.labels.empty())
                 EXPECT_EQ(LabelTexts(shape.m_labels), c.labels);
-            const std::vector<double> sizes = Sizes(Drawing("first.dxf"));
+            const std::vector<double> sizes = ms::test::EntitySizes(Drawing("first.dxf"));
             ASSERT_EQ(sizes.size(), c.pixels.size());
             for (size_t i = 0; i < sizes.size(); ++i)
                 EXPECT_NEAR(sizes[i], c.pixels[i] * mmPerPixel, 1e-9) << i;
@@ -276,7 +242,7 @@ TEST_F(PhotoMeasureExportsTest, TheSpreadsheetAndTheDrawingFollowTheLabelsInMil)
               (std::vector<std::u16string>{u"A:775.002mil2", u"W:39.370mil", u"H:19.685mil"}));
 
     const double milPerPixel = 1000.0 / 25.4 / 160.0;
-    const std::vector<double> sizes = Sizes(Drawing("mil.dxf"));
+    const std::vector<double> sizes = ms::test::EntitySizes(Drawing("mil.dxf"));
     const std::vector<double> pixels = {160, 140, 160, 480};
     ASSERT_EQ(sizes.size(), pixels.size());
     for (size_t i = 0; i < sizes.size(); ++i)

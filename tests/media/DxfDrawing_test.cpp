@@ -4,6 +4,7 @@
 #include "media/DxfDrawing.h"
 
 #include "platform/win/core/WString.h"
+#include "tests/support/DxfCheck.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,15 +22,6 @@ namespace {
 
 std::u16string U(const QString& s) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()));
-}
-
-// Runs ezdxf over the file; the audit's findings and the drawing's content.
-QJsonObject ReadWithEzdxf(const QString& path) {
-    QProcess p;
-    p.start("/usr/bin/python3", {MS_DXF_CHECK, path});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
 // The program folder for one test, so that LoadLibraryW looks where the test wants.
@@ -159,7 +151,7 @@ TEST(DxfDrawing, TheSavedDrawingPassesEzdxfsAudit) {
     EXPECT_EQ(dxf.SaveToFile(U(out.path() + "/missing/drawing.dxf").c_str(), 0), 0);
     EXPECT_NE(dxf.Destroy(), 0);
 
-    QJsonObject d = ReadWithEzdxf(path);
+    QJsonObject d = ms::test::ReadWithEzdxf(path);
     EXPECT_EQ(d["version"].toString(), "AC1009");
     EXPECT_TRUE(d["errors"].toArray().isEmpty()) << QJsonDocument(d).toJson().toStdString();
     EXPECT_TRUE(d["fixes"].toArray().isEmpty()) << QJsonDocument(d).toJson().toStdString();
@@ -219,7 +211,7 @@ TEST(DxfDrawing, EntitiesOnACurrentLayerAndAnEmptyDrawingAreWrittenToo) {
     ASSERT_NE(dxf.SaveToFile(U(path).c_str(), 0), 0);
     ASSERT_NE(dxf.Destroy(), 0);
 
-    QJsonObject d = ReadWithEzdxf(path);
+    QJsonObject d = ms::test::ReadWithEzdxf(path);
     EXPECT_TRUE(d["errors"].toArray().isEmpty()) << QJsonDocument(d).toJson().toStdString();
     ASSERT_EQ(d["entities"].toArray().size(), 1);
     EXPECT_EQ(d["entities"].toArray()[0].toObject()["layer"].toString(), QString("Maß"));
@@ -227,7 +219,7 @@ TEST(DxfDrawing, EntitiesOnACurrentLayerAndAnEmptyDrawingAreWrittenToo) {
     ASSERT_EQ(dxf.Create(), 1);
     QString empty = out.path() + "/empty.dxf";
     ASSERT_NE(dxf.SaveToFile(U(empty).c_str(), 0), 0);
-    QJsonObject e = ReadWithEzdxf(empty);
+    QJsonObject e = ms::test::ReadWithEzdxf(empty);
     EXPECT_TRUE(e["errors"].toArray().isEmpty());
     EXPECT_TRUE(e["entities"].toArray().isEmpty());
 }

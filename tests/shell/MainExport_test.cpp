@@ -14,6 +14,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/DxfCheck.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -42,14 +43,7 @@ QByteArray Bytes(const fs::path& path) {
 
 // The entities of a drawing as ezdxf reads them; its audit finds nothing.
 QJsonArray Entities(const fs::path& file) {
-    QProcess p;
-    p.start("/usr/bin/python3", {MS_DXF_CHECK, QString::fromStdString(file.string())});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    EXPECT_TRUE(o["errors"].toArray().isEmpty());
-    EXPECT_TRUE(o["fixes"].toArray().isEmpty());
-    return o["entities"].toArray();
+    return ms::test::AuditedDxf(QString::fromStdString(file.string()))["entities"].toArray();
 }
 
 void ExpectLine(const QJsonObject& line, double x1, double y1, double x2, double y2) {
@@ -215,34 +209,6 @@ TEST_F(MainExportTest, SaveDialogsOfferTheirFormatsAndCancelDoesNothing) {
     EXPECT_TRUE(fs::is_empty(out_));
 }
 
-// The size of each entity of a drawing: a line's length, a circle's radius, a polyline's
-// length (a closed one with its closing side).
-std::vector<double> Sizes(const QJsonArray& entities) {
-    std::vector<double> sizes;
-    const auto at = [](const QJsonArray& points, qsizetype i) {
-        const QJsonArray p = points[i].toArray();
-        return std::pair{p[0].toDouble(), p[1].toDouble()};
-    };
-    for (const auto& v : entities) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] == "CIRCLE") {
-            sizes.push_back(e["radius"].toDouble());
-            continue;
-        }
-        const QJsonArray points = e["points"].toArray();
-        const qsizetype n = points.size();
-        const qsizetype sides = e["closed"].toBool() ? n : n - 1;
-        double length = 0.0;
-        for (qsizetype i = 0; i < sides; ++i) {
-            const auto [x1, y1] = at(points, i);
-            const auto [x2, y2] = at(points, (i + 1) % n);
-            length += std::hypot(x2 - x1, y2 - y1);
-        }
-        sizes.push_back(length);
-    }
-    return sizes;
-}
-
 // Every kind the drawing holds, drawn first while the window still holds the magnification it
 // started with, is drawn at the calibrated scale its labels read: the automatic angle, which
 // asks for no magnification, too.
@@ -338,7 +304,7 @@ TEST_F(MainExportTest, CadDrawsEveryKindDrawnFirstAtTheScaleOfItsLabels) {
         }
         const fs::path file = out_ / ("first-" + std::to_string(++n) + ".dxf");
         Click(1326, file);
-        const std::vector<double> sizes = Sizes(Entities(file));
+        const std::vector<double> sizes = ms::test::EntitySizes(Entities(file));
         ASSERT_EQ(sizes.size(), c.pixels.size());
         for (size_t i = 0; i < sizes.size(); ++i)
             EXPECT_NEAR(sizes[i], c.pixels[i] * f, 1e-9) << i;
