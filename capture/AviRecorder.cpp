@@ -82,9 +82,10 @@ int OpenAviWriter(int limitSeconds) {
 namespace {
 
 // Fits a frame of another size into the video's size whole and undistorted: scaled by the
-// same factor both ways (each video pixel the mean of the frame pixels it covers, the nearest
-// one when it covers less than one), centred, the rest black. Both are bottom-up 24-bit rows,
-// each padded to 4 bytes; `out` is made the video's size.
+// same factor both ways, centred, the rest black. Each video pixel is the mean of the first two
+// by two frame pixels of those it covers (the one nearest when it covers less): the whole of
+// them at half the size, and little enough work for the streaming thread at any size. Both
+// are bottom-up 24-bit rows, each padded to 4 bytes; `out` is made the video's size.
 void FitFrame(const BYTE* rows, int width, int height, std::vector<BYTE>& out) {
     const long stride = ms::capture::Rgb24Stride(width);
     const long outStride = ms::capture::Rgb24Stride(kAviWidth);
@@ -101,35 +102,28 @@ void FitFrame(const BYTE* rows, int width, int height, std::vector<BYTE>& out) {
             ? std::max(1, static_cast<int>(static_cast<long long>(height) * kAviWidth / width))
             : kAviHeight;
     const int left = (kAviWidth - w) / 2, bottom = (kAviHeight - h) / 2;
-    // The frame's columns and rows that each video column and row covers: [first, end).
-    auto spans = [](int from, int to) {
-        std::vector<std::pair<int, int>> s(static_cast<size_t>(to));
-        for (int i = 0; i < to; ++i) {
-            const int first = static_cast<int>(static_cast<long long>(i) * from / to);
-            const int end = static_cast<int>(static_cast<long long>(i + 1) * from / to);
-            s[static_cast<size_t>(i)] = {first, std::max(end, first + 1)};
-        }
-        return s;
-    };
-    const auto columns = spans(width, w);
-    const auto lines = spans(height, h);
+    // The byte offsets of the one or two frame columns each video column takes.
+    std::vector<long> columns(static_cast<size_t>(w) * 2);
+    for (int x = 0; x < w; ++x) {
+        const long first = static_cast<long>(static_cast<long long>(x) * width / w);
+        const long end = static_cast<long>(static_cast<long long>(x + 1) * width / w);
+        columns[static_cast<size_t>(x) * 2] = first * 3;
+        columns[static_cast<size_t>(x) * 2 + 1] = (end - first >= 2 ? first + 1 : first) * 3;
+    }
     for (int y = 0; y < h; ++y) {
-        BYTE* target = out.data() + static_cast<long>(bottom + y) * outStride + left * 3;
-        const auto [rowFirst, rowEnd] = lines[static_cast<size_t>(y)];
-        for (int x = 0; x < w; ++x) {
-            const auto [colFirst, colEnd] = columns[static_cast<size_t>(x)];
-            unsigned sum[3] = {0, 0, 0};
-            for (int r = rowFirst; r < rowEnd; ++r) {
-                const BYTE* p = rows + static_cast<long>(r) * stride + colFirst * 3;
-                for (int c = colFirst; c < colEnd; ++c, p += 3) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                }
-            }
-            const unsigned count = static_cast<unsigned>((rowEnd - rowFirst) * (colEnd - colFirst));
+        const long first = static_cast<long>(static_cast<long long>(y) * height / h);
+        const long end = static_cast<long>(static_cast<long long>(y + 1) * height / h);
+        const BYTE* lower = rows + first * stride;
+        const BYTE* upper = end - first >= 2 ? lower + stride : lower;
+        BYTE* target = out.data() + (bottom + y) * outStride + left * 3;
+        const long* column = columns.data();
+        for (int x = 0; x < w; ++x, column += 2, target += 3) {
+            const BYTE* a = lower + column[0];
+            const BYTE* b = lower + column[1];
+            const BYTE* c = upper + column[0];
+            const BYTE* d = upper + column[1];
             for (int k = 0; k < 3; ++k)
-                target[x * 3 + k] = static_cast<BYTE>((sum[k] + count / 2) / count);
+                target[k] = static_cast<BYTE>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
         }
     }
 }
