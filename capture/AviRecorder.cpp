@@ -83,9 +83,9 @@ namespace {
 
 // Fits a frame of another size into the video's size whole and undistorted: scaled by the
 // same factor both ways, centred, the rest black. Each video pixel is the mean of the first two
-// by two frame pixels of those it covers (the one nearest when it covers less): the whole of
-// them at half the size, and little enough work for the streaming thread at any size. Both
-// are bottom-up 24-bit rows, each padded to 4 bytes; `out` is made the video's size.
+// by two frame pixels it covers (the nearest one where it covers less): all four it covers at
+// half the size, and little enough work for the streaming thread at every size. Both are
+// bottom-up 24-bit rows, each padded to 4 bytes; `out` is made the video's size.
 void FitFrame(const BYTE* rows, int width, int height, std::vector<BYTE>& out) {
     const long stride = ms::capture::Rgb24Stride(width);
     const long outStride = ms::capture::Rgb24Stride(kAviWidth);
