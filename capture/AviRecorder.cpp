@@ -6,15 +6,18 @@
 
 #include "platform/capture/Backend.h"
 #include "platform/win/core/Format.h"
+#include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 std::atomic<int> g_recording{0};
 std::atomic<int> g_recordFrameCount{0};
@@ -24,8 +27,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRecord, "ms.capture.record")
 
-// A jump of the sample times larger than this (or backwards) is a clock that started again,
-// not a camera that stalled: the frame takes the next slot instead of filling the gap.
+// A jump of the sample times larger than this (or backwards) is a clock that started again
+// (the capture was stopped and run again: a change of size, a still), not a camera that
+// stalled: the time that passed meanwhile by the wall clock is filled instead, when it is
+// not larger than this either; otherwise the frame takes the next slot.
 constexpr double kLargestGapSeconds = 60.0;
 // Sample times a hair before their slot still take it (times sum in floating point).
 constexpr double kSlotTolerance = 1e-3;
@@ -37,8 +42,10 @@ struct Recording {
     std::string path;
     bool paced = false; // the first frame set the clock
     double firstTime = 0, lastTime = 0;
+    ULONGLONG lastTick = 0;       // the wall clock (GetTickCount64) when lastTime's frame came
     double frameLimit = HUGE_VAL; // the most frames the video takes
     std::string error;            // why the last open or the writer failed
+    std::vector<BYTE> fitted;     // a frame of another size fitted into the video's size
 };
 
 std::mutex g_aviLock;
@@ -72,12 +79,64 @@ int OpenAviWriter(int limitSeconds) {
     return g_avi.writer ? 1 : 0;
 }
 
+namespace {
+
+// Fits a frame of another size into the video's size whole and undistorted: scaled by the
+// same factor both ways, centred, the rest black. Each video pixel is the mean of the first two
+// by two frame pixels it covers (the nearest one where it covers less): all four it covers at
+// half the size, and little enough work for the streaming thread at every size. Both are
+// bottom-up 24-bit rows, each padded to 4 bytes; `out` is made the video's size.
+void FitFrame(const BYTE* rows, int width, int height, std::vector<BYTE>& out) {
+    const long stride = ms::capture::Rgb24Stride(width);
+    const long outStride = ms::capture::Rgb24Stride(kAviWidth);
+    out.assign(static_cast<size_t>(outStride) * kAviHeight, 0);
+    // The picture's place: the whole width or the whole height of the video.
+    const bool fullWidth =
+        static_cast<long long>(width) * kAviHeight >= static_cast<long long>(height) * kAviWidth;
+    const int w =
+        fullWidth
+            ? kAviWidth
+            : std::max(1, static_cast<int>(static_cast<long long>(width) * kAviHeight / height));
+    const int h =
+        fullWidth
+            ? std::max(1, static_cast<int>(static_cast<long long>(height) * kAviWidth / width))
+            : kAviHeight;
+    const int left = (kAviWidth - w) / 2, bottom = (kAviHeight - h) / 2;
+    // The byte offsets of the one or two frame columns each video column takes.
+    std::vector<long> columns(static_cast<size_t>(w) * 2);
+    for (int x = 0; x < w; ++x) {
+        const long first = static_cast<long>(static_cast<long long>(x) * width / w);
+        const long end = static_cast<long>(static_cast<long long>(x + 1) * width / w);
+        columns[static_cast<size_t>(x) * 2] = first * 3;
+        columns[static_cast<size_t>(x) * 2 + 1] = (end - first >= 2 ? first + 1 : first) * 3;
+    }
+    for (int y = 0; y < h; ++y) {
+        const long first = static_cast<long>(static_cast<long long>(y) * height / h);
+        const long end = static_cast<long>(static_cast<long long>(y + 1) * height / h);
+        const BYTE* lower = rows + first * stride;
+        const BYTE* upper = end - first >= 2 ? lower + stride : lower;
+        BYTE* target = out.data() + (bottom + y) * outStride + left * 3;
+        const long* column = columns.data();
+        for (int x = 0; x < w; ++x, column += 2, target += 3) {
+            const BYTE* a = lower + column[0];
+            const BYTE* b = lower + column[1];
+            const BYTE* c = upper + column[0];
+            const BYTE* d = upper + column[1];
+            for (int k = 0; k < 3; ++k)
+                target[k] = static_cast<BYTE>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+}
+
+} // namespace
+
 int WriteAviFrame(long length, const BYTE* rows, int width, int height, double sampleTime) {
-    if (!rows || width != kAviWidth || height != kAviHeight)
+    if (!rows || width <= 0 || height <= 0)
         return 0;
     const long stride = ms::capture::Rgb24Stride(width);
-    if (length < stride * height)
+    if (static_cast<long long>(length) < static_cast<long long>(stride) * height)
         return 0;
+    const ULONGLONG tick = GetTickCount64();
     std::lock_guard lock(g_aviLock);
     ms::avi::AviWriter* writer = g_avi.writer.get();
     if (!writer || !writer->IsOpen())
@@ -91,9 +150,16 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
         g_avi.paced = true;
         g_avi.firstTime = sampleTime;
     } else if (sampleTime < g_avi.lastTime || sampleTime - g_avi.lastTime > kLargestGapSeconds) {
-        g_avi.firstTime = sampleTime - written / kAviFramesPerSecond;
+        // The capture ran again: its time meanwhile belongs to the recording as a camera's
+        // stall does, so the video stays as long as the recording ran. The frame takes the
+        // next slot at least.
+        const double nextSlot = written / kAviFramesPerSecond;
+        const double gap = (tick >= g_avi.lastTick ? tick - g_avi.lastTick : 0) / 1000.0;
+        const double at = gap <= kLargestGapSeconds ? g_avi.lastTime - g_avi.firstTime + gap : 0;
+        g_avi.firstTime = sampleTime - std::max(at, nextSlot);
     }
     g_avi.lastTime = sampleTime;
+    g_avi.lastTick = tick;
     // Slots 0 .. due-1 have begun by this frame's time.
     const double due =
         std::floor((sampleTime - g_avi.firstTime) * kAviFramesPerSecond + kSlotTolerance) + 1;
@@ -105,8 +171,17 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
     for (double slot = static_cast<double>(written);
          slot < std::min(due - 1, limit) && writer->RepeatFrame(); ++slot)
         ++frames;
-    if (due <= limit && !writer->Failed() && writer->WriteFrame(rows, length, stride))
-        ++frames;
+    if (due <= limit && !writer->Failed()) {
+        // A frame of another size (the operator changed the capture size during the
+        // recording) goes in fitted into the video's size.
+        const bool own = width == kAviWidth && height == kAviHeight;
+        if (!own)
+            FitFrame(rows, width, height, g_avi.fitted);
+        if (own ? writer->WriteFrame(rows, length, stride)
+                : writer->WriteFrame(g_avi.fitted.data(), static_cast<long>(g_avi.fitted.size()),
+                                     ms::capture::Rgb24Stride(kAviWidth)))
+            ++frames;
+    }
     if (writer->Failed()) {
         // Finish the file now with what was written whole; the owner of the recording learns
         // why from GetAviWriterError and stops it.
@@ -121,10 +196,12 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
 int CloseAviWriter(WCHAR* thumbnail) {
     std::unique_ptr<ms::avi::AviWriter> writer;
     std::string path;
+    std::vector<BYTE> fitted; // freed outside the lock
     {
         std::lock_guard lock(g_aviLock);
         writer = std::move(g_avi.writer);
         path = g_avi.path;
+        fitted.swap(g_avi.fitted);
     }
     if (thumbnail)
         swprintf(thumbnail, MAX_PATH, u"%s%s", g_aviPath, u".bmp");

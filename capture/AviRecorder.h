@@ -3,7 +3,11 @@
 //
 // The file plays as long as the recording ran: frames are taken at the writer's pace by their
 // sample times (the capture's clock), so a frame that comes before its 1/15 s slot is left out
-// and a slot the camera missed repeats the last frame. A recording with a time limit holds
+// and a slot the camera missed repeats the last frame. The capture's clock starts again each
+// time the capture is run again during a recording (a change of size, a still): the time it was
+// stopped counts by the wall clock (GetTickCount64), as missed slots. Frames of another size
+// than the video's (the operator chose another capture size meanwhile) go in fitted into it:
+// scaled whole without distortion, centred on black. A recording with a time limit holds
 // exactly that many seconds of frames: the writer refuses the frames beyond it itself, since
 // the record timer that stops the recording notices the limit only at its next tick, and the
 // frames that came meanwhile would make the file up to a second longer. A write that fails (a full
@@ -39,11 +43,11 @@ extern WCHAR g_aviPath[MAX_PATH];
 // GetAviWriterError says why).
 int OpenAviWriter(int limitSeconds = 0);
 // Offers one frame of `width` x `height` from `rows` (`length` bytes, bottom-up 24-bit rows,
-// each padded to 4 bytes) taken at `sampleTime` seconds. Returns the frames that went into
-// the video: 0 for a frame before its slot, without a writer, after a failed write, for a
-// frame of another size than the writer's and for a buffer shorter than its size says (never
-// read past its end) and once the video is as long as its limit; more than 1 when missed
-// slots repeated the last frame first (never beyond the limit).
+// each padded to 4 bytes) taken at `sampleTime` seconds; a frame of another size than the
+// video's is fitted into it. Returns the frames that went into the video: 0 for a frame before
+// its slot, without a writer, after a failed write, for a buffer shorter than its size says
+// (never read past its end) and once the video is as long as its limit; more than 1 when
+// missed slots repeated the last frame first (never beyond the limit).
 // Streaming thread.
 int WriteAviFrame(long length, const BYTE* rows, int width, int height, double sampleTime);
 // Closes the writer (nothing happens without one) and gives the path of the recording's

@@ -98,6 +98,8 @@ public:
     int LoadFormatConfig();
     HRESULT SetFrameRate(int framesPerSecond);
     const VIDEOINFOHEADER& CurrentFormat() const { return m_format; }
+    // Whether the size a recording set still holds: no operator's size was set since.
+    bool HoldsRecordingSize() const { return m_recordingFormat.has_value(); }
     // "CapConfig.dat" in the program folder.
     static std::u16string FormatConfigPath();
 

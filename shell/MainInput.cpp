@@ -140,6 +140,8 @@ void CMicroscopeDlg::TranslateHotKeys(MSG* msg) {
     for (int index = 0; index < kCaptureSizeCount; ++index) {
         if (sizeKeys[index] && TranslateAccelerator(m_hWnd, sizeKeys[index], msg)) {
             const CaptureSize& size = CaptureSizeOf(g_has1600x1200, index);
+            // Also during a recording: it goes on into its file at the file's size, which
+            // takes the frames of the new size fitted into it.
             g_captureWnd.SetResolution(size.width, size.height);
             m_stills.Warm(); // stills of the new size
         }

@@ -22,7 +22,8 @@ namespace {
 // A second of video at the writer's 15 frames per second.
 constexpr int kFramesPerCountedSecond = 15;
 
-// Returns the capture to the family's largest size, as after every recording.
+// Returns the capture to the family's largest size, as after every recording that kept the
+// recording's size to its end.
 void RestoreFullSize() {
     if (g_has1600x1200 == 1)
         g_captureWnd.SetResolution(1600, 1200);
@@ -53,7 +54,9 @@ void Recorder::OnRecord() {
     Close();
     ShowRecording(false);
     g_captureWnd.Run();
-    RestoreFullSize();
+    // A size the operator chose during the recording stays: only the recording's own goes.
+    if (g_captureWnd.HoldsRecordingSize())
+        RestoreFullSize();
     m_window.Invalidate(FALSE);
     m_refreshTips();
     // A write or the close that failed (a full disk) is said here, where no lock is held; the

@@ -1,8 +1,9 @@
 // The AVI writer fed by the frame callback of a running synthetic camera: frames read back
 // upright at 640x480 in both formats (the frame of a still hand-over included), frames taken
-// at 15 a second by their sample times whatever the camera's rate, frames of another size or
-// too short skipped, a writer that cannot be created, a disk that fills up, and the writer
-// opened and closed while frames stream. OpenCV's reader judges the files.
+// at 15 a second by their sample times whatever the camera's rate and across a restart of the
+// capture, frames of another size fitted in, frames too short skipped, a writer that cannot be
+// created, a disk that fills up, and the writer opened and closed while frames stream. OpenCV's
+// reader judges the files.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
@@ -12,6 +13,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include "platform/win/core/Format.h"
+#include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 
@@ -296,41 +298,106 @@ TEST_F(AviRecorderTest, AFullDiskEndsTheRecordingWithAPlayableFile) {
     }
 }
 
-// Only frames of the writer's size that hold all their rows are written, and none without a
-// writer. The short buffer is exactly as long as given, so reading past it would be caught.
-TEST_F(AviRecorderTest, FramesOfAnotherSizeOrShortBuffersAreSkipped) {
-    const long full = ms::capture::Rgb24Stride(640) * 480;
-    std::vector<BYTE> frame(static_cast<size_t>(full), 0x80);
-    std::vector<BYTE> shortFrame(static_cast<size_t>(full - 1), 0x80);
-    std::vector<BYTE> small(static_cast<size_t>(ms::capture::Rgb24Stride(320) * 240), 0x80);
-
-    EXPECT_EQ(WriteAviFrame(full, frame.data(), 640, 480, 0), 0); // no writer yet
-    const fs::path path = SetPath("sizes.avi");
-    ASSERT_EQ(OpenAviWriter(), 1);
-    const struct {
-        const std::vector<BYTE>* bits;
-        long length;
-        int width, height;
-        int written;
-    } cases[] = {
-        {&frame, full, 640, 480, 1},
-        {&small, static_cast<long>(small.size()), 320, 240, 0},
-        {&frame, full, 1280, 960, 0}, // a size change that the buffer does not follow
-        {&shortFrame, full - 1, 640, 480, 0},
-        {nullptr, full, 640, 480, 0},
-        {&frame, full, 640, 480, 1},
+// A frame of another size than the video's (the capture size changed during the recording)
+// goes in fitted into 640x480, whole and undistorted: a 4:3 frame fills it, scaled up or down,
+// and a 5:4 frame stands 600 pixels wide in the middle with black at both sides. Its top half
+// is one colour and its bottom half another, so the video shows whether it stayed upright and
+// whole. A buffer shorter than its size says is skipped, read to its end at most, as is every
+// frame without a writer.
+TEST_F(AviRecorderTest, FramesOfAnotherSizeAreFittedAndShortBuffersSkipped) {
+    // Bottom-up rows: the first half of the rows is the picture's bottom.
+    const auto picture = [](int width, int height) {
+        const long stride = ms::capture::Rgb24Stride(width);
+        std::vector<BYTE> rows(static_cast<size_t>(stride * height), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                BYTE* p = rows.data() + y * stride + x * 3;
+                p[0] = y < height / 2 ? 200 : 30; // blue below
+                p[1] = 90;
+                p[2] = y < height / 2 ? 30 : 220; // red above
+            }
+        return rows;
     };
-    double sampleTime = 0; // each frame written in the slot after the last one
+    const std::vector<BYTE> frame(static_cast<size_t>(ms::capture::Rgb24Stride(640) * 480), 0x80);
+    EXPECT_EQ(WriteAviFrame(static_cast<long>(frame.size()), frame.data(), 640, 480, 0), 0);
+
+    const struct {
+        int width, height;
+        long missing; // bytes the buffer lacks
+        int written;
+        int left, right; // the picture's first and last column in the video
+    } cases[] = {
+        {320, 240, 0, 1, 0, 639},    {1280, 960, 0, 1, 0, 639}, {1600, 1200, 0, 1, 0, 639},
+        {1280, 1024, 0, 1, 20, 619}, {640, 480, 0, 1, 0, 639},  {1280, 960, 1, 0, 0, 0},
+        {640, 480, 1, 0, 0, 0},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(WriteAviFrame(c.length, c.bits ? c.bits->data() : nullptr, c.width, c.height,
-                                sampleTime),
-                  c.written)
-            << c.width << "x" << c.height << " " << c.length;
-        sampleTime += c.written / kAviFramesPerSecond;
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " short by " +
+                     std::to_string(c.missing));
+        const fs::path path = SetPath("fitted.avi");
+        ASSERT_EQ(OpenAviWriter(), 1);
+        const std::vector<BYTE> rows = picture(c.width, c.height);
+        // Exactly as long as given, so that reading past it would be caught.
+        const std::vector<BYTE> given(rows.begin(), rows.end() - c.missing);
+        EXPECT_EQ(
+            WriteAviFrame(static_cast<long>(given.size()), given.data(), c.width, c.height, 0),
+            c.written);
+        ASSERT_EQ(CloseAviWriter(nullptr), 1);
+        cv::VideoCapture in(path.string(), cv::CAP_FFMPEG);
+        cv::Mat m;
+        ASSERT_EQ(in.read(m), c.written == 1);
+        if (!c.written)
+            continue;
+        ASSERT_EQ(m.cols, 640);
+        ASSERT_EQ(m.rows, 480);
+        // Top-down as read: red above, blue below, across the picture's columns; black beside.
+        for (const int x : {c.left, 320, c.right}) {
+            EXPECT_EQ(m.at<cv::Vec3b>(0, x), cv::Vec3b(30, 90, 220)) << x;
+            EXPECT_EQ(m.at<cv::Vec3b>(479, x), cv::Vec3b(200, 90, 30)) << x;
+        }
+        for (const int x : {c.left - 1, c.right + 1})
+            if (x >= 0 && x < 640)
+                EXPECT_EQ(m.at<cv::Vec3b>(240, x), cv::Vec3b(0, 0, 0)) << x;
     }
-    EXPECT_EQ(CloseAviWriter(nullptr), 1);
-    EXPECT_EQ(Read(path).frames, 2);
-    EXPECT_EQ(WriteAviFrame(full, frame.data(), 640, 480, 9), 0); // closed
+}
+
+// The capture runs again during a recording (a change of size, a still), and its clock starts
+// again: the time it was stopped, by the wall clock, is recorded time as a camera's stall is,
+// the last frame filling its slots; the first frame after it takes the next slot at least, and
+// a gap longer than a minute is no recorded time.
+TEST_F(AviRecorderTest, TheTimeTheCaptureStartsAgainIsKeptInTheVideo) {
+    SYSTEMTIME now{};
+    now.wYear = 2026;
+    now.wMonth = 3;
+    now.wDay = 7;
+    ms::SetTestClock(now);
+    const struct ClearClock {
+        ~ClearClock() { ms::ClearTestClock(); }
+    } clearClock;
+    const long full = ms::capture::Rgb24Stride(640) * 480;
+    std::vector<BYTE> frame(static_cast<size_t>(full), 0x50);
+    const struct {
+        DWORD stoppedMs; // the wall clock's time between the last frame and the next
+        int written;     // the frames the first frame after the restart puts in
+    } cases[] = {
+        {0, 1},      // next slot
+        {40, 1},     // within the next slot
+        {400, 6},    // 0.4 s: five slots repeat the last frame, the sixth is the new one
+        {1000, 15},  // a second
+        {61'000, 1}, // no recorded time: the next slot
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stoppedMs);
+        SetPath("restart.avi");
+        ASSERT_EQ(OpenAviWriter(), 1);
+        for (int i = 0; i < 15; ++i)
+            ASSERT_EQ(WriteAviFrame(full, frame.data(), 640, 480, 5 + i / kAviFramesPerSecond), 1);
+        ms::AdvanceTestClock(c.stoppedMs);
+        EXPECT_EQ(WriteAviFrame(full, frame.data(), 640, 480, 0), c.written);
+        // And on from there at the camera's pace.
+        EXPECT_EQ(WriteAviFrame(full, frame.data(), 640, 480, 1 / kAviFramesPerSecond), 1);
+        ASSERT_EQ(CloseAviWriter(nullptr), 1);
+    }
 }
 
 TEST_F(AviRecorderTest, AWriterThatCannotBeCreatedWritesNothing) {

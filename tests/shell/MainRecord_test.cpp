@@ -2,14 +2,15 @@
 // command with the Recorder Setting dialog (OK, Cancel, Enter), the F3 and F4 keys, the file's
 // name and contents, the record timer's counted seconds up to the length limit, the end of a
 // recording by Preview, a click on the button while the focus moves slowly, the focus after
-// the dialog, a recording without a first-frame picture, a video file that cannot be created,
-// and a disk that is or becomes full.
+// the dialog, the size keys and a still during a recording, a recording without a first-frame
+// picture, a video file that cannot be created, and a disk that is or becomes full.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
 #include "kit/SaveFolders.h"
 #include "shell/MicroscopeDlg.h"
 
+#include "imaging/AviReader.h"
 #include "imaging/AviWriter.h"
 
 #include "platform/services/ServiceSeams.h"
@@ -556,6 +557,100 @@ TEST_F(MainRecordTest, F3StartsARecordingAndF4StopsIt) {
     key(VK_F4);
     EXPECT_EQ(RecorderSettingsShown(), 1);
     EXPECT_EQ(RecordSounds(), 2);
+}
+
+// The operator picks another capture size with the size keys during a recording: the camera
+// starts again at that size, and the recording goes on into its file at the file's own size,
+// the frames of the new size fitted into it, until F4 or its time limit. The time the camera
+// takes to start again (here 0.4 s by the test clock, six slots of the video) is recorded time:
+// the last frame fills it. The counter counts on and the button stays down. A still taken
+// meanwhile starts the camera again too. The size the operator picked stays after the
+// recording; every frame of the file decodes at 640x480 and shows the picture whole.
+TEST_F(MainRecordTest, SizeKeysDuringARecordingKeepItGoingIntoItsFile) {
+    const auto key = [&](WPARAM vk) {
+        PostMessage(dlg_->m_hWnd, WM_KEYDOWN, vk, 0);
+        ms::test::Pump(6);
+    };
+    struct Step {
+        WPARAM key;      // 0: none
+        DWORD restartMs; // the test clock's time before the next frame
+        int frames;      // pushed at 15 a second, then the record timer ticks
+        LONG width;      // the capture's width afterwards
+    };
+    const struct {
+        const char* name;
+        int compress, limit;
+        std::vector<Step> steps;
+        int frames, seconds; // in the file; counted before the recording ended
+        LONG widthAfter;
+    } cases[] = {
+        // 15, then 5 repeats + 15, the still's frame + 15 (no time passed), 5 repeats + 15.
+        {"F11, F2, F12, F4",
+         0,
+         0,
+         {{0, 0, 15, 640}, {VK_F11, 400, 15, 1280}, {VK_F2, 0, 15, 1280}, {VK_F12, 400, 15, 1600}},
+         71,
+         4,
+         1600},
+        // The limit's 30 frames: 15, then 5 repeats and 10 of the new size.
+        {"F10 up to a time limit", 1, 2, {{0, 0, 15, 640}, {VK_F10, 400, 15, 640}}, 30, 2, 640},
+        {"F4 right after F11", 0, 0, {{0, 0, 15, 640}, {VK_F11, 0, 0, 1280}}, 15, 1, 1280},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ms::AdvanceTestClock(1000); // a file of its own
+        g_recordCompress = c.compress;
+        AnswerRecorderOk(c.limit, CopyAFrame);
+        key(VK_F3);
+        ASSERT_EQ(g_recording.load(), 1);
+        const fs::path avi = ms::ToUtf8(g_aviPath);
+        for (const Step& step : c.steps) {
+            const std::u16string lastStill = dlg_->Stills().State().lastSnapshotPath;
+            if (step.key)
+                key(step.key);
+            ms::AdvanceTestClock(step.restartMs);
+            if (step.key == VK_F2) {
+                PushFrames(1); // the still's frame, in the video too
+                ASSERT_TRUE(ms::test::PumpUntil(
+                    [&] { return dlg_->Stills().State().lastSnapshotPath != lastStill; }));
+                dlg_->FinishStills(); // written: the capture runs again
+                EXPECT_TRUE(fs::exists(ms::ToUtf8(dlg_->Stills().State().lastSnapshotPath)));
+            }
+            PushFrames(step.frames);
+            EXPECT_EQ(Width(), step.width);
+            dlg_->Recording().OnTimerTick();
+            if (g_recording.load() == 1) {
+                EXPECT_EQ(Pressed(IDC_BTN_RECORD), 1);
+                EXPECT_EQ(IsAviWriterOpen(), 1);
+            }
+        }
+        if (g_recording.load() == 1) {
+            EXPECT_EQ(g_recordSeconds.load(), c.seconds);
+            EXPECT_TRUE(RecordTimerRan());
+            key(VK_F4);
+        } else {
+            EXPECT_EQ(c.limit, c.seconds) << "stopped before its limit";
+        }
+        EXPECT_EQ(g_recording.load(), 0);
+        EXPECT_EQ(IsAviWriterOpen(), 0);
+        EXPECT_EQ(Pressed(IDC_BTN_RECORD), 0);
+        EXPECT_EQ(Width(), c.widthAfter);
+        EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), avi.string() + ".bmp");
+
+        ms::avi::AviReader reader;
+        ASSERT_TRUE(reader.Open(avi.string())) << reader.Error();
+        EXPECT_EQ(reader.Frames(), c.frames);
+        EXPECT_EQ(reader.IsMotionJpeg(), c.compress == 1);
+        std::vector<uint8_t> bgr;
+        int decoded = 0, width = 0, height = 0;
+        for (long i = 0; i < reader.Frames(); ++i)
+            decoded += reader.ReadFrame(i, bgr, &width, &height) && width == 640 && height == 480;
+        EXPECT_EQ(decoded, c.frames);
+        // The last frame is of the last size: the synthetic background from top to bottom.
+        const auto green = [&](int row) { return bgr[static_cast<size_t>(row * 640 + 4) * 3 + 1]; };
+        EXPECT_NEAR(green(4), 50, 14);
+        EXPECT_NEAR(green(470), 142, 14);
+    }
 }
 
 // No frame comes within a second of the start and no older copy of the recording's size stands
