@@ -694,6 +694,14 @@ TEST_F(MainWindowTest, HelpPageFollowsTheLanguageAndSupportOpensTheWebPage) {
 // posted to the window).
 TEST_F(MainWindowTest, AHelpOrSupportPageThatDoesNotOpenIsSaidWithTheReason) {
     HWND hwnd = Open();
+    // The start's calibration reminder comes and goes first (late on a busy machine): the cases
+    // below reset the seams, which would leave it waiting for an operator.
+    ASSERT_TRUE(PumpUntil([] {
+        for (const ms::test::Shown& s : ms::test::ShownLog())
+            if (s.templateId == static_cast<UINT>(IDD_CALIBRATE_PROMPT))
+                return true;
+        return false;
+    }));
     const std::u16string page = ms::FromUtf8((program_ / "Tessary-EN.html").string());
     const std::u16string address = kSupportPageAddress;
     struct Case {
