@@ -47,7 +47,11 @@ void StreamPlayer::SetPause(bool pause) {
 }
 
 void StreamPlayer::SetTime(long long ms) {
-    libvlc_media_player_set_time(m_player, static_cast<libvlc_time_t>(ms));
+    // Asked for the end itself, or past it, the library finds no frame there, keeps playing
+    // where it was and only says the asked time for a moment: the end is the last millisecond.
+    if (const long long length = Length(); length > 0)
+        ms = std::min(ms, length - 1);
+    libvlc_media_player_set_time(m_player, static_cast<libvlc_time_t>(std::max(ms, 0LL)));
 }
 
 long long StreamPlayer::Length() const {

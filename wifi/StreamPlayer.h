@@ -40,7 +40,8 @@ public:
     bool IsPlaying() const;
 
     // Playback of a file (UI thread). Times are milliseconds; Length and Time say 0 or less
-    // while the library does not know them yet.
+    // while the library does not know them yet. SetTime at or past the end goes to the end's
+    // last millisecond, so that the player ends there.
     void SetPause(bool pause);
     void SetTime(long long ms);
     long long Length() const;

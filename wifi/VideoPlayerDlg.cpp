@@ -15,6 +15,8 @@
 #include "platform/win/gdi/Gdi.h"
 #include "res/WavenorResource.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBackgroundBitmap = 196;
@@ -263,14 +265,19 @@ void CVideoPlayerDlg::OnNext() {
 }
 
 void CVideoPlayerDlg::OnLast() {
-    if (m_player)
-        m_player->SetTime(m_length);
+    if (!m_player)
+        return;
+    // Before the first tick of the position timer the length is only known to the player.
+    if (const long long length = m_player->Length(); length > 0)
+        m_length = length;
+    m_player->SetTime(m_length);
 }
 
 void CVideoPlayerDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_VLC_POSITION && m_player) {
         m_length = m_player->Length();
-        if (m_length > 0) {
+        // The knob the operator holds stays under the pointer.
+        if (m_length > 0 && !m_trackbar.Held()) {
             const long long time = m_player->Time();
             // 64-bit milliseconds: a long video cannot overflow the product.
             const long long pos = std::clamp<long long>(time * 1000 / m_length, 0, 1000);
@@ -283,14 +290,29 @@ void CVideoPlayerDlg::OnTimer(UINT_PTR id) {
 }
 
 void CVideoPlayerDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
-    // The trackbar seeks where the operator lets it go; while it is dragged the position
-    // timer would pull it back, so only the end of a move counts.
+    // The trackbar seeks where the operator lets the knob go (a click on the channel included)
+    // or steps it with the keys; the knob's moves on the way seek nothing, and the end of a
+    // move repeats the place the step before it gave.
     if (bar && bar->m_hWnd == m_trackbar.m_hWnd) {
-        if (code != TB_THUMBTRACK && m_player && m_length > 0)
-            m_player->SetTime(static_cast<long long>(m_trackbar.GetPos()) * m_length / 1000);
+        if (code != TB_THUMBTRACK && code != TB_ENDTRACK)
+            SeekToTrackbar(m_trackbar.GetPos());
         return;
     }
     CDialog::OnHScroll(code, pos, bar);
+}
+
+void CVideoPlayerDlg::SeekToTrackbar(int value) {
+    // Stopped, the knob belongs at the start.
+    if (!m_player) {
+        m_trackbar.SetPos(0);
+        return;
+    }
+    // The player's own length: the timer's may be a tick old, or not there yet.
+    const long long length = m_player->Length();
+    if (length <= 0)
+        return;
+    m_length = length;
+    m_player->SetTime(std::clamp(value, 0, 1000) * length / 1000);
 }
 
 // ---- Window ----

@@ -1,9 +1,10 @@
 // CVideoPlayerDlg: Wavenor's modal "Video Player". It plays one recorded MP4 through the stream
 // engine into its video area, with play/pause, stop, first, previous and next chapter and last
 // buttons and a trackbar (0..1000) that follows the position every 100 ms and seeks where the
-// operator drops it. The caller builds it on its stack without parent, sets m_itemPath to the
-// file list's item (the recording's companion picture "<video>.mp4.png") and runs it modally;
-// the player drops the item path's last four characters to get the MP4.
+// operator clicks it or drops its knob, while playing and while paused; while the operator holds
+// the knob, the position timer leaves it alone. The caller builds it on its stack without parent,
+// sets m_itemPath to the file list's item (the recording's companion picture "<video>.mp4.png") and
+// runs it modally; the player drops the item path's last four characters to get the MP4.
 //
 // States: playing (a player, not paused, position timer running, seek buttons enabled),
 // paused (seek buttons disabled), stopped (no player, timer off, trackbar at 0). The end of the
@@ -13,6 +14,7 @@
 #include "kit/ButtonTips.h"
 #include "kit/ToggleBitmapButton.h"
 #include "wifi/LiveVideoWnd.h"
+#include "wifi/SeekTrackbar.h"
 
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
@@ -50,10 +52,10 @@ public:
     bool Started() const { return m_started; }
     bool Paused() const { return m_paused; }
 
-    CSliderCtrl m_trackbar; // 1115
-    CLiveVideoWnd m_video;  // 1113
-    CString m_itemPath;     // set by the caller
-    CString m_videoPath;    // m_itemPath without its last four characters
+    CSeekTrackbar m_trackbar; // 1115
+    CLiveVideoWnd m_video;    // 1113
+    CString m_itemPath;       // set by the caller
+    CString m_videoPath;      // m_itemPath without its last four characters
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -65,6 +67,8 @@ private:
     void RefreshToolTips();
     void OpenAndPlay();
     void EnableSeekButtons(BOOL enable);
+    // Plays on from the trackbar's value (0..1000) of the length.
+    void SeekToTrackbar(int value);
     void ReleasePlayer();
 
     CToggleBitmapButton m_playPause;

@@ -187,6 +187,12 @@ public:
     int GetPageSize() const { return static_cast<int>(SendMessage(TBM_GETPAGESIZE)); }
     int SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size)); }
     int GetLineSize() const { return static_cast<int>(SendMessage(TBM_GETLINESIZE)); }
+    void GetThumbRect(LPRECT rect) const {
+        SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect));
+    }
+    void GetChannelRect(LPRECT rect) const {
+        SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect));
+    }
 };
 
 class CSpinButtonCtrl : public CWnd {

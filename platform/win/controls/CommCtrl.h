@@ -186,6 +186,11 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
 #define TBM_GETPAGESIZE (WM_USER + 22)
 #define TBM_SETLINESIZE (WM_USER + 23)
 #define TBM_GETLINESIZE (WM_USER + 24)
+// lParam: RECT* in the trackbar's client coordinates. The thumb's rectangle where it stands; the
+// channel's, whose ends the thumb's sides reach at the range's ends (its middle travels from
+// the channel's start plus half the thumb to its end minus half the thumb).
+#define TBM_GETTHUMBRECT (WM_USER + 25)
+#define TBM_GETCHANNELRECT (WM_USER + 26)
 #define TB_LINEUP 0
 #define TB_LINEDOWN 1
 #define TB_PAGEUP 2

@@ -5,7 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
+#include <optional>
 
 namespace ms::ctl {
 
@@ -62,6 +65,28 @@ public:
             Flush();
             Scroll(TB_THUMBPOSITION, value());
         });
+    }
+
+    // The thumb's rectangle with the slider at `value` (the current position when none).
+    QRect ThumbAt(std::optional<int> value = std::nullopt) const {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        if (value)
+            opt.sliderPosition = opt.sliderValue = *value;
+        return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    }
+    // From the thumb's side at the range's start to its other side at the end, across the
+    // groove.
+    QRect Channel() const {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+        const QRect ends = ThumbAt(minimum()).united(ThumbAt(maximum()));
+        return orientation() == Qt::Horizontal
+                   ? QRect(QPoint(ends.left(), groove.top()), QPoint(ends.right(), groove.bottom()))
+                   : QRect(QPoint(groove.left(), ends.top()),
+                           QPoint(groove.right(), ends.bottom()));
     }
 
 protected:
@@ -169,6 +194,13 @@ LRESULT TrackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case TBM_GETLINESIZE:
         r = s->singleStep();
+        break;
+    case TBM_GETTHUMBRECT:
+    case TBM_GETCHANNELRECT:
+        if (auto* out = reinterpret_cast<RECT*>(lp)) {
+            const QRect q = msg == TBM_GETTHUMBRECT ? s->ThumbAt() : s->Channel();
+            *out = RECT{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
+        }
         break;
     case WM_GETDLGCODE:
         r = DLGC_WANTARROWS;
