@@ -163,6 +163,13 @@ protected:
         ms::test::Pump();
     }
     std::u16string SizeLine() const { return Text(Item(IDC_VIDEO_SIZE)); }
+    // Opened and previewed until the 640 x 480 stream's size line shows and frames flow.
+    bool OpenAndPreview() {
+        Open();
+        return PreviewUntilSize(u"640X480") &&
+               PumpUntil([&] { return dlg_->Stream()->FrameCount() > 2; },
+                         std::chrono::seconds(60));
+    }
     // Preview, then the size line once the first frames came.
     bool PreviewUntilSize(const std::u16string& size) {
         ms::test::UseTestTimerClock();

@@ -198,9 +198,7 @@ TEST_F(WifiLiveViewTest, SnapshotsAreWrittenOffTheWindowsThreadAndClosingKeepsTh
 TEST_F(WifiLiveViewTest, ACameraThatStopsSendingIsSaidAndGivesNoSnapshot) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
-    Open();
-    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > 2; }, 60s));
+    ASSERT_TRUE(OpenAndPreview());
     EXPECT_FALSE(dlg_->VideoArea().ShowsStalledNotice());
     camera.Pause();
     ASSERT_TRUE(PumpUntil([&] { return dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
@@ -224,9 +222,7 @@ TEST_F(WifiLiveViewTest, ACameraThatStopsSendingIsSaidAndGivesNoSnapshot) {
 TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
     TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
     ASSERT_TRUE(camera.Ready());
-    Open();
-    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > 2; }, 60s));
+    ASSERT_TRUE(OpenAndPreview());
 
     SYSTEMTIME t{};
     t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
@@ -597,9 +593,7 @@ TEST_F(WifiLiveViewTest, TimedCaptureTakesEachPictureOneIntervalApart) {
 TEST_F(WifiLiveViewTest, TimedCaptureCountsTheSnapshotsWrittenAndSaysTheOthersOnce) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
-    Open();
-    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->Stream()->FrameCount() > 2; }, 60s));
+    ASSERT_TRUE(OpenAndPreview());
     // A read-only folder; for root, whom permissions do not stop, a folder below a file.
     fs::path locked = program_ / "locked";
     fs::create_directories(locked);
