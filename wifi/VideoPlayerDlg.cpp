@@ -213,6 +213,7 @@ void CVideoPlayerDlg::ReleasePlayer() {
         return;
     m_video.SetPlayer(nullptr);
     m_player.reset();
+    m_pendingSeek.reset();
 }
 
 void CVideoPlayerDlg::EnableSeekButtons(BOOL enable) {
@@ -276,14 +277,20 @@ void CVideoPlayerDlg::OnLast() {
 void CVideoPlayerDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_VLC_POSITION && m_player) {
         m_length = m_player->Length();
+        if (m_pendingSeek && m_length > 0 && m_player->IsPlaying()) {
+            m_player->SetTime(*m_pendingSeek * m_length / 1000);
+            m_pendingSeek.reset();
+        }
         // The knob the operator holds stays under the pointer.
-        if (m_length > 0 && !m_trackbar.Held()) {
+        if (m_length > 0 && !m_trackbar.Held() && !m_pendingSeek) {
             const long long time = m_player->Time();
             // 64-bit milliseconds: a long video cannot overflow the product.
             const long long pos = std::clamp<long long>(time * 1000 / m_length, 0, 1000);
             m_trackbar.SetPos(static_cast<int>(pos));
         }
-        if (m_player->Ended())
+        // An end that comes while the operator holds the knob waits for the drop, which says
+        // where to play on.
+        if (m_player->Ended() && !m_trackbar.Held())
             OnStop();
     }
     CDialog::OnTimer(id);
@@ -305,6 +312,16 @@ void CVideoPlayerDlg::SeekToTrackbar(int value) {
     // Stopped, the knob belongs at the start.
     if (!m_player) {
         m_trackbar.SetPos(0);
+        return;
+    }
+    // The recording ended while the knob was held: it plays again, from where it was let go
+    // (or let go since) once the player knows its length again.
+    if (m_player->Ended() || m_pendingSeek) {
+        if (m_player->Ended()) {
+            m_player->Stop();
+            m_player->Play();
+        }
+        m_pendingSeek = std::clamp(value, 0, 1000);
         return;
     }
     // The player's own length: the timer's may be a tick old, or not there yet.

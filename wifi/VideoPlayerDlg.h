@@ -20,6 +20,7 @@
 #include "platform/mfc/AfxWin.h"
 
 #include <memory>
+#include <optional>
 
 class StreamInstance;
 class StreamPlayer;
@@ -83,6 +84,9 @@ private:
     std::unique_ptr<StreamInstance> m_vlc;
     std::unique_ptr<StreamPlayer> m_player;
     long long m_length = 1; // milliseconds, as last reported
+    // Where to play on once the player, started again, knows its length: a knob let go after
+    // the recording ended under it (trackbar value 0-1000).
+    std::optional<int> m_pendingSeek;
     bool m_paused = false;
     bool m_started = false;
 };

@@ -289,4 +289,42 @@ TEST_F(VideoPlayerTest, LastGoesToTheEndAndStops) {
     }
 }
 
+// The recording reaches its end while the operator holds the knob: the player waits for the
+// drop and plays on from there, instead of stopping under the pointer and losing the drop.
+TEST_F(VideoPlayerTest, AnEndWhileTheKnobIsHeldPlaysOnFromTheDrop) {
+    constexpr int frames = 60;
+    const fs::path video = WriteRecording(frames);
+    Run(video, frames, [&](Player& p) {
+        ASSERT_TRUE(p.Playing());
+        p.DropAt(900);
+        std::string seen;
+        ASSERT_NEAR(p.LandedNear(p.FrameAt(900), p.Engine()->FrameCount(), seen), p.FrameAt(900), 3)
+            << seen;
+        p.Mouse(QEvent::MouseButtonPress, p.KnobAt(p.Pos()));
+        ASSERT_TRUE(PumpUntil([&] { return p.Engine()->Ended(); }));
+        p.Tick(); // the position timer sees the end with the knob held
+        ASSERT_TRUE(p.Dialog().Started());
+        p.Mouse(QEvent::MouseMove, p.KnobAt(700));
+        p.Tick();
+        EXPECT_NEAR(p.Pos(), 700, 1) << "the knob left the pointer";
+        const unsigned long long count = p.Engine()->FrameCount();
+        p.Mouse(QEvent::MouseButtonRelease, p.KnobAt(700));
+        // Started again, the player goes to the drop once it knows its length (at the position
+        // timer's next tick), long before playing from the start would reach it.
+        const int target = p.FrameAt(700);
+        seen.clear();
+        ASSERT_TRUE(PumpUntil([&] {
+            p.Tick();
+            const int shown = ShownFrame(p.Engine());
+            if (seen.empty() ||
+                seen.substr(seen.rfind(' ', seen.size() - 2) + 1) != std::to_string(shown) + " ")
+                seen += std::to_string(shown) + " ";
+            return std::abs(shown - target) <= 3;
+        })) << seen;
+        EXPECT_LT(p.Engine()->FrameCount() - count, static_cast<unsigned long long>(target - 10))
+            << seen;
+        EXPECT_TRUE(p.Dialog().Started());
+    });
+}
+
 } // namespace
