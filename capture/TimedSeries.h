@@ -19,6 +19,7 @@ struct TimedSeriesRef {
     HWND dialog = nullptr;
     LPARAM series = 0;
     explicit operator bool() const { return dialog != nullptr; }
+    bool operator==(const TimedSeriesRef&) const = default;
 };
 
 // The series of a request message's parameters.

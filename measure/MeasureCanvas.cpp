@@ -251,12 +251,17 @@ void CMeasureCanvas::DrawShapesForFile(CDC& memory) const {
         DrawMeasureRecord(memory, *shape, file, g_decimalPlaces, g_unitName);
 }
 
-int CMeasureCanvas::SaveWithShapes(const CString& path) {
+int CMeasureCanvas::Save(const CString& path, std::optional<uint64_t>* written) {
     const DWORD type = PictureTypeOfPath(path);
     if (!m_image || type == 0 || m_imageWidth <= 0 || m_imageHeight <= 0)
         return 0;
-    return SavePictureWithShapes(*this, *m_image, m_imageWidth, m_imageHeight, path, type,
-                                 [this](CDC& memory) { DrawShapesForFile(memory); });
+    return SavePictureWithShapes(
+        *this, *m_image, m_imageWidth, m_imageHeight, path, type,
+        [this](CDC& memory) { DrawShapesForFile(memory); }, written);
+}
+
+int CMeasureCanvas::SaveWithShapes(const CString& path) {
+    return Save(path, nullptr);
 }
 
 std::optional<uint64_t> CMeasureCanvas::SavedPictureDigest() {
@@ -266,8 +271,12 @@ std::optional<uint64_t> CMeasureCanvas::SavedPictureDigest() {
                                    [this](CDC& memory) { DrawShapesForFile(memory); });
 }
 
-void CMeasureCanvas::MarkSaved() {
-    m_savedMark.Saved(SavedPictureDigest());
+int CMeasureCanvas::SaveMarked(const CString& path) {
+    std::optional<uint64_t> written;
+    const int saved = Save(path, &written);
+    if (saved)
+        m_savedMark.Saved(written);
+    return saved;
 }
 
 bool CMeasureCanvas::Saved() {

@@ -73,9 +73,10 @@ public:
     // JPEG by the path's last three letters (case-blind); nonzero when the file was written,
     // 0 without a picture, for another ending (nothing written) or when the save failed.
     int SaveWithShapes(const CString& path);
-    // The saved mark (SavedPictureMark): the window marks its Save As; Saved() is true while
-    // what SaveWithShapes would write now is what that Save wrote, whatever changed in between.
-    void MarkSaved();
+    // The window's Save As: SaveWithShapes, and a written picture marked saved
+    // (SavedPictureMark): Saved() is true while what SaveWithShapes would write now is what
+    // that Save wrote, whatever changed in between.
+    int SaveMarked(const CString& path);
     bool Saved();
     // False after a failed load: such a canvas paints nothing and ignores the mouse.
     bool HasPicture() const { return m_image != nullptr; }
@@ -185,6 +186,7 @@ private:
     // The shapes as SaveWithShapes burns them into the picture, and the digest of that picture.
     void DrawShapesForFile(CDC& memory) const;
     std::optional<uint64_t> SavedPictureDigest();
+    int Save(const CString& path, std::optional<uint64_t>* written);
 
     SavedPictureMark m_savedMark;
 

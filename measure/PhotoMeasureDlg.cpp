@@ -391,8 +391,7 @@ void CPhotoMeasureDlg::OnSaveAs() {
     if (dialog.DoModal() != IDOK)
         return;
     WCHAR message[64];
-    if (m_canvas && m_canvas->SaveWithShapes(dialog.GetPathName())) {
-        m_canvas->MarkSaved();
+    if (m_canvas && m_canvas->SaveMarked(dialog.GetPathName())) {
         GetLangText(u"SaveSuccessfull", message, 64, u"Save successfully!");
     } else {
         GetLangText(u"SaveFail", message, 64, u"Save fail");

@@ -37,34 +37,45 @@ std::unique_ptr<CDibImage> DrawPictureWithShapes(CWnd& wnd, CDibImage& image, in
     return drawn;
 }
 
-// DrawPictureWithShapes written to `path` as `type`. 1 when the file was written; 0 when the
-// bitmap could not be made, taken back or written.
-template <typename DrawShapes>
-int SavePictureWithShapes(CWnd& wnd, CDibImage& image, int width, int height, const CString& path,
-                          DWORD type, DrawShapes&& drawShapes) {
-    const std::unique_ptr<CDibImage> drawn =
-        DrawPictureWithShapes(wnd, image, width, height, std::forward<DrawShapes>(drawShapes));
-    return drawn && drawn->SaveToFile(path.GetString(), type) ? 1 : 0;
-}
-
-// A 64-bit FNV-1a digest of the pixels of DrawPictureWithShapes (its size and every row); nothing
-// when it could not be drawn. Two drawings with the same digest are taken to be the same picture.
-template <typename DrawShapes>
-std::optional<uint64_t> PictureWithShapesDigest(CWnd& wnd, CDibImage& image, int width, int height,
-                                                DrawShapes&& drawShapes) {
-    const std::unique_ptr<CDibImage> drawn =
-        DrawPictureWithShapes(wnd, image, width, height, std::forward<DrawShapes>(drawShapes));
-    if (!drawn || !drawn->GetBits())
+// A 64-bit FNV-1a digest of a drawn picture's pixels (its size and every row); nothing without
+// pixels. Two drawings with the same digest are taken to be the same picture.
+inline std::optional<uint64_t> PictureDigest(CDibImage& drawn) {
+    if (!drawn.GetBits())
         return std::nullopt;
     uint64_t digest = 14695981039346656037ull;
     const auto add = [&digest](const BYTE* bytes, size_t count) {
         for (size_t i = 0; i < count; ++i)
             digest = (digest ^ bytes[i]) * 1099511628211ull;
     };
-    const DWORD size[3] = {drawn->GetWidth(), drawn->GetHeight(), drawn->GetBpp()};
+    const DWORD size[3] = {drawn.GetWidth(), drawn.GetHeight(), drawn.GetBpp()};
     add(reinterpret_cast<const BYTE*>(size), sizeof size);
-    const size_t rowBytes = (static_cast<size_t>(drawn->GetWidth()) * drawn->GetBpp() + 7) / 8;
-    for (DWORD row = 0; row < drawn->GetHeight(); ++row)
-        add(drawn->GetBits(row), rowBytes);
+    const size_t rowBytes = (static_cast<size_t>(drawn.GetWidth()) * drawn.GetBpp() + 7) / 8;
+    for (DWORD row = 0; row < drawn.GetHeight(); ++row)
+        add(drawn.GetBits(row), rowBytes);
     return digest;
+}
+
+// DrawPictureWithShapes written to `path` as `type`. 1 when the file was written; 0 when the
+// bitmap could not be made, taken back or written. With `written`, a written file's
+// PictureDigest, from the same drawing.
+template <typename DrawShapes>
+int SavePictureWithShapes(CWnd& wnd, CDibImage& image, int width, int height, const CString& path,
+                          DWORD type, DrawShapes&& drawShapes,
+                          std::optional<uint64_t>* written = nullptr) {
+    const std::unique_ptr<CDibImage> drawn =
+        DrawPictureWithShapes(wnd, image, width, height, std::forward<DrawShapes>(drawShapes));
+    if (!drawn || !drawn->SaveToFile(path.GetString(), type))
+        return 0;
+    if (written)
+        *written = PictureDigest(*drawn);
+    return 1;
+}
+
+// The PictureDigest of DrawPictureWithShapes; nothing when it could not be drawn.
+template <typename DrawShapes>
+std::optional<uint64_t> PictureWithShapesDigest(CWnd& wnd, CDibImage& image, int width, int height,
+                                                DrawShapes&& drawShapes) {
+    const std::unique_ptr<CDibImage> drawn =
+        DrawPictureWithShapes(wnd, image, width, height, std::forward<DrawShapes>(drawShapes));
+    return drawn ? PictureDigest(*drawn) : std::nullopt;
 }

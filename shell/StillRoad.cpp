@@ -364,8 +364,7 @@ void StillRoad::RequestTimed(const TimedSeriesRef& series) {
 }
 
 int StillRoad::LetGoTimed(const TimedSeriesRef& series) {
-    if (!m_timedRequest || m_timedRequest.dialog != series.dialog ||
-        m_timedRequest.series != series.series)
+    if (!m_timedRequest || m_timedRequest != series)
         return 0;
     m_timedRequest = TimedSeriesRef{};
     if (g_snapshotSource.load() == 0)

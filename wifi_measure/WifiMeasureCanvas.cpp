@@ -808,12 +808,17 @@ void CWifiMeasureCanvas::PaintItemsForFile(CDC& memory) const {
     PaintItems(memory.GetSafeHdc(), paint);
 }
 
-int CWifiMeasureCanvas::SaveWithMeasurements(CString path) {
+int CWifiMeasureCanvas::Save(const CString& path, std::optional<uint64_t>* written) {
     const DWORD type = StillPictureType(path);
     if (!m_image || type == 0)
         return 0;
-    return SavePictureWithShapes(*this, *m_image, m_imageWidth, m_imageHeight, path, type,
-                                 [this](CDC& memory) { PaintItemsForFile(memory); });
+    return SavePictureWithShapes(
+        *this, *m_image, m_imageWidth, m_imageHeight, path, type,
+        [this](CDC& memory) { PaintItemsForFile(memory); }, written);
+}
+
+int CWifiMeasureCanvas::SaveWithMeasurements(CString path) {
+    return Save(path, nullptr);
 }
 
 std::optional<uint64_t> CWifiMeasureCanvas::SavedPictureDigest() {
@@ -823,8 +828,12 @@ std::optional<uint64_t> CWifiMeasureCanvas::SavedPictureDigest() {
                                    [this](CDC& memory) { PaintItemsForFile(memory); });
 }
 
-void CWifiMeasureCanvas::MarkSaved() {
-    m_savedMark.Saved(SavedPictureDigest());
+int CWifiMeasureCanvas::SaveMarked(const CString& path) {
+    std::optional<uint64_t> written;
+    const int saved = Save(path, &written);
+    if (saved)
+        m_savedMark.Saved(written);
+    return saved;
 }
 
 bool CWifiMeasureCanvas::Saved() {

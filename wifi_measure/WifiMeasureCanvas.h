@@ -76,9 +76,10 @@ public:
     // JPEG by the path's last three letters; 1 when written, 0 without a picture, for any
     // other ending (nothing written) or when the write failed.
     int SaveWithMeasurements(CString path);
-    // The saved mark (SavedPictureMark): the dialog marks its Save; Saved() is true while what
-    // SaveWithMeasurements would write now is what that Save wrote, whatever changed in between.
-    void MarkSaved();
+    // The dialog's Save: SaveWithMeasurements, and a written picture marked saved
+    // (SavedPictureMark): Saved() is true while what SaveWithMeasurements would write now is
+    // what that Save wrote, whatever changed in between.
+    int SaveMarked(const CString& path);
     bool Saved();
 
     static double UnitPerMicron();
@@ -145,6 +146,7 @@ private:
     // picture.
     void PaintItemsForFile(CDC& memory) const;
     std::optional<uint64_t> SavedPictureDigest();
+    int Save(const CString& path, std::optional<uint64_t>* written);
     void PaintDraft(CDC& dc);
     void PaintMoveOutline(CDC& dc);
     void Scroll(int bar, UINT code);

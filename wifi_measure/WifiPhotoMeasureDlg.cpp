@@ -431,8 +431,7 @@ void CWifiPhotoMeasureDlg::OnSave() {
                        u"PNG Files(*.PNG)|*.PNG|JPG Files(*.JPG)|*.JPG||", nullptr);
     if (dialog.DoModal() != IDOK || !m_canvas)
         return;
-    if (m_canvas->SaveWithMeasurements(dialog.GetPathName())) {
-        m_canvas->MarkSaved();
+    if (m_canvas->SaveMarked(dialog.GetPathName())) {
         MessageBox(Lang(u"SaveSuccessfull", u"Save successfully!"), u"", MB_OK);
     } else {
         MessageBox(Lang(u"SaveFail", u"Save fail"), u"", MB_OK);
