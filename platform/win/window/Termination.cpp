@@ -15,8 +15,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace ms {
 
@@ -52,7 +52,10 @@ struct TerminationCloser {
     int taken = 0;
     bool stepping = false;    // a close is under way (its steps run)
     bool closingMain = false; // the main window's close handler runs
-    HWND asked = nullptr;     // the modal window last asked to close
+    // The steps under way began while the main window's close ran: they close only what that
+    // close opened, also when they run on after it returned (a step already queued then).
+    bool aboveOnly = false;
+    HWND asked = nullptr; // the modal window last asked to close
     SignalClock::time_point askedAt{};
     // When the close found nothing above the main window but a handler still running.
     std::optional<SignalClock::time_point> waitingSince;
@@ -64,6 +67,7 @@ struct TerminationCloser {
             taken += static_cast<int>(n);
         if (!stepping) {
             stepping = true;
+            aboveOnly = closingMain;
             Step();
         }
     }
@@ -104,9 +108,10 @@ struct TerminationCloser {
             return;
         }
         asked = nullptr;
-        if (closingMain) {
+        if (closingMain || aboveOnly) {
             stepping = false;
-            return; // the close that runs finishes by itself
+            aboveOnly = false;
+            return; // the close that ran (or runs) is the one close this signal asked for
         }
         // A handler that waits in a loop of its own (for a frame, a worker) finishes first, as
         // it would before a click on the close box is seen; one that does not return soon is

@@ -22,7 +22,14 @@ namespace {
 struct DialogRun {
     HWND main = nullptr;
     std::vector<std::string> log;
-    enum Above { NestedDialog, QtDialog, PromptOnClose, HandlerLoop } above = NestedDialog;
+    enum Above {
+        NestedDialog,
+        QtDialog,
+        PromptOnClose,
+        PromptOnRefusedClose,
+        HandlerLoop
+    } above = NestedDialog;
+    int closes = 0;
 };
 DialogRun* g_run = nullptr;
 
@@ -92,17 +99,29 @@ INT_PTR MainProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
             raise(SIGHUP);
         }
         return TRUE;
-    case WM_CLOSE:
+    case WM_CLOSE: {
         g_run->log.push_back("main close");
-        if (g_run->above == DialogRun::PromptOnClose) {
+        const bool prompt = g_run->above == DialogRun::PromptOnClose ||
+                            g_run->above == DialogRun::PromptOnRefusedClose;
+        if (prompt && ++g_run->closes == 1) {
             // A second signal while the close runs, and a prompt of the close that will not
             // close by itself.
             raise(SIGTERM);
             const INT_PTR r = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SMALL), dialog,
                                              NestedProc, kIgnoreClose);
             g_run->log.push_back("prompt returned " + std::to_string(r));
+            if (g_run->above == DialogRun::PromptOnRefusedClose) {
+                // The close is refused; a later signal asks again. The steps the second signal
+                // queued come due long before this one.
+                QTimer::singleShot(200, [] {
+                    g_run->log.push_back("third signal");
+                    raise(SIGTERM);
+                });
+                return TRUE;
+            }
         }
         return FALSE;
+    }
     case WM_COMMAND:
         if (LOWORD(wp) == IDCANCEL) {
             EndDialog(dialog, IDCANCEL);
@@ -157,6 +176,15 @@ TEST_F(TerminationTest, ASecondSignalWhileClosingEndsAStuckPromptButClosesOnlyOn
     EXPECT_EQ(run_.log,
               (std::vector<std::string>{"main close", "nested close", "prompt returned 2"}));
     EXPECT_EQ(Taken(), 2);
+}
+
+// The second signal came while the close ran: it closes the prompt, never the main window,
+// also when its steps run on after the close returned.
+TEST_F(TerminationTest, AClosesRefusalIsAskedAgainOnlyByALaterSignal) {
+    EXPECT_EQ(RunMain(DialogRun::PromptOnRefusedClose), IDCANCEL);
+    EXPECT_EQ(run_.log, (std::vector<std::string>{"main close", "nested close", "prompt returned 2",
+                                                  "third signal", "main close"}));
+    EXPECT_EQ(Taken(), 3);
 }
 
 TEST_F(TerminationTest, AHandlerThatRunsWhenTheSignalComesReturnsBeforeTheClose) {
