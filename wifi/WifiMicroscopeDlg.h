@@ -422,7 +422,6 @@ private:
     HMENU m_listMenu = nullptr;
     HBRUSH m_menuBrush = nullptr;
 
-    HACCEL m_accel[5] = {};
     ms::ui::DesktopOpener m_desktop; // the Favorite folder and the support page
     std::unique_ptr<wifi::LiveStream> m_stream;
     std::unique_ptr<wifi::SnapshotWriter> m_snapshots; // made with the first snapshot
