@@ -350,6 +350,10 @@ private:
     CalibratedZoomField m_calibratedField;
     void SetMenuTexts(HMENU bar, bool afterLanguageChange);
     void LoadToolTipTexts(bool afterLanguageChange);
+    // The video area's text where no frame covers it, in the current language, into
+    // g_statusText: the connecting text while the live view is on (`connecting`), the prompt to
+    // connect and press Preview otherwise.
+    static void LoadVideoAreaText(bool connecting);
     void ReleaseResources();
     // Stops and releases the stream; a recording it fed is finished first and gets its
     // companion picture.
