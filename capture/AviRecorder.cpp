@@ -3,6 +3,7 @@
 #include "capture/RecorderSettingDlg.h"
 
 #include "imaging/AviWriter.h"
+#include "imaging/PictureFit.h"
 
 #include "platform/capture/Backend.h"
 #include "platform/win/core/Format.h"
@@ -79,57 +80,6 @@ int OpenAviWriter(int limitSeconds) {
     return g_avi.writer ? 1 : 0;
 }
 
-namespace {
-
-// Fits a frame of another size into the video's size whole and undistorted: scaled by the
-// same factor both ways, centred, the rest black. Each video pixel is the mean of the first two
-// by two frame pixels it covers (the nearest one where it covers less): all four it covers at
-// half the size, and little enough work for the streaming thread at every size. Both are
-// bottom-up 24-bit rows, each padded to 4 bytes; `out` is made the video's size.
-void FitFrame(const BYTE* rows, int width, int height, std::vector<BYTE>& out) {
-    const long stride = ms::capture::Rgb24Stride(width);
-    const long outStride = ms::capture::Rgb24Stride(kAviWidth);
-    out.assign(static_cast<size_t>(outStride) * kAviHeight, 0);
-    // The picture's place: the whole width or the whole height of the video.
-    const bool fullWidth =
-        static_cast<long long>(width) * kAviHeight >= static_cast<long long>(height) * kAviWidth;
-    const int w =
-        fullWidth
-            ? kAviWidth
-            : std::max(1, static_cast<int>(static_cast<long long>(width) * kAviHeight / height));
-    const int h =
-        fullWidth
-            ? std::max(1, static_cast<int>(static_cast<long long>(height) * kAviWidth / width))
-            : kAviHeight;
-    const int left = (kAviWidth - w) / 2, bottom = (kAviHeight - h) / 2;
-    // The byte offsets of the one or two frame columns each video column takes.
-    std::vector<long> columns(static_cast<size_t>(w) * 2);
-    for (int x = 0; x < w; ++x) {
-        const long first = static_cast<long>(static_cast<long long>(x) * width / w);
-        const long end = static_cast<long>(static_cast<long long>(x + 1) * width / w);
-        columns[static_cast<size_t>(x) * 2] = first * 3;
-        columns[static_cast<size_t>(x) * 2 + 1] = (end - first >= 2 ? first + 1 : first) * 3;
-    }
-    for (int y = 0; y < h; ++y) {
-        const long first = static_cast<long>(static_cast<long long>(y) * height / h);
-        const long end = static_cast<long>(static_cast<long long>(y + 1) * height / h);
-        const BYTE* lower = rows + first * stride;
-        const BYTE* upper = end - first >= 2 ? lower + stride : lower;
-        BYTE* target = out.data() + (bottom + y) * outStride + left * 3;
-        const long* column = columns.data();
-        for (int x = 0; x < w; ++x, column += 2, target += 3) {
-            const BYTE* a = lower + column[0];
-            const BYTE* b = lower + column[1];
-            const BYTE* c = upper + column[0];
-            const BYTE* d = upper + column[1];
-            for (int k = 0; k < 3; ++k)
-                target[k] = static_cast<BYTE>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
-        }
-    }
-}
-
-} // namespace
-
 int WriteAviFrame(long length, const BYTE* rows, int width, int height, double sampleTime) {
     if (!rows || width <= 0 || height <= 0)
         return 0;
@@ -176,7 +126,7 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
         // recording) goes in fitted into the video's size.
         const bool own = width == kAviWidth && height == kAviHeight;
         if (!own)
-            FitFrame(rows, width, height, g_avi.fitted);
+            ms::imaging::FitPicture(rows, width, height, kAviWidth, kAviHeight, g_avi.fitted);
         if (own ? writer->WriteFrame(rows, length, stride)
                 : writer->WriteFrame(g_avi.fitted.data(), static_cast<long>(g_avi.fitted.size()),
                                      ms::capture::Rgb24Stride(kAviWidth)))

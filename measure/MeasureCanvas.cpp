@@ -251,36 +251,21 @@ void CMeasureCanvas::DrawShapesForFile(CDC& memory) const {
         DrawMeasureRecord(memory, *shape, file, g_decimalPlaces, g_unitName);
 }
 
-int CMeasureCanvas::Save(const CString& path, std::optional<uint64_t>* written) {
-    const DWORD type = PictureTypeOfPath(path);
-    if (!m_image || type == 0 || m_imageWidth <= 0 || m_imageHeight <= 0)
-        return 0;
-    return SavePictureWithShapes(
-        *this, *m_image, m_imageWidth, m_imageHeight, path, type,
-        [this](CDC& memory) { DrawShapesForFile(memory); }, written);
+CanvasPicture CMeasureCanvas::PictureForFile() {
+    return {*this, m_image.get(), m_imageWidth, m_imageHeight,
+            [this](CDC& memory) { DrawShapesForFile(memory); }};
 }
 
 int CMeasureCanvas::SaveWithShapes(const CString& path) {
-    return Save(path, nullptr);
-}
-
-std::optional<uint64_t> CMeasureCanvas::SavedPictureDigest() {
-    if (!m_image || m_imageWidth <= 0 || m_imageHeight <= 0)
-        return std::nullopt;
-    return PictureWithShapesDigest(*this, *m_image, m_imageWidth, m_imageHeight,
-                                   [this](CDC& memory) { DrawShapesForFile(memory); });
+    return SaveCanvasPicture(PictureForFile(), path, PictureTypeOfPath(path));
 }
 
 int CMeasureCanvas::SaveMarked(const CString& path) {
-    std::optional<uint64_t> written;
-    const int saved = Save(path, &written);
-    if (saved)
-        m_savedMark.Saved(written);
-    return saved;
+    return SaveCanvasPicture(PictureForFile(), path, PictureTypeOfPath(path), &m_savedMark);
 }
 
 bool CMeasureCanvas::Saved() {
-    return m_savedMark.Holds([this] { return SavedPictureDigest(); });
+    return CanvasPictureSaved(PictureForFile(), m_savedMark);
 }
 
 void CMeasureCanvas::CopyClientToBitmap() {

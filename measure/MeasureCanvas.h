@@ -24,6 +24,7 @@
 
 class CDibImage;
 class CDxfDrawing;
+struct CanvasPicture;
 struct MoveRule;
 
 // Posted (both parameters 0) to the canvas's parent, the photo-measure window, after a
@@ -183,10 +184,9 @@ protected:
 
 private:
     void Scroll(int bar, UINT code);
-    // The shapes as SaveWithShapes burns them into the picture, and the digest of that picture.
+    // The shapes as SaveWithShapes burns them into the picture, and the picture with them.
     void DrawShapesForFile(CDC& memory) const;
-    std::optional<uint64_t> SavedPictureDigest();
-    int Save(const CString& path, std::optional<uint64_t>* written);
+    CanvasPicture PictureForFile();
 
     SavedPictureMark m_savedMark;
 

@@ -7,10 +7,13 @@
 // library differ in layout), so each view compiles this against the image class it links.
 #pragma once
 
+#include "measure/SavedPictureMark.h"
+
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxWin.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -78,4 +81,42 @@ std::optional<uint64_t> PictureWithShapesDigest(CWnd& wnd, CDibImage& image, int
     const std::unique_ptr<CDibImage> drawn =
         DrawPictureWithShapes(wnd, image, width, height, std::forward<DrawShapes>(drawShapes));
     return drawn ? PictureDigest(*drawn) : std::nullopt;
+}
+
+// A photo-measure canvas's picture as its Save writes it: `image` (borrowed from the canvas; null
+// without a picture) at width x height, in a bitmap compatible with `wnd`'s client area, with
+// `drawShapes` drawing the canvas's shapes over it.
+struct CanvasPicture {
+    CWnd& wnd;
+    CDibImage* image;
+    int width;
+    int height;
+    std::function<void(CDC&)> drawShapes;
+};
+
+// A canvas's Save: `picture` written to `path` as `type`. 1 when the file was written; 0 without
+// a picture, for type 0 (nothing written) or when the save failed. With `mark`, a written picture
+// is marked saved there (from the drawing it wrote).
+inline int SaveCanvasPicture(const CanvasPicture& picture, const CString& path, DWORD type,
+                             SavedPictureMark* mark = nullptr) {
+    if (!picture.image || type == 0 || picture.width <= 0 || picture.height <= 0)
+        return 0;
+    std::optional<uint64_t> written;
+    const int saved =
+        SavePictureWithShapes(picture.wnd, *picture.image, picture.width, picture.height, path,
+                              type, picture.drawShapes, mark ? &written : nullptr);
+    if (saved && mark)
+        mark->Saved(written);
+    return saved;
+}
+
+// Whether `picture` as Save would write it now is what the Save `mark` holds wrote (drawn only
+// when there was such a Save).
+inline bool CanvasPictureSaved(const CanvasPicture& picture, const SavedPictureMark& mark) {
+    return mark.Holds([&picture]() -> std::optional<uint64_t> {
+        if (!picture.image || picture.width <= 0 || picture.height <= 0)
+            return std::nullopt;
+        return PictureWithShapesDigest(picture.wnd, *picture.image, picture.width, picture.height,
+                                       picture.drawShapes);
+    });
 }

@@ -19,13 +19,6 @@
 // The system menu's About entry.
 #define ID_ABOUT_SYSMENU 16
 
-// Hot-key tables, one key each.
-#define IDR_ACCEL_F2 347
-#define IDR_ACCEL_F3 348
-#define IDR_ACCEL_F4 349
-#define IDR_ACCEL_F11 350
-#define IDR_ACCEL_F12 351
-
 // Main window: the video area, the file list, the status lines.
 #define IDC_VIDEO 1000
 #define IDC_FILE_LIST 1002

@@ -54,7 +54,7 @@ void CWifiMicroscopeDlg::StartLiveView() {
     g_previewState = 2;
     EnableCaptureButtons();
     EnableToolButtons();
-    GetLangText(u"ConnectIng", g_statusText, 128, u"Connecting..., please wait.");
+    LoadVideoAreaText(true);
     SetDlgItemText(IDC_VIDEO, g_statusText);
     SetTimer(TIMER_FIRST_FRAME, 3000, nullptr);
 }

@@ -109,8 +109,7 @@ void CWifiMicroscopeDlg::BuildMenus() {
     if (CWnd* video = GetDlgItem(IDC_VIDEO)) {
         video->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)),
                            TRUE);
-        GetLangText(u"ConnectMsg", g_statusText, 128,
-                    u"Connect WiFi Microscope and then click [Preview]");
+        LoadVideoAreaText(false);
         video->SetWindowText(g_statusText);
     }
 }
@@ -203,6 +202,14 @@ void CWifiMicroscopeDlg::RefreshToolTips() {
 
 // ---- Language ----
 
+void CWifiMicroscopeDlg::LoadVideoAreaText(bool connecting) {
+    if (connecting)
+        GetLangText(u"ConnectIng", g_statusText, 128, u"Connecting..., please wait.");
+    else
+        GetLangText(u"ConnectMsg", g_statusText, 128,
+                    u"Connect WiFi Microscope and then click [Preview]");
+}
+
 void CWifiMicroscopeDlg::SetLanguage(WORD language, WORD subLanguage) {
     SetWifiLanguage(language, subLanguage);
 }
@@ -217,11 +224,7 @@ void CWifiMicroscopeDlg::OnLanguageCommand(UINT id) {
     LoadLangTexts();
     // The video area's text too, which shows wherever no frame covers it: the prompt before
     // the first Preview, the connecting text after it, or how the stream ended.
-    if (m_playing == 1)
-        GetLangText(u"ConnectIng", g_statusText, 128, u"Connecting..., please wait.");
-    else
-        GetLangText(u"ConnectMsg", g_statusText, 128,
-                    u"Connect WiFi Microscope and then click [Preview]");
+    LoadVideoAreaText(m_playing == 1);
     SetDlgItemText(IDC_VIDEO, m_streamEndSaid ? StreamEndWords().c_str() : g_statusText);
     g_languageId = row->storedLanguage;
     g_subLanguageId = row->storedSubLanguage;

@@ -25,24 +25,26 @@
 #include "platform/win/window/UserWindows.h"
 #include "res/WavenorResource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 namespace {
 
-// The hot keys, one accelerator table each, and what each stands for: a button's click, or a
-// menu item's command where no button gives it.
+// The hot keys, each a key pressed without Shift, Ctrl or Alt, and what each stands for: a
+// button's click, or a menu item's command where no button gives it. F2 takes a picture, F3 and
+// F4 start and stop a recording, F11 and F12 choose the camera's resolution.
 struct HotKey {
-    UINT table;
+    WPARAM key;
     int button;
     UINT menuCommand;
 };
 constexpr HotKey kHotKeys[] = {
-    {IDR_ACCEL_F2, IDC_CAMERA, 0},
-    {IDR_ACCEL_F3, IDC_AVI, 0},
-    {IDR_ACCEL_F4, IDC_AVI, 0},
-    {IDR_ACCEL_F11, 0, ID_RESOLUTION_640},
-    {IDR_ACCEL_F12, 0, ID_RESOLUTION_1280},
+    {VK_F2, IDC_CAMERA, 0},
+    {VK_F3, IDC_AVI, 0},
+    {VK_F4, IDC_AVI, 0},
+    {VK_F11, 0, ID_RESOLUTION_640},
+    {VK_F12, 0, ID_RESOLUTION_1280},
 };
 
 } // namespace
@@ -160,10 +162,6 @@ BOOL CWifiMicroscopeDlg::OnInitDialog() {
     RefreshToolTips();
     DisableCaptureButtons();
     DisableToolButtons();
-
-    static_assert(std::size(kHotKeys) == std::size(decltype(m_accel){}));
-    for (size_t i = 0; i < std::size(kHotKeys); ++i)
-        m_accel[i] = LoadAccelerators(g_hInstance, MAKEINTRESOURCE(kHotKeys[i].table));
     return TRUE;
 }
 
@@ -175,24 +173,27 @@ namespace {
 // enabled: with a frame frozen for measuring the Camera and AVI buttons are disabled, and F2 and
 // F3 then take no picture of the live stream and start no recording either. True when the message
 // is one of the keys, which is then swallowed whether it acted or not.
-bool TranslateHotKey(HWND window, const HACCEL (&tables)[std::size(kHotKeys)], MSG* msg) {
-    for (size_t i = 0; i < std::size(kHotKeys); ++i) {
-        if (!tables[i] || !TranslateAccelerator(window, tables[i], msg))
-            continue;
-        const HotKey& key = kHotKeys[i];
-        if (key.button) {
-            HWND button = ::GetDlgItem(window, key.button);
-            if (button && ::IsWindowEnabled(button))
-                ::SendMessage(window, WM_COMMAND, MAKEWPARAM(key.button, BN_CLICKED),
-                              reinterpret_cast<LPARAM>(button));
-        } else {
-            const UINT state = ::GetMenuState(::GetMenu(window), key.menuCommand, MF_BYCOMMAND);
-            if (state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED)))
-                ::SendMessage(window, WM_COMMAND, MAKEWPARAM(key.menuCommand, 0), 0);
-        }
-        return true;
+bool TranslateHotKey(HWND window, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+        return false;
+    if (::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 ||
+        ::GetKeyState(VK_MENU) < 0 || (msg.lParam & (1L << 29)) != 0)
+        return false;
+    const HotKey* key = std::find_if(std::begin(kHotKeys), std::end(kHotKeys),
+                                     [&msg](const HotKey& k) { return k.key == msg.wParam; });
+    if (key == std::end(kHotKeys))
+        return false;
+    if (key->button) {
+        HWND button = ::GetDlgItem(window, key->button);
+        if (button && ::IsWindowEnabled(button))
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(key->button, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(button));
+    } else {
+        const UINT state = ::GetMenuState(::GetMenu(window), key->menuCommand, MF_BYCOMMAND);
+        if (state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED)))
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(key->menuCommand, 0), 0);
     }
-    return false;
+    return true;
 }
 
 } // namespace
@@ -209,7 +210,7 @@ BOOL CWifiMicroscopeDlg::PreTranslateMessage(MSG* msg) {
             }
         }
     }
-    if (TranslateHotKey(m_hWnd, m_accel, msg))
+    if (TranslateHotKey(m_hWnd, *msg))
         return TRUE;
 
     switch (msg->message) {
@@ -467,11 +468,6 @@ void CWifiMicroscopeDlg::ReleaseResources() {
     if (m_menuBrush) {
         DeleteObject(m_menuBrush);
         m_menuBrush = nullptr;
-    }
-    for (HACCEL& accel : m_accel) {
-        if (accel)
-            DestroyAcceleratorTable(accel);
-        accel = nullptr;
     }
     if (g_mainWnd == m_hWnd)
         g_mainWnd = nullptr;

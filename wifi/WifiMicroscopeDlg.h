@@ -350,6 +350,10 @@ private:
     CalibratedZoomField m_calibratedField;
     void SetMenuTexts(HMENU bar, bool afterLanguageChange);
     void LoadToolTipTexts(bool afterLanguageChange);
+    // The video area's text where no frame covers it, in the current language, into
+    // g_statusText: the connecting text while the live view is on (`connecting`), the prompt to
+    // connect and press Preview otherwise.
+    static void LoadVideoAreaText(bool connecting);
     void ReleaseResources();
     // Stops and releases the stream; a recording it fed is finished first and gets its
     // companion picture.
@@ -422,7 +426,6 @@ private:
     HMENU m_listMenu = nullptr;
     HBRUSH m_menuBrush = nullptr;
 
-    HACCEL m_accel[5] = {};
     ms::ui::DesktopOpener m_desktop; // the Favorite folder and the support page
     std::unique_ptr<wifi::LiveStream> m_stream;
     std::unique_ptr<wifi::SnapshotWriter> m_snapshots; // made with the first snapshot

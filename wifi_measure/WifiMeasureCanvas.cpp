@@ -808,34 +808,19 @@ void CWifiMeasureCanvas::PaintItemsForFile(CDC& memory) const {
     PaintItems(memory.GetSafeHdc(), paint);
 }
 
-int CWifiMeasureCanvas::Save(const CString& path, std::optional<uint64_t>* written) {
-    const DWORD type = StillPictureType(path);
-    if (!m_image || type == 0)
-        return 0;
-    return SavePictureWithShapes(
-        *this, *m_image, m_imageWidth, m_imageHeight, path, type,
-        [this](CDC& memory) { PaintItemsForFile(memory); }, written);
+CanvasPicture CWifiMeasureCanvas::PictureForFile() {
+    return {*this, m_image.get(), m_imageWidth, m_imageHeight,
+            [this](CDC& memory) { PaintItemsForFile(memory); }};
 }
 
 int CWifiMeasureCanvas::SaveWithMeasurements(CString path) {
-    return Save(path, nullptr);
-}
-
-std::optional<uint64_t> CWifiMeasureCanvas::SavedPictureDigest() {
-    if (!m_image)
-        return std::nullopt;
-    return PictureWithShapesDigest(*this, *m_image, m_imageWidth, m_imageHeight,
-                                   [this](CDC& memory) { PaintItemsForFile(memory); });
+    return SaveCanvasPicture(PictureForFile(), path, StillPictureType(path));
 }
 
 int CWifiMeasureCanvas::SaveMarked(const CString& path) {
-    std::optional<uint64_t> written;
-    const int saved = Save(path, &written);
-    if (saved)
-        m_savedMark.Saved(written);
-    return saved;
+    return SaveCanvasPicture(PictureForFile(), path, StillPictureType(path), &m_savedMark);
 }
 
 bool CWifiMeasureCanvas::Saved() {
-    return m_savedMark.Holds([this] { return SavedPictureDigest(); });
+    return CanvasPictureSaved(PictureForFile(), m_savedMark);
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 class CDibImage;
+struct CanvasPicture;
 
 // Posted (both parameters 0) to the canvas's parent after an accepted calibration;
 // g_calibratedZoom holds the result.
@@ -142,11 +143,9 @@ private:
     void FreeMouse();
     // The finished items with the view's decimals and unit.
     void PaintItems(HDC dc, CanvasPaint paint) const;
-    // The items as SaveWithMeasurements burns them into the picture, and the digest of that
-    // picture.
+    // The items as SaveWithMeasurements burns them into the picture, and the picture with them.
     void PaintItemsForFile(CDC& memory) const;
-    std::optional<uint64_t> SavedPictureDigest();
-    int Save(const CString& path, std::optional<uint64_t>* written);
+    CanvasPicture PictureForFile();
     void PaintDraft(CDC& dc);
     void PaintMoveOutline(CDC& dc);
     void Scroll(int bar, UINT code);

@@ -20,15 +20,16 @@
 
 #include <cwchar>
 #include <iterator>
-#include <string_view>
 
 // One entry of the Measure popup: its command, the canvas tool and mode it chooses, the name
-// field 1142 then shows, and the popup's text and icon.
+// field 1142 then shows (a fixed English text, in the chosen language where the language files
+// hold it under `nameKey`), and the popup's text and icon.
 struct WifiPhotoTool {
     UINT command;
     MeasureTool tool;
     int mode;
     const WCHAR* name;
+    const WCHAR* nameKey; // null: the files hold no such name
     const WCHAR* key;
     const WCHAR* text;
     UINT icon;
@@ -46,25 +47,27 @@ constexpr COLORREF kMenuSelectColor = 0xC56A31;
 
 // The popup in its order; a command of 0 is a separator.
 constexpr WifiPhotoTool kTools[] = {
-    {ID_WPM_TOOL_LINE, TOOL_LINE, 0, u"Line", u"straightline", u"Line Measurement", IDI_WPM_LINE},
-    {ID_WPM_TOOL_CONTINUOUS_LINE, TOOL_CONTINUOUS_LINE, 0, u"Continue Line", u"Continuousline",
-     u"Broken-Line Measurement", IDI_WPM_CONTINUOUS_LINE},
-    {0, TOOL_SELECT, 0, nullptr, nullptr, nullptr, 0},
-    {ID_WPM_TOOL_RECTANGLE, TOOL_RECTANGLE, 0, u"Rectangle", u"Rectangle", u"Rectangle Measrement",
-     IDI_WPM_RECTANGLE},
-    {ID_WPM_TOOL_POLYGON, TOOL_POLYGON, 0, u"Ploygon", u"Ploygon", u"Polygon measrement",
+    {ID_WPM_TOOL_LINE, TOOL_LINE, 0, u"Line", nullptr, u"straightline", u"Line Measurement",
+     IDI_WPM_LINE},
+    {ID_WPM_TOOL_CONTINUOUS_LINE, TOOL_CONTINUOUS_LINE, 0, u"Continue Line", nullptr,
+     u"Continuousline", u"Broken-Line Measurement", IDI_WPM_CONTINUOUS_LINE},
+    {0, TOOL_SELECT, 0, nullptr, nullptr, nullptr, nullptr, 0},
+    {ID_WPM_TOOL_RECTANGLE, TOOL_RECTANGLE, 0, u"Rectangle", u"Rectangle", u"Rectangle",
+     u"Rectangle Measrement", IDI_WPM_RECTANGLE},
+    {ID_WPM_TOOL_POLYGON, TOOL_POLYGON, 0, u"Ploygon", nullptr, u"Ploygon", u"Polygon measrement",
      IDI_WPM_POLYGON},
-    {0, TOOL_SELECT, 0, nullptr, nullptr, nullptr, 0},
-    {ID_WPM_TOOL_RADIUS_CIRCLE, TOOL_RADIUS_CIRCLE, 0, u"Radius circle", u"RadialCircle",
+    {0, TOOL_SELECT, 0, nullptr, nullptr, nullptr, nullptr, 0},
+    {ID_WPM_TOOL_RADIUS_CIRCLE, TOOL_RADIUS_CIRCLE, 0, u"Radius circle", nullptr, u"RadialCircle",
      u"R-Circle Measurement", IDI_WPM_RADIUS_CIRCLE},
-    {ID_WPM_TOOL_DIAMETER_CIRCLE, TOOL_DIAMETER_CIRCLE, 0, u"Diameter circle", u"Diametercircle",
-     u"D-Circle Measurement", IDI_WPM_DIAMETER_CIRCLE},
-    {ID_WPM_TOOL_THREE_POINT_CIRCLE, TOOL_THREE_POINT_CIRCLE, 0, u"Three Point Circle",
+    {ID_WPM_TOOL_DIAMETER_CIRCLE, TOOL_DIAMETER_CIRCLE, 0, u"Diameter circle", nullptr,
+     u"Diametercircle", u"D-Circle Measurement", IDI_WPM_DIAMETER_CIRCLE},
+    {ID_WPM_TOOL_THREE_POINT_CIRCLE, TOOL_THREE_POINT_CIRCLE, 0, u"Three Point Circle", nullptr,
      u"Threepointcircle", u"T-Circle Measurement", IDI_WPM_THREE_POINT_CIRCLE},
-    {0, TOOL_SELECT, 0, nullptr, nullptr, nullptr, 0},
-    {ID_WPM_TOOL_ANGLE, TOOL_ANGLE, 0, u"Angle", u"Angle", u"T-Angle Measurement", IDI_WPM_ANGLE},
-    {ID_WPM_TOOL_FOUR_POINT_ANGLE, TOOL_FOUR_POINT_ANGLE, 1, u"Four point Angle", u"Fourpointangle",
-     u"F-Angle Measurement", IDI_WPM_FOUR_POINT_ANGLE},
+    {0, TOOL_SELECT, 0, nullptr, nullptr, nullptr, nullptr, 0},
+    {ID_WPM_TOOL_ANGLE, TOOL_ANGLE, 0, u"Angle", u"Angle", u"Angle", u"T-Angle Measurement",
+     IDI_WPM_ANGLE},
+    {ID_WPM_TOOL_FOUR_POINT_ANGLE, TOOL_FOUR_POINT_ANGLE, 1, u"Four point Angle", nullptr,
+     u"Fourpointangle", u"F-Angle Measurement", IDI_WPM_FOUR_POINT_ANGLE},
 };
 
 // The tool bar in its order, which is also the order of the tooltips.
@@ -321,15 +324,8 @@ void CWifiPhotoMeasureDlg::RunTool(const WifiPhotoTool& tool) {
         return;
     m_canvas->SetTool(tool.tool, 1);
     m_canvas->SetToolMode(tool.mode);
-    // The names are fixed English texts; those the language files hold under the name itself
-    // show in the chosen language.
-    constexpr const WCHAR* kNamesInLanguageFiles[] = {u"Rectangle", u"Angle"};
-    for (const WCHAR* name : kNamesInLanguageFiles)
-        if (std::u16string_view(name) == tool.name) {
-            SetDlgItemText(IDC_WPM_TOOL_NAME, Lang(name, name));
-            return;
-        }
-    SetDlgItemText(IDC_WPM_TOOL_NAME, tool.name);
+    SetDlgItemText(IDC_WPM_TOOL_NAME,
+                   tool.nameKey ? Lang(tool.nameKey, tool.name) : CString(tool.name));
 }
 
 void CWifiPhotoMeasureDlg::OnMeasureMenu() {

@@ -388,15 +388,15 @@ TEST_F(WifiMainWindowTest, BeforePreviewOnlyPreviewSaveAndTheTabsWork) {
         dlg_->commands.clear();
         for (WPARAM key : keys)
             PressKey(key);
-        std::vector<UINT> given; // leaving out the key tables' own ids, which nothing handles
-        for (UINT command : dlg_->commands)
-            if (command == IDC_CAMERA || command == IDC_AVI || command == ID_RESOLUTION_640 ||
-                command == ID_RESOLUTION_1280)
-                given.push_back(command);
-        return given;
+        return dlg_->commands;
     };
     EXPECT_EQ(givenByKeys({VK_F2, VK_F3, VK_F4, VK_F11, VK_F12, VK_ESCAPE, VK_RETURN}),
               (std::vector<UINT>{ID_RESOLUTION_640, ID_RESOLUTION_1280}));
+    // Held with Alt, a key is none of them.
+    dlg_->commands.clear();
+    PostMessage(hwnd, WM_SYSKEYDOWN, VK_F11, 1L << 29);
+    Pump();
+    EXPECT_TRUE(dlg_->commands.empty());
     HMENU bar = GetMenu(hwnd);
     EnableMenuItem(bar, ID_RESOLUTION_640, MF_BYCOMMAND | MF_GRAYED);
     EXPECT_EQ(givenByKeys({VK_F11, VK_F12}), std::vector<UINT>{ID_RESOLUTION_1280});

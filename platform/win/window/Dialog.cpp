@@ -357,8 +357,9 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCWSTR templateName, HWND parent, DLGPROC pro
     if (!tpl)
         return -1;
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+    // Made hidden whatever the template says: RunDialogModally shows it once WM_INITDIALOG has
+    // run, as a modal dialog box always shows.
     res::DialogTemplate modal = *tpl;
-    const bool visible = (modal.style & WS_VISIBLE) != 0;
     modal.style &= ~WS_VISIBLE;
     const bool disableOwner = owner && IsWindowEnabled(owner);
     HWND dlg = CreateDialogFromTemplate(modal, owner, proc, init);
@@ -366,7 +367,6 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCWSTR templateName, HWND parent, DLGPROC pro
         return -1;
     if (disableOwner)
         EnableWindow(owner, FALSE);
-    (void)visible;
     const INT_PTR result = RunDialogModally(dlg, tpl->id);
     if (disableOwner && IsWindow(owner))
         EnableWindow(owner, TRUE);
