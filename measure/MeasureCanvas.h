@@ -132,7 +132,8 @@ public:
     int m_viewWidth = 640;
     int m_viewHeight = 480;
     int m_toolFlag = 0;
-    ToolMode m_toolMode = static_cast<ToolMode>(-1);
+    // No drawing until a tool is chosen, as for the select tool the window starts with.
+    ToolMode m_toolMode = TOOL_MODE_IDLE;
     COLORREF m_lineColor = 0x0000FF;
     COLORREF m_labelColor = 0x0000FF;
     LOGFONTW m_measureFont{};

@@ -236,7 +236,7 @@ ShapeKind KindOfCanvasTool(int tool) {
     case TOOL_MAGNIFIER:
         return SHAPE_MAGNIFIER;
     case TOOL_NONE:
-    case CANVAS_KIND_LINE: // no tool has this value: it is the straight line's record code
+    case CANVAS_KIND_LINE: // no tool of this canvas: it is the straight line's record code
         return SHAPE_NONE;
     default:
         return KindOfStored(CanvasKindOfTool(tool), KindCodes::Canvas);

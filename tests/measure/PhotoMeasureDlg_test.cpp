@@ -14,6 +14,7 @@
 
 #include "platform/win/dialogs/DialogSeams.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/MousePaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -438,6 +439,48 @@ TEST_F(PhotoMeasureTest, TwoWindowsKeepTheirShapesWhenOneIsMaximisedRestoredOrCl
               (std::vector<std::u16string>{u"Are you sure to close?", u"Are you sure to close?"}));
     EXPECT_FALSE(::IsWindow(windows_[0]));
     EXPECT_TRUE(second.Canvas()->HasShapes());
+}
+
+// Before a tool is chosen every way of the mouse over the canvas, on the picture, on its edges
+// or beside it, in the fixed view and maximised, leaves the window as it was: no shape, the
+// mouse free, nothing shown. The window starts with the select tool and no drawing mode.
+TEST_F(PhotoMeasureTest, EveryMousePathBeforeAToolIsChosenLeavesTheCanvasAsItWas) {
+    CPhotoMeasureDlg& w = Open(Picture("paths.bmp", 320, 240));
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "fixed view");
+        if (maximised) {
+            w.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            Pump();
+        }
+        CMeasureCanvas* c = w.Canvas();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(c->HasPicture());
+        EXPECT_EQ(c->m_viewMode, maximised ? CANVAS_VIEW_FULL_SIZE : CANVAS_VIEW_FIXED);
+        const MeasureTool tool = c->m_tool;
+        const CRect area = c->PictureArea();
+        CRect client;
+        c->GetClientRect(&client);
+        std::vector<POINT> points = {area.CenterPoint(), area.TopLeft(),
+                                     POINT{area.right - 1, area.bottom - 1}};
+        if (client.right > area.right + 60)
+            points.push_back(POINT{area.right + 40, area.top + 10});
+        ASSERT_EQ(points.size(), maximised ? 4u : 3u);
+        for (const ms::test::MousePath& path : ms::test::MousePaths())
+            for (const POINT at : points) {
+                SCOPED_TRACE(testing::Message() << path.name << " at " << at.x << "," << at.y);
+                ms::test::SendMousePath(c->m_hWnd, path, at);
+                Pump();
+                EXPECT_FALSE(c->HasShapes());
+                EXPECT_FALSE(c->ShapeInProgress());
+                EXPECT_EQ(c->m_tool, tool);
+                EXPECT_NE(::GetCapture(), c->m_hWnd);
+                RECT clip{};
+                ::GetClipCursor(&clip);
+                EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+                EXPECT_TRUE(ms::test::ShownLog().empty());
+            }
+        EXPECT_EQ(w.Canvas(), c);
+    }
 }
 
 TEST_F(PhotoMeasureTest, TheCornerRestoresAMaximisedWindowOncePerVisit) {

@@ -7,6 +7,7 @@
 #include "wifi_measure/StillMeasureView.h"
 
 #include "tests/measure/LabelTexts.h"
+#include "tests/support/MousePaths.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
 #include "measure/MeasureSettings.h"
@@ -199,6 +200,39 @@ TEST_F(StillToolsTest, EachToolListsItsItemWithPointsAndLabelsAtMagnification60)
         // The shape is over: the tool stays, the mouse is free again.
         EXPECT_EQ(view_->Session().Shape(), SHAPE_NONE) << c.what;
         EXPECT_EQ(GetCapture(), nullptr) << c.what;
+    }
+}
+
+// Before a tool is chosen every way of the mouse over the view, on the picture, on its edges or
+// beside it, fitted and at actual size, leaves it as it was: no item, no shape waiting, the
+// mouse free, nothing shown.
+TEST_F(StillToolsTest, EveryMousePathBeforeAToolIsChosenLeavesTheViewAsItWas) {
+    for (const int mode : {STILL_VIEW_FITTED, STILL_VIEW_ACTUAL}) {
+        SCOPED_TRACE(mode);
+        CStillMeasureView& v = Open(320, 240, mode);
+        ASSERT_TRUE(v.HasPicture());
+        const bool fitted = mode == STILL_VIEW_FITTED;
+        const SIZE shown{fitted ? v.m_displayWidth : v.m_imageWidth,
+                         fitted ? v.m_displayHeight : v.m_imageHeight};
+        std::vector<POINT> points = {POINT{shown.cx / 2, shown.cy / 2}, POINT{0, 0},
+                                     POINT{shown.cx - 1, shown.cy - 1}};
+        if (!fitted)
+            points.push_back(POINT{shown.cx + 40, 10});
+        for (const ms::test::MousePath& path : ms::test::MousePaths())
+            for (const POINT at : points) {
+                SCOPED_TRACE(testing::Message() << path.name << " at " << at.x << "," << at.y);
+                ms::test::SendMousePath(v.m_hWnd, path, at);
+                Pump();
+                EXPECT_TRUE(Items().empty());
+                EXPECT_EQ(v.Session().Shape(), SHAPE_NONE);
+                EXPECT_EQ(g_stillTool, STILL_NONE);
+                EXPECT_NE(::GetCapture(), v.m_hWnd);
+                RECT clip{};
+                ::GetClipCursor(&clip);
+                EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+                EXPECT_TRUE(ms::test::ShownLog().empty());
+            }
+        v.DestroyWindow();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "wifi_measure/StillMessages.h"
 
 #include "tests/measure/TypedCalibrationLengths.h"
+#include "tests/support/MousePaths.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
 #include "imaging/DibImage.h"
@@ -328,6 +329,52 @@ TEST_F(PhotoMeasureDlgTest, MaximisingAsksForUnsavedMeasurementsAndRebuildsTheCa
     });
     EXPECT_EQ(MessageBoxes(),
               (std::vector<std::u16string>{u"Save changes to...", u"Save changes to..."}));
+    g_canvasViewMode = 1;
+}
+
+// Before a tool is chosen every way of the mouse over the canvas, on the picture, on its edges
+// or beside it, fitted and at actual size, leaves it as it was: no item, no label or shape
+// waiting, the mouse free, nothing shown. The canvas starts with the select tool.
+TEST_F(PhotoMeasureDlgTest, EveryMousePathBeforeAToolIsChosenLeavesTheCanvasAsItWas) {
+    Run(Picture("paths.png", 320, 240), [&](CWifiPhotoMeasureDlg& d) {
+        for (const bool maximised : {false, true}) {
+            SCOPED_TRACE(maximised ? "actual size" : "fitted");
+            if (maximised) {
+                SendMessage(d.m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                Pump();
+            }
+            CWifiMeasureCanvas* c = d.Canvas();
+            ASSERT_NE(c, nullptr);
+            ASSERT_TRUE(c->HasPicture());
+            EXPECT_EQ(g_canvasViewMode, maximised ? 2 : 1);
+            const SIZE shown = c->ShownSize();
+            CRect client;
+            c->GetClientRect(&client);
+            std::vector<POINT> points = {POINT{shown.cx / 2, shown.cy / 2}, POINT{0, 0},
+                                         POINT{shown.cx - 1, shown.cy - 1}};
+            if (client.right > shown.cx + 60)
+                points.push_back(POINT{shown.cx + 40, 10});
+            ASSERT_EQ(points.size(), maximised ? 4u : 3u);
+            for (const ms::test::MousePath& path : ms::test::MousePaths())
+                for (const POINT at : points) {
+                    SCOPED_TRACE(testing::Message() << path.name << " at " << at.x << "," << at.y);
+                    ms::test::SendMousePath(c->m_hWnd, path, at);
+                    Pump();
+                    EXPECT_FALSE(c->HasItems());
+                    EXPECT_EQ(c->Session().Shape(), SHAPE_NONE);
+                    EXPECT_EQ(c->LabelItem(), -1);
+                    EXPECT_FALSE(c->Moving());
+                    EXPECT_EQ(c->m_tool, TOOL_SELECT);
+                    EXPECT_NE(::GetCapture(), c->m_hWnd);
+                    RECT clip{};
+                    ::GetClipCursor(&clip);
+                    EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+                    EXPECT_TRUE(MessageBoxes().empty());
+                }
+            EXPECT_EQ(d.Canvas(), c);
+        }
+    });
+    EXPECT_TRUE(ms::test::ShownCommonDialogs().empty());
     g_canvasViewMode = 1;
 }
 
