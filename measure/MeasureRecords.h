@@ -165,7 +165,7 @@ public:
     COLORREF m_textColor = 0x0000FF;
     std::vector<POINT> m_points;
     std::vector<CString> m_labels;
-    int m_radius = 0; // preview pixels of the last fitted circle or arc
+    double m_radius = 0.0; // preview pixels of the last fitted circle or arc, as fitted
 };
 
 // The three points of a coordinate-angle guide at (x, y) of the preview: the vertex, the end
