@@ -378,6 +378,26 @@ TEST_F(PhotoMeasureDlgTest, EveryMousePathBeforeAToolIsChosenLeavesTheCanvasAsIt
     g_canvasViewMode = 1;
 }
 
+// A change of view reads the picture again; once its file is gone, the new view shows the
+// picture the canvas showed, and says nothing.
+TEST_F(PhotoMeasureDlgTest, WithoutItsFileTheOtherViewShowsThePictureShown) {
+    Run(Picture("gone.png", 320, 240), [&](CWifiPhotoMeasureDlg& d) {
+        ASSERT_NE(d.Canvas(), nullptr);
+        fs::remove(program_ / "gone.png");
+        for (const bool maximised : {true, false}) {
+            SCOPED_TRACE(maximised ? "maximised" : "restored");
+            SendMessage(d.m_hWnd, WM_SYSCOMMAND, maximised ? SC_MAXIMIZE : SC_RESTORE, 0);
+            Pump();
+            EXPECT_EQ(g_canvasViewMode, maximised ? 2 : 1);
+            ASSERT_NE(d.Canvas(), nullptr);
+            EXPECT_TRUE(d.Canvas()->HasPicture());
+            EXPECT_EQ(d.Canvas()->ImageWidth(), 320);
+        }
+    });
+    EXPECT_TRUE(MessageBoxes().empty());
+    g_canvasViewMode = 1;
+}
+
 // Open reads the new picture before anything of the open one goes: a file that gives no picture
 // is said, and the picture shown, its measurements and the path printed stay; one that loads
 // replaces them.
