@@ -4,6 +4,7 @@
 #include "measure/MeasureCanvas.h"
 
 #include "tests/measure/DialogFixture.h"
+#include "tests/support/DrawnEllipses.h"
 #include "tests/support/DxfCheck.h"
 
 #include "imaging/DibImage.h"
@@ -11,7 +12,6 @@
 #include "measure/Units.h"
 #include "platform/mfc/AfxCmn.h"
 #include "platform/services/Workbook.h"
-#include "platform/win/gdi/RecordingDC.h"
 #include "res/TessaryResource.h"
 
 #include <QImage>
@@ -182,18 +182,12 @@ TEST_F(CanvasExportTest, TheAutomaticCircleIsExportedAndSavedAtTheDiameterOfItsL
 
     // In the saved picture, 2.5 of its pixels to one of the view, the circle is within a pixel
     // of the fitted diameter.
-    HDC dc = ms::CreateRecordingDC(1600, 1200);
-    ms::TakeRecordedCalls(dc);
-    DrawMeasureRecord(dc, circle, ShapeMapping{true, 0, 0, 2.5, 2.5}, 3, u"mm");
-    int ellipses = 0;
-    for (const ms::GdiCall& call : ms::TakeRecordedCalls(dc))
-        if (call.name == "Ellipse") {
-            ++ellipses;
-            EXPECT_NEAR(call.args[2] - call.args[0], 2 * radius * 2.5, 1.0) << call.ToString();
-            EXPECT_NEAR(call.args[3] - call.args[1], 2 * radius * 2.5, 1.0) << call.ToString();
-        }
-    DeleteDC(dc);
-    EXPECT_EQ(ellipses, 1);
+    const std::vector<RECT> drawn = ms::test::DrawnEllipses(1600, 1200, [&](HDC dc) {
+        DrawMeasureRecord(dc, circle, ShapeMapping{true, 0, 0, 2.5, 2.5}, 3, u"mm");
+    });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(drawn[0].right - drawn[0].left, 2 * radius * 2.5, 1.0);
+    EXPECT_NEAR(drawn[0].bottom - drawn[0].top, 2 * radius * 2.5, 1.0);
     EXPECT_TRUE(ms::test::ShownLog().empty());
 }
 

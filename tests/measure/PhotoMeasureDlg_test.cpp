@@ -457,28 +457,16 @@ TEST_F(PhotoMeasureTest, EveryMousePathBeforeAToolIsChosenLeavesTheCanvasAsItWas
         ASSERT_TRUE(c->HasPicture());
         EXPECT_EQ(c->m_viewMode, maximised ? CANVAS_VIEW_FULL_SIZE : CANVAS_VIEW_FIXED);
         const MeasureTool tool = c->m_tool;
-        const CRect area = c->PictureArea();
         CRect client;
         c->GetClientRect(&client);
-        std::vector<POINT> points = {area.CenterPoint(), area.TopLeft(),
-                                     POINT{area.right - 1, area.bottom - 1}};
-        if (client.right > area.right + 60)
-            points.push_back(POINT{area.right + 40, area.top + 10});
+        const std::vector<POINT> points = ms::test::PointsOverPicture(c->PictureArea(), client);
         ASSERT_EQ(points.size(), maximised ? 4u : 3u);
-        for (const ms::test::MousePath& path : ms::test::MousePaths())
-            for (const POINT at : points) {
-                SCOPED_TRACE(testing::Message() << path.name << " at " << at.x << "," << at.y);
-                ms::test::SendMousePath(c->m_hWnd, path, at);
-                Pump();
-                EXPECT_FALSE(c->HasShapes());
-                EXPECT_FALSE(c->ShapeInProgress());
-                EXPECT_EQ(c->m_tool, tool);
-                EXPECT_NE(::GetCapture(), c->m_hWnd);
-                RECT clip{};
-                ::GetClipCursor(&clip);
-                EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
-                EXPECT_TRUE(ms::test::ShownLog().empty());
-            }
+        ms::test::SendEveryMousePath(c->m_hWnd, points, [&] {
+            EXPECT_FALSE(c->HasShapes());
+            EXPECT_FALSE(c->ShapeInProgress());
+            EXPECT_EQ(c->m_tool, tool);
+            EXPECT_TRUE(ms::test::ShownLog().empty());
+        });
         EXPECT_EQ(w.Canvas(), c);
     }
 }

@@ -12,10 +12,10 @@
 
 #include "platform/win/core/WString.h"
 #include "platform/win/dialogs/DialogSeams.h"
-#include "platform/win/gdi/RecordingDC.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/DrawnEllipses.h"
 #include "tests/support/DxfCheck.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
@@ -357,20 +357,13 @@ TEST_F(MainExportTest, TheAutomaticCircleIsDrawnAndExportedAtTheDiameterOfItsLab
 
     // Over a still of 1600 x 1200 (2.5 frame pixels to the preview's one) the circle is within
     // a pixel of the fitted diameter.
-    HDC dc = ms::CreateRecordingDC(1600, 1200);
-    ms::TakeRecordedCalls(dc);
     LiveDrawContext context;
     context.scaleX = context.scaleY = 2.5;
-    DrawLiveRecord(dc, circle, context);
-    int ellipses = 0;
-    for (const ms::GdiCall& call : ms::TakeRecordedCalls(dc))
-        if (call.name == "Ellipse") {
-            ++ellipses;
-            EXPECT_NEAR(call.args[2] - call.args[0], 2 * radius * 2.5, 1.0) << call.ToString();
-            EXPECT_NEAR(call.args[3] - call.args[1], 2 * radius * 2.5, 1.0) << call.ToString();
-        }
-    DeleteDC(dc);
-    EXPECT_EQ(ellipses, 1);
+    const std::vector<RECT> drawn =
+        ms::test::DrawnEllipses(1600, 1200, [&](HDC dc) { DrawLiveRecord(dc, circle, context); });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(drawn[0].right - drawn[0].left, 2 * radius * 2.5, 1.0);
+    EXPECT_NEAR(drawn[0].bottom - drawn[0].top, 2 * radius * 2.5, 1.0);
     EXPECT_TRUE(MessageTexts().empty());
 }
 

@@ -6,6 +6,10 @@
 
 #include "platform/win/window/WinUser.h"
 
+#include "tests/support/Pump.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace ms::test {
@@ -73,6 +77,35 @@ inline void SendMousePath(HWND window, const MousePath& path, POINT at) {
         ::SendMessage(window, s.message, wp,
                       MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
     }
+}
+
+// The points the paths start at over a view whose picture covers `picture` of its `client`
+// (client coordinates): the picture's middle, its first and its last pixel, and a point beside
+// it where the client leaves room.
+inline std::vector<POINT> PointsOverPicture(const RECT& picture, const RECT& client) {
+    std::vector<POINT> points = {
+        POINT{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2},
+        POINT{picture.left, picture.top}, POINT{picture.right - 1, picture.bottom - 1}};
+    if (client.right > picture.right + 60)
+        points.push_back(POINT{picture.right + 40, picture.top + 10});
+    return points;
+}
+
+// Sends every path to `window` at each of `points`; after each the window holds no mouse
+// capture and no confinement of the cursor, and `check` looks at what else must stay.
+inline void SendEveryMousePath(HWND window, const std::vector<POINT>& points,
+                               const std::function<void()>& check) {
+    for (const MousePath& path : MousePaths())
+        for (const POINT at : points) {
+            SCOPED_TRACE(testing::Message() << path.name << " at " << at.x << "," << at.y);
+            SendMousePath(window, path, at);
+            Pump();
+            EXPECT_NE(::GetCapture(), window);
+            RECT clip{};
+            ::GetClipCursor(&clip);
+            EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+            check();
+        }
 }
 
 } // namespace ms::test

@@ -212,26 +212,18 @@ TEST_F(StillToolsTest, EveryMousePathBeforeAToolIsChosenLeavesTheViewAsItWas) {
         CStillMeasureView& v = Open(320, 240, mode);
         ASSERT_TRUE(v.HasPicture());
         const bool fitted = mode == STILL_VIEW_FITTED;
-        const SIZE shown{fitted ? v.m_displayWidth : v.m_imageWidth,
-                         fitted ? v.m_displayHeight : v.m_imageHeight};
-        std::vector<POINT> points = {POINT{shown.cx / 2, shown.cy / 2}, POINT{0, 0},
-                                     POINT{shown.cx - 1, shown.cy - 1}};
-        if (!fitted)
-            points.push_back(POINT{shown.cx + 40, 10});
-        for (const ms::test::MousePath& path : ms::test::MousePaths())
-            for (const POINT at : points) {
-                SCOPED_TRACE(testing::Message() << path.name << " at " << at.x << "," << at.y);
-                ms::test::SendMousePath(v.m_hWnd, path, at);
-                Pump();
-                EXPECT_TRUE(Items().empty());
-                EXPECT_EQ(v.Session().Shape(), SHAPE_NONE);
-                EXPECT_EQ(g_stillTool, STILL_NONE);
-                EXPECT_NE(::GetCapture(), v.m_hWnd);
-                RECT clip{};
-                ::GetClipCursor(&clip);
-                EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
-                EXPECT_TRUE(ms::test::ShownLog().empty());
-            }
+        const RECT picture{0, 0, fitted ? v.m_displayWidth : v.m_imageWidth,
+                           fitted ? v.m_displayHeight : v.m_imageHeight};
+        CRect client;
+        v.GetClientRect(&client);
+        const std::vector<POINT> points = ms::test::PointsOverPicture(picture, client);
+        ASSERT_EQ(points.size(), fitted ? 3u : 4u);
+        ms::test::SendEveryMousePath(v.m_hWnd, points, [&] {
+            EXPECT_TRUE(Items().empty());
+            EXPECT_EQ(v.Session().Shape(), SHAPE_NONE);
+            EXPECT_EQ(g_stillTool, STILL_NONE);
+            EXPECT_TRUE(ms::test::ShownLog().empty());
+        });
         v.DestroyWindow();
     }
 }

@@ -350,27 +350,17 @@ TEST_F(PhotoMeasureDlgTest, EveryMousePathBeforeAToolIsChosenLeavesTheCanvasAsIt
             const SIZE shown = c->ShownSize();
             CRect client;
             c->GetClientRect(&client);
-            std::vector<POINT> points = {POINT{shown.cx / 2, shown.cy / 2}, POINT{0, 0},
-                                         POINT{shown.cx - 1, shown.cy - 1}};
-            if (client.right > shown.cx + 60)
-                points.push_back(POINT{shown.cx + 40, 10});
+            const std::vector<POINT> points =
+                ms::test::PointsOverPicture(RECT{0, 0, shown.cx, shown.cy}, client);
             ASSERT_EQ(points.size(), maximised ? 4u : 3u);
-            for (const ms::test::MousePath& path : ms::test::MousePaths())
-                for (const POINT at : points) {
-                    SCOPED_TRACE(testing::Message() << path.name << " at " << at.x << "," << at.y);
-                    ms::test::SendMousePath(c->m_hWnd, path, at);
-                    Pump();
-                    EXPECT_FALSE(c->HasItems());
-                    EXPECT_EQ(c->Session().Shape(), SHAPE_NONE);
-                    EXPECT_EQ(c->LabelItem(), -1);
-                    EXPECT_FALSE(c->Moving());
-                    EXPECT_EQ(c->m_tool, TOOL_SELECT);
-                    EXPECT_NE(::GetCapture(), c->m_hWnd);
-                    RECT clip{};
-                    ::GetClipCursor(&clip);
-                    EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
-                    EXPECT_TRUE(MessageBoxes().empty());
-                }
+            ms::test::SendEveryMousePath(c->m_hWnd, points, [&] {
+                EXPECT_FALSE(c->HasItems());
+                EXPECT_EQ(c->Session().Shape(), SHAPE_NONE);
+                EXPECT_EQ(c->LabelItem(), -1);
+                EXPECT_FALSE(c->Moving());
+                EXPECT_EQ(c->m_tool, TOOL_SELECT);
+                EXPECT_TRUE(MessageBoxes().empty());
+            });
             EXPECT_EQ(d.Canvas(), c);
         }
     });
