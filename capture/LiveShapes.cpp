@@ -54,9 +54,10 @@ private:
     void Segment(size_t a, size_t b) const { Line(dc_, P(a), P(b)); }
     void Cross(size_t i) const { DrawCross(dc_, P(i)); }
     void Hollow() const { SelectObject(dc_, GetStockObject(NULL_BRUSH)); }
-    void Circle(POINT c, int r) const {
+    // The box of a real radius as the finished record's (ScaledCircle at scale 1).
+    void Circle(POINT c, double r) const {
         Hollow();
-        Ellipse(dc_, c.x - r, c.y - r, c.x + r, c.y + r);
+        Ellipse(dc_, Trunc(c.x - r), Trunc(c.y - r), Trunc(c.x + r), Trunc(c.y + r));
     }
     // The segment and the dotted red band 6 pixels to either side of it.
     void Banded(POINT a, POINT b) const {

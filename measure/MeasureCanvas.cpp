@@ -42,19 +42,27 @@ ON_WM_RBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
-BOOL CMeasureCanvas::OnInitDialog() {
-    CDialog::OnInitDialog();
+std::unique_ptr<CDibImage> LoadCanvasPicture(const CString& path) {
+    const DWORD type = PictureTypeOfPath(path);
+    if (!type)
+        return nullptr;
+    auto picture = std::make_unique<CDibImage>(path.GetString(), type);
+    return picture->IsValid() ? std::move(picture) : nullptr;
+}
+
+void SayPictureNotOpened() {
     WCHAR failure[128];
     GetLangText(u"OpenFileFail", failure, 128, u"Can not Open file");
+    AfxMessageBox(failure, MB_OK);
+}
 
-    if (!m_image) {
-        if (const DWORD type = PictureTypeOfPath(m_path)) {
-            m_image = std::make_unique<CDibImage>(m_path.GetString(), type);
-            if (!m_image->IsValid()) {
-                m_image.reset();
-                AfxMessageBox(failure, MB_OK);
-                return FALSE;
-            }
+BOOL CMeasureCanvas::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!m_image && PictureTypeOfPath(m_path)) {
+        m_image = LoadCanvasPicture(m_path);
+        if (!m_image) {
+            SayPictureNotOpened();
+            return FALSE;
         }
     }
     if (m_image && m_viewMode == CANVAS_VIEW_FULL_SIZE) {

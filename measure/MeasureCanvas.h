@@ -35,6 +35,12 @@ struct MoveRule;
 // characters); the photo-measure window shows it in its magnification field.
 extern WCHAR g_fileMagnificationText[32];
 
+// The picture at `path`, read in the format its ending names (PictureTypeOfPath); null for
+// another ending and for a file that gives no picture (gone, cut short, no picture at all).
+std::unique_ptr<CDibImage> LoadCanvasPicture(const CString& path);
+// "Can not Open file", in a message box.
+void SayPictureNotOpened();
+
 // How a canvas shows its picture: the photo-measure window's normal size, or maximised.
 enum CanvasViewMode {
     CANVAS_VIEW_FIXED = 1,     // scaled into the fixed view 640 pixels wide
@@ -46,7 +52,11 @@ public:
     explicit CMeasureCanvas(CWnd* parent = nullptr);
     ~CMeasureCanvas() override;
 
+    // Reads the picture of m_path (LoadCanvasPicture) unless one was handed over; one that does
+    // not load is said and leaves the canvas without a picture.
     BOOL OnInitDialog() override;
+    // The picture of m_path, already read by the caller; before the window is created.
+    void SetPicture(std::unique_ptr<CDibImage> picture) { m_image = std::move(picture); }
     // Esc (as a key) never reaches the dialog, so it never closes the canvas.
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override {}
@@ -133,7 +143,8 @@ public:
     int m_viewWidth = 640;
     int m_viewHeight = 480;
     int m_toolFlag = 0;
-    ToolMode m_toolMode = static_cast<ToolMode>(-1);
+    // No drawing until a tool is chosen, as for the select tool the window starts with.
+    ToolMode m_toolMode = TOOL_MODE_IDLE;
     COLORREF m_lineColor = 0x0000FF;
     COLORREF m_labelColor = 0x0000FF;
     LOGFONTW m_measureFont{};

@@ -19,14 +19,18 @@
 #include <utility>
 #include <vector>
 
-// Tool of the photo-measure canvas. Values 1, 7, 8, 14, 15, 17 and 23 are not used.
+// Tool of the photo-measure canvas. Values 1, 7 and 8 are tools of Wavenor's canvas only;
+// 14, 15, 17 and 23 are not used.
 enum MeasureTool {
     TOOL_LINE = 0,
+    TOOL_RADIUS_CIRCLE = 1,
     TOOL_RECTANGLE = 2,
     TOOL_TEXT = 3,
     TOOL_SELECT = 4,
     TOOL_ANGLE = 5,
     TOOL_CONTINUOUS_LINE = 6,
+    TOOL_POLYGON = 7,
+    TOOL_DIAMETER_CIRCLE = 8,
     TOOL_THREE_POINT_CIRCLE = 9,
     TOOL_FOUR_POINT_ANGLE = 10,
     TOOL_TWO_CIRCLES = 11,
@@ -161,7 +165,7 @@ public:
     COLORREF m_textColor = 0x0000FF;
     std::vector<POINT> m_points;
     std::vector<CString> m_labels;
-    int m_radius = 0; // preview pixels of the last fitted circle or arc
+    double m_radius = 0.0; // preview pixels of the last fitted circle or arc, as fitted
 };
 
 // The three points of a coordinate-angle guide at (x, y) of the preview: the vertex, the end

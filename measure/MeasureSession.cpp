@@ -26,9 +26,14 @@ bool SamePoint(POINT a, POINT b) {
     return a.x == b.x && a.y == b.y;
 }
 
+// A coordinate or length of pixels an int holds.
+bool InPixelRange(double v) {
+    return std::isfinite(v) && std::fabs(v) <= 1e7;
+}
+
 // Adds 0.5 and truncates; false when the value is no coordinate an int holds.
 bool RoundedPixel(double v, LONG& out) {
-    if (!std::isfinite(v) || std::fabs(v) > 1e7)
+    if (!InPixelRange(v))
         return false;
     out = static_cast<LONG>(v + 0.5);
     return true;
@@ -236,7 +241,7 @@ ShapeKind KindOfCanvasTool(int tool) {
     case TOOL_MAGNIFIER:
         return SHAPE_MAGNIFIER;
     case TOOL_NONE:
-    case CANVAS_KIND_LINE: // no tool has this value: it is the straight line's record code
+    case CANVAS_KIND_LINE: // no tool of this canvas: it is the straight line's record code
         return SHAPE_NONE;
     default:
         return KindOfStored(CanvasKindOfTool(tool), KindCodes::Canvas);
@@ -248,22 +253,20 @@ ShapeKind KindOfCanvasTool(int tool) {
 bool FitAutoCircle(const std::vector<POINT>& edge, const MeasureContext& x, FittedShape& out) {
     double cx = 0, cy = 0, r = 0;
     POINT c{};
-    LONG radius = 0;
     if (!FitCircle(edge.data(), static_cast<int>(edge.size()), cx, cy, r) ||
-        !RoundedPixel(cx, c.x) || !RoundedPixel(cy, c.y) || !RoundedPixel(r, radius))
+        !RoundedPixel(cx, c.x) || !RoundedPixel(cy, c.y) || !InPixelRange(r))
         return false;
     out.points = {c, c};
     out.labels = {
         x.Label(LabelKind::Diameter, DiameterFromRadius(r, x.unitScale, x.magnification))};
-    out.radius = static_cast<int>(radius);
+    out.radius = r;
     return true;
 }
 
 bool FitAutoArc(const std::vector<POINT>& edge, const MeasureContext& x, FittedShape& out) {
     double cx = 0, cy = 0, r = 0;
-    LONG radius = 0;
     if (edge.size() < 3 || !FitCircle(edge.data(), static_cast<int>(edge.size()), cx, cy, r) ||
-        !RoundedPixel(r, radius))
+        !InPixelRange(r))
         return false;
     // The middle point: the inner point nearest to the fitted circle, however far it lies.
     const size_t middle = NearestToCircle(edge.data(), edge.size(), cx, cy, r, nullptr);
@@ -279,7 +282,7 @@ bool FitAutoArc(const std::vector<POINT>& edge, const MeasureContext& x, FittedS
     out.labels = {x.Label(LabelKind::Radius, LengthFromPixels(circleRadius, S, m)),
                   ArcAngleLabel(angle),
                   x.Label(LabelKind::Arc, ArcLengthFromAngle(angle, r, S, m))};
-    out.radius = static_cast<int>(radius);
+    out.radius = r;
     return true;
 }
 
@@ -294,7 +297,7 @@ bool FitAutoLine(const std::vector<POINT>& edge, const MeasureContext& x, Fitted
     const double dx = double(e2.x) - e1.x, dy = double(e2.y) - e1.y;
     out.points = {e1, e2, e2};
     out.labels = {x.Length(std::sqrt(dx * dx + dy * dy))};
-    out.radius = 0;
+    out.radius = 0.0;
     return true;
 }
 

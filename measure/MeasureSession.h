@@ -125,12 +125,12 @@ ShapeKind KindOfStored(int code, KindCodes codes);
 ShapeKind KindOfCanvasTool(int tool);
 
 // An automatic shape fitted to collected edge points: its points (the last is where its label
-// goes, which then follows the mouse), its label lines and the rounded radius of a circle or
-// arc fit.
+// goes, which then follows the mouse), its label lines and the radius of a circle or arc fit as
+// the fit gave it, so that the circle drawn and exported is the one its label measures.
 struct FittedShape {
     std::vector<POINT> points;
     std::vector<CString> labels;
-    int radius = 0;
+    double radius = 0.0;
 };
 // The least-squares circle: [centre, centre], "D:". False for fewer than three points or
 // points that give no circle a pixel can hold.

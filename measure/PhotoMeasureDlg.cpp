@@ -242,11 +242,13 @@ void CPhotoMeasureDlg::RemoveButtonTip(HWND button, int id) {
 
 // ---- The canvas ----
 
-void CPhotoMeasureDlg::CreateCanvas(const CRect& frame) {
+void CPhotoMeasureDlg::CreateCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture) {
     auto canvas = std::make_unique<CMeasureCanvas>(nullptr);
     canvas->m_tool = m_initialTool;
     canvas->m_path = m_picturePath;
     canvas->m_viewMode = m_viewMode;
+    if (picture)
+        canvas->SetPicture(std::move(picture));
     if (!canvas->Create(IDD_MEASURE_CANVAS, this)) {
         if (canvas->m_hWnd)
             canvas->DestroyWindow();
@@ -267,7 +269,7 @@ void CPhotoMeasureDlg::DestroyCanvas() {
     m_canvas.reset();
 }
 
-void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode) {
+void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode, std::unique_ptr<CDibImage> picture) {
     DestroyCanvas();
     m_viewMode = mode;
     CRect frame;
@@ -275,7 +277,15 @@ void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode) {
         ::GetWindowRect(f, &frame);
         ScreenToClient(&frame);
     }
-    CreateCanvas(frame);
+    CreateCanvas(frame, std::move(picture));
+}
+
+std::unique_ptr<CDibImage> CPhotoMeasureDlg::PictureForNewView() {
+    if (!m_canvas || !m_canvas->HasPicture())
+        return nullptr;
+    if (std::unique_ptr<CDibImage> picture = LoadCanvasPicture(m_picturePath))
+        return picture;
+    return std::move(m_canvas->m_image);
 }
 
 // ---- The magnification ----
@@ -409,11 +419,18 @@ void CPhotoMeasureDlg::OnRevert() {
     ReleaseToggles();
     if (!m_canvas)
         return;
+    // The file is read before anything of the canvas goes: one that gives no picture any more
+    // is said, and the picture shown and its shapes stay, as a failed Open leaves them.
+    std::unique_ptr<CDibImage> picture = LoadCanvasPicture(m_picturePath);
+    if (!picture && m_canvas->HasPicture()) {
+        SayPictureNotOpened();
+        return;
+    }
     CRect client;
     GetClientRect(&client);
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PHOTO_FRAME), nullptr, 0, kFrameTop, client.Width(),
                    client.Height() - kFrameTop, SWP_NOZORDER | SWP_FRAMECHANGED);
-    RebuildCanvas(m_viewMode);
+    RebuildCanvas(m_viewMode, std::move(picture));
 }
 
 // ---- Window commands and layouts ----
@@ -469,6 +486,7 @@ void CPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
 }
 
 void CPhotoMeasureDlg::MaximisedLayout(int w, int h) {
+    std::unique_ptr<CDibImage> picture = PictureForNewView();
     DestroyCanvas();
     const UINT place = SWP_NOZORDER | SWP_NOREDRAW;
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PHOTO_TOOL_NAME), nullptr, w - 246, 30, 80, 23, place);
@@ -480,10 +498,11 @@ void CPhotoMeasureDlg::MaximisedLayout(int w, int h) {
     m_minButton.SetWindowPos(nullptr, w - 96, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_maxButton.SetWindowPos(nullptr, w - 66, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, w - 36, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    RebuildCanvas(CANVAS_VIEW_FULL_SIZE);
+    RebuildCanvas(CANVAS_VIEW_FULL_SIZE, std::move(picture));
 }
 
 void CPhotoMeasureDlg::NormalLayout() {
+    std::unique_ptr<CDibImage> picture = PictureForNewView();
     DestroyCanvas();
     const UINT place = SWP_NOZORDER | SWP_NOREDRAW;
     // The fields stand where they stood on opening, clear of the calibration button.
@@ -495,7 +514,7 @@ void CPhotoMeasureDlg::NormalLayout() {
     m_minButton.SetWindowPos(nullptr, 544, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_maxButton.SetWindowPos(nullptr, 574, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, 606, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    RebuildCanvas(CANVAS_VIEW_FIXED);
+    RebuildCanvas(CANVAS_VIEW_FIXED, std::move(picture));
     m_sizing.NormalLaidOut();
 }
 

@@ -44,11 +44,9 @@ void CircleThrough(const ShapePainter& p, size_t centre, size_t through) {
     p.Circle(Trunc(cx - radius), Trunc(cy - radius), Trunc(cx + radius), Trunc(cy + radius));
 }
 
-// The two-circles kind keeps its radius a real number.
-void RealCircle(const ShapePainter& p, size_t centre, size_t through) {
+// A circle of a real radius around stored point `c`: the two circles' and the fitted one's.
+void RealCircle(const ShapePainter& p, POINT c, double radius) {
     const ShapeMapping& m = p.m_;
-    const POINT c = p.r_.m_points[centre];
-    const double radius = Distance(c, p.r_.m_points[through]);
     if (!m.toFile) {
         const double cx = c.x - m.scrollX, cy = c.y - m.scrollY;
         p.Circle(Trunc(cx - radius), Trunc(cy - radius), Trunc(cx + radius), Trunc(cy + radius));
@@ -56,6 +54,12 @@ void RealCircle(const ShapePainter& p, size_t centre, size_t through) {
     }
     p.Circle(Trunc((c.x - radius) * m.scaleX), Trunc((c.y - radius) * m.scaleY),
              Trunc((c.x + radius) * m.scaleX), Trunc((c.y + radius) * m.scaleY));
+}
+
+// The two-circles kind keeps its radius a real number.
+void RealCircle(const ShapePainter& p, size_t centre, size_t through) {
+    const POINT c = p.r_.m_points[centre];
+    RealCircle(p, c, Distance(c, p.r_.m_points[through]));
 }
 
 // The label places only the canvas has: its lines keep their ticks before the label's point.
@@ -101,16 +105,11 @@ void DrawCanvasFigure(const ShapePainter& p, ShapeKind kind) {
         p.Segment(3, 8);
         break;
     case LIVE_AUTO_CIRCLE: {
-        const int radius = Trunc(r.m_radius + 0.5);
+        // The radius as fitted, which the label measures.
         const POINT c0 = r.m_points[0];
-        if (!m.toFile) {
-            const POINT c = p.P(0);
-            p.Circle(c.x - radius, c.y - radius, c.x + radius, c.y + radius);
-        } else {
-            p.Circle(Trunc((c0.x - radius) * m.scaleX), Trunc((c0.y - radius) * m.scaleY),
-                     Trunc((c0.x + radius) * m.scaleX), Trunc((c0.y + radius) * m.scaleY));
-            p.Line(p.P(0), POINT{Trunc((c0.x + radius) * m.scaleX), Trunc(c0.y * m.scaleY)});
-        }
+        RealCircle(p, c0, r.m_radius);
+        if (m.toFile)
+            p.Line(p.P(0), POINT{Trunc((c0.x + r.m_radius) * m.scaleX), Trunc(c0.y * m.scaleY)});
         break;
     }
     case LIVE_DOT_LINE:

@@ -139,6 +139,10 @@ void CWifiMeasureCanvas::SetPicture(std::unique_ptr<CDibImage> picture) {
     m_image = std::move(picture);
 }
 
+std::unique_ptr<CDibImage> CWifiMeasureCanvas::TakePicture() {
+    return std::move(m_image);
+}
+
 BEGIN_MESSAGE_MAP(CWifiMeasureCanvas, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()

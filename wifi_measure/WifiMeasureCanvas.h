@@ -52,6 +52,8 @@ public:
     BOOL OnInitDialog() override;
     // The picture of m_picturePath, already loaded by the caller; before the window is created.
     void SetPicture(std::unique_ptr<CDibImage> picture);
+    // Hands the picture shown over to the caller (a canvas about to be destroyed).
+    std::unique_ptr<CDibImage> TakePicture();
     // Escape (as a key) never closes the canvas.
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override {}

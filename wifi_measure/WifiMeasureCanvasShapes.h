@@ -23,12 +23,9 @@
 
 #include <vector>
 
-// The tools of Wavenor's canvas that Tessary's MeasureTool does not name. Any value the canvas
-// has no tool for (the Measure popup sets 11 until an entry is chosen) starts nothing.
-constexpr MeasureTool TOOL_RADIUS_CIRCLE = static_cast<MeasureTool>(1);
-constexpr MeasureTool TOOL_POLYGON = static_cast<MeasureTool>(7);
-constexpr MeasureTool TOOL_DIAMETER_CIRCLE = static_cast<MeasureTool>(8);
-constexpr MeasureTool TOOL_WIFI_NO_TOOL = static_cast<MeasureTool>(11);
+// The tool the Measure popup sets until an entry is chosen: Wavenor's canvas has no tool 11
+// (Tessary's two circles), so it starts nothing, as any value the canvas has no tool for.
+constexpr MeasureTool TOOL_WIFI_NO_TOOL = TOOL_TWO_CIRCLES;
 
 // The session's shape for a measuring tool of the canvas; SHAPE_NONE for select, text and any
 // other value.

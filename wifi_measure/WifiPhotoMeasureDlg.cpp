@@ -257,6 +257,14 @@ void CWifiPhotoMeasureDlg::RebuildCanvas(bool scrollBars, std::unique_ptr<CDibIm
         m_canvas->UpdateScrollBars();
 }
 
+std::unique_ptr<CDibImage> CWifiPhotoMeasureDlg::PictureForNewView() {
+    if (!m_canvas || !m_canvas->HasPicture())
+        return nullptr;
+    if (std::unique_ptr<CDibImage> picture = LoadStillPicture(m_picturePath))
+        return picture;
+    return m_canvas->TakePicture();
+}
+
 BOOL CWifiPhotoMeasureDlg::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_APP_CANVAS_CALIBRATED && msg->hwnd == m_hWnd)
         OnCanvasCalibrated();
@@ -564,7 +572,7 @@ void CWifiPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
             ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_MAGNIFICATION), nullptr, cx - 51, 4, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER);
             g_canvasViewMode = 2;
-            RebuildCanvas(true);
+            RebuildCanvas(true, PictureForNewView());
         }
         break;
     case PhotoWindowSizing::Layout::Normal:
@@ -574,7 +582,7 @@ void CWifiPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
             ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_MAGNIFICATION), nullptr, 590, 4, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER);
             g_canvasViewMode = 1;
-            RebuildCanvas(false);
+            RebuildCanvas(false, PictureForNewView());
             m_sizing.NormalLaidOut();
         }
         m_sizing.BackToNormal();

@@ -98,6 +98,9 @@ private:
     void DestroyCanvas();
     // Frame 1131 below the tool bar over the whole client area, and a new canvas on it.
     void RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture = nullptr);
+    // The picture a canvas in the other view shows: the file read again or, where it gives no
+    // picture any more, the picture the canvas shows now.
+    std::unique_ptr<CDibImage> PictureForNewView();
     void OnCanvasCalibrated();
     // "SureOpen" while the canvas holds measurements and what Save would write differs from
     // what it wrote last (or it never wrote): Yes saves and answers false (the command does not

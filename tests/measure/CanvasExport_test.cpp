@@ -4,9 +4,11 @@
 #include "measure/MeasureCanvas.h"
 
 #include "tests/measure/DialogFixture.h"
+#include "tests/support/DrawnEllipses.h"
 #include "tests/support/DxfCheck.h"
 
 #include "imaging/DibImage.h"
+#include "measure/ShapeDrawing.h"
 #include "measure/Units.h"
 #include "platform/mfc/AfxCmn.h"
 #include "platform/services/Workbook.h"
@@ -148,6 +150,45 @@ TEST_F(CanvasExportTest, DxfGivesEachShapeTheLengthItsLabelShows) {
     };
     EXPECT_NEAR(length(e[0]), 3.2, 1e-9);
     EXPECT_NEAR(length(e[1]), 0.5, 1e-9);
+}
+
+// The automatic circle keeps the radius its fit gave, fraction of a pixel and all: the drawing's
+// circle and the circle burnt into the saved picture have the diameter its label reads.
+TEST_F(CanvasExportTest, TheAutomaticCircleIsExportedAndSavedAtTheDiameterOfItsLabel) {
+    CMeasureCanvas& c = Open(1600, 1200, CANVAS_VIEW_FIXED);
+    c.MoveWindow(0, 0, 700, 520);
+    c.m_zoom = 10.0;
+    c.SetTool(TOOL_AUTO_CIRCLE, TOOL_MODE_MEASURE);
+    // The picture has no edge, so the presses are the edge points: the circle through them has
+    // its centre at (150, 73.33) and a radius of 56.67 pixels of the fixed view.
+    for (const POINT p : {POINT{100, 100}, POINT{200, 100}, POINT{150, 130}})
+        c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    c.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 300));
+    c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 300));
+    ASSERT_EQ(c.m_shapes.GetSize(), 1);
+    const CMeasureRecord& circle = *c.m_shapes.GetAt(0);
+    ASSERT_EQ(circle.m_kind, TOOL_AUTO_CIRCLE);
+    const double radius = 170.0 / 3.0;
+    EXPECT_NEAR(circle.m_radius, radius, 1e-9);
+    const double f = c.m_unitScale * 10.0 / 10.0; // millimetres per pixel of the fixed view
+    const double labelled = ms::test::LabelNumber(circle.m_labels.at(0).GetString());
+    EXPECT_NEAR(labelled, 2 * radius * f, 0.0005);
+
+    const fs::path file = program_ / "circle.dxf";
+    ASSERT_TRUE(c.ExportDxf(CString(ms::FromUtf8(file.string()))));
+    const std::vector<double> sizes = ms::test::EntitySizes(ReadDxf(file)["entities"].toArray());
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(2 * sizes[0], labelled, 0.0005);
+
+    // In the saved picture, 2.5 of its pixels to one of the view, the circle is within a pixel
+    // of the fitted diameter.
+    const std::vector<RECT> drawn = ms::test::DrawnEllipses(1600, 1200, [&](HDC dc) {
+        DrawMeasureRecord(dc, circle, ShapeMapping{true, 0, 0, 2.5, 2.5}, 3, u"mm");
+    });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(drawn[0].right - drawn[0].left, 2 * radius * 2.5, 1.0);
+    EXPECT_NEAR(drawn[0].bottom - drawn[0].top, 2 * radius * 2.5, 1.0);
+    EXPECT_TRUE(ms::test::ShownLog().empty());
 }
 
 TEST_F(CanvasExportTest, DxfWithoutTheLibraryShowsItsMessageAndWritesNothing) {

@@ -14,6 +14,7 @@
 
 #include "platform/win/dialogs/DialogSeams.h"
 #include "tests/support/Mouse.h"
+#include "tests/support/MousePaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -440,6 +441,36 @@ TEST_F(PhotoMeasureTest, TwoWindowsKeepTheirShapesWhenOneIsMaximisedRestoredOrCl
     EXPECT_TRUE(second.Canvas()->HasShapes());
 }
 
+// Before a tool is chosen every way of the mouse over the canvas, on the picture, on its edges
+// or beside it, in the fixed view and maximised, leaves the window as it was: no shape, the
+// mouse free, nothing shown. The window starts with the select tool and no drawing mode.
+TEST_F(PhotoMeasureTest, EveryMousePathBeforeAToolIsChosenLeavesTheCanvasAsItWas) {
+    CPhotoMeasureDlg& w = Open(Picture("paths.bmp", 320, 240));
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "fixed view");
+        if (maximised) {
+            w.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            Pump();
+        }
+        CMeasureCanvas* c = w.Canvas();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(c->HasPicture());
+        EXPECT_EQ(c->m_viewMode, maximised ? CANVAS_VIEW_FULL_SIZE : CANVAS_VIEW_FIXED);
+        const MeasureTool tool = c->m_tool;
+        CRect client;
+        c->GetClientRect(&client);
+        const std::vector<POINT> points = ms::test::PointsOverPicture(c->PictureArea(), client);
+        ASSERT_EQ(points.size(), maximised ? 4u : 3u);
+        ms::test::SendEveryMousePath(c->m_hWnd, points, [&] {
+            EXPECT_FALSE(c->HasShapes());
+            EXPECT_FALSE(c->ShapeInProgress());
+            EXPECT_EQ(c->m_tool, tool);
+            EXPECT_TRUE(ms::test::ShownLog().empty());
+        });
+        EXPECT_EQ(w.Canvas(), c);
+    }
+}
+
 TEST_F(PhotoMeasureTest, TheCornerRestoresAMaximisedWindowOncePerVisit) {
     CPhotoMeasureDlg& w = Open(Picture("corner.bmp", 640, 480));
     w.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -638,6 +669,61 @@ TEST_F(PhotoMeasureTest, PictureOperationsChangeTheCanvasPictureAndRevertReloads
     ASSERT_NE(w.Canvas(), nullptr);
     CDibImage& reloaded = *w.Canvas()->m_image;
     EXPECT_EQ(Pixels(reloaded), original);
+    EXPECT_FALSE(w.Canvas()->HasShapes());
+}
+
+// The file is read again before anything of the canvas goes. Once it is gone, Revert says so
+// and leaves the picture, as the operations made it, and its shapes; a change of window size,
+// whose new view starts without shapes, shows that picture too, asking only about the shapes.
+// With the file back, Revert reloads it.
+TEST_F(PhotoMeasureTest, WithoutItsFileRevertAndTheViewsKeepThePictureShown) {
+    const std::u16string path = Picture("gone.bmp", 64, 48);
+    CPhotoMeasureDlg& w = Open(path);
+    ASSERT_NE(w.Canvas(), nullptr);
+    const std::vector<BYTE> original = Pixels(*w.Canvas()->m_image);
+    Choose(w, IDC_PHOTO_OPERATION, 1267);
+    const std::vector<BYTE> negative = Pixels(*w.Canvas()->m_image);
+    ASSERT_NE(negative, original);
+    AddShape(w, u"stay");
+    std::filesystem::remove(program_ / "gone.bmp");
+
+    CMeasureCanvas* canvas = w.Canvas();
+    Press(w.m_hWnd, IDC_PHOTO_REVERT);
+    EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Can not Open file"});
+    ASSERT_EQ(w.Canvas(), canvas);
+    ASSERT_TRUE(canvas->HasPicture());
+    EXPECT_EQ(Pixels(*canvas->m_image), negative);
+    EXPECT_EQ(canvas->m_shapes.GetSize(), 1);
+
+    const struct {
+        UINT command;
+        CanvasViewMode view;
+        std::vector<std::u16string> boxes;
+    } sizes[] = {
+        {SC_MAXIMIZE, CANVAS_VIEW_FULL_SIZE, {u"Save changes to..."}},
+        {SC_RESTORE, CANVAS_VIEW_FIXED, {}},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.view);
+        ms::test::ResetSeams();
+        if (w.Canvas()->HasShapes())
+            ms::test::AnswerMessageBox(IDNO); // the shape may go, unsaved
+        w.SendMessage(WM_SYSCOMMAND, size.command, 0);
+        Pump();
+        ASSERT_NE(w.Canvas(), nullptr);
+        EXPECT_EQ(w.Canvas()->m_viewMode, size.view);
+        EXPECT_EQ(MessageBoxes(), size.boxes);
+        ASSERT_TRUE(w.Canvas()->HasPicture());
+        EXPECT_EQ(Pixels(*w.Canvas()->m_image), negative);
+    }
+
+    Picture("gone.bmp", 64, 48);
+    ms::test::ResetSeams();
+    AddShape(w, u"goes");
+    Press(w.m_hWnd, IDC_PHOTO_REVERT);
+    EXPECT_TRUE(MessageBoxes().empty());
+    ASSERT_NE(w.Canvas(), nullptr);
+    EXPECT_EQ(Pixels(*w.Canvas()->m_image), original);
     EXPECT_FALSE(w.Canvas()->HasShapes());
 }
 

@@ -132,16 +132,18 @@ TEST(ShapeDrawing, CirclesAndTheirLabelsOnTheScreenAndInTheFile) {
     // In the file the radius is measured in picture pixels: 21.8 -> 21.
     EXPECT_THAT(Drawn(*three, file), HasSubstr("Ellipse(179,179,221,221)"));
 
+    // The fitted circle keeps its radius of 10.5 pixels: 21 across on the screen and 42 in the
+    // file, the diameter its label measures, not that of a radius rounded to 11.
     auto automatic = Record(TOOL_AUTO_CIRCLE, {{100, 100}, {140, 100}});
     automatic->m_radius = 10.5;
     automatic->m_labels = {CString(u"D:0.210mm")};
     const std::string onScreen = Drawn(*automatic, screen);
-    EXPECT_THAT(onScreen, HasSubstr("Ellipse(89,89,111,111)"));
+    EXPECT_THAT(onScreen, HasSubstr("Ellipse(89,89,110,110)"));
     EXPECT_THAT(onScreen, HasSubstr("TextOut(140,100,\"D:0.210mm\")"));
     // The file shows a radius to the right and the label at the centre.
     const std::string inFile = Drawn(*automatic, file);
-    EXPECT_THAT(inFile, HasSubstr("Ellipse(178,178,222,222)"));
-    EXPECT_THAT(inFile, HasSubstr("LineTo(222,200)"));
+    EXPECT_THAT(inFile, HasSubstr("Ellipse(179,179,221,221)"));
+    EXPECT_THAT(inFile, HasSubstr("LineTo(221,200)"));
     EXPECT_THAT(inFile, HasSubstr("TextOut(200,200,\"D:0.210mm\")"));
 }
 

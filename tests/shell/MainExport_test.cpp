@@ -3,6 +3,7 @@
 // with the preview height), the refusals, and a picture that could not be made stopping the
 // spreadsheet and report exports with an older file left as it was.
 #include "capture/GrabberCallbacks.h"
+#include "capture/LiveShapes.h"
 #include "kit/SaveFolders.h"
 #include "shell/MicroscopeDlg.h"
 
@@ -14,6 +15,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/DrawnEllipses.h"
 #include "tests/support/DxfCheck.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
@@ -309,6 +311,59 @@ TEST_F(MainExportTest, CadDrawsEveryKindDrawnFirstAtTheScaleOfItsLabels) {
         for (size_t i = 0; i < sizes.size(); ++i)
             EXPECT_NEAR(sizes[i], c.pixels[i] * f, 1e-9) << i;
     }
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+// The automatic circle keeps the radius its fit gave, fraction of a pixel and all: the circle
+// drawn over a still and the drawing's circle have the diameter its label reads.
+TEST_F(MainExportTest, TheAutomaticCircleIsDrawnAndExportedAtTheDiameterOfItsLabel) {
+    Open(true);
+    SetDlgItemText(dlg_->m_hWnd, IDC_SCALE, u"200");
+    SetDlgItemText(dlg_->m_hWnd, IDC_CALIBRATED, u"10");
+    dlg_->Zoom().SetRate(1.0);
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(1206, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, 1206)));
+    // Without a still the presses are the edge points: the circle through them has its centre
+    // at (150, 73.33) and a radius of 56.67 preview pixels.
+    const auto press = [&](int x, int y) {
+        const LPARAM at = MAKELPARAM(x + 98, y + 49); // the preview's place
+        SendMessage(dlg_->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessage(dlg_->m_hWnd, WM_LBUTTONUP, 0, at);
+    };
+    press(100, 100);
+    press(200, 100);
+    press(150, 130);
+    dlg_->Measuring().FinishAutoShape();
+    press(300, 300);
+    CMeasureRecord circle;
+    {
+        LiveListsLock lock;
+        ASSERT_EQ(lock.Shapes().GetSize(), 1);
+        circle = *lock.Shapes().GetAt(0);
+    }
+    ASSERT_EQ(circle.m_kind, LIVE_AUTO_CIRCLE);
+    const double radius = 170.0 / 3.0;
+    const double f = UnitScale() * 10.0 / 10.0; // millimetres per preview pixel
+    EXPECT_NEAR(circle.m_radius, radius, 1e-9);
+    const double labelled = ms::test::LabelNumber(circle.m_labels.at(0).GetString());
+    EXPECT_NEAR(labelled, 2 * radius * f, 0.0005);
+
+    // The drawing's circle: its diameter is the label's, to the label's three decimals.
+    const fs::path file = out_ / "circle.dxf";
+    Click(1326, file);
+    const std::vector<double> sizes = ms::test::EntitySizes(Entities(file));
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(2 * sizes[0], labelled, 0.0005);
+
+    // Over a still of 1600 x 1200 (2.5 frame pixels to the preview's one) the circle is within
+    // a pixel of the fitted diameter.
+    LiveDrawContext context;
+    context.scaleX = context.scaleY = 2.5;
+    const std::vector<RECT> drawn =
+        ms::test::DrawnEllipses(1600, 1200, [&](HDC dc) { DrawLiveRecord(dc, circle, context); });
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NEAR(drawn[0].right - drawn[0].left, 2 * radius * 2.5, 1.0);
+    EXPECT_NEAR(drawn[0].bottom - drawn[0].top, 2 * radius * 2.5, 1.0);
     EXPECT_TRUE(MessageTexts().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,20 @@ inline std::vector<double> EntitySizes(const QJsonArray& entities) {
         sizes.push_back(length);
     }
     return sizes;
+}
+
+// The number a measurement label reads after its name ("D:0.778mm" gives 0.778), to compare
+// with the size the drawing gives its shape.
+inline double LabelNumber(const std::u16string& label) {
+    const QString text = QString::fromStdU16String(label);
+    const qsizetype start = text.indexOf(u':') + 1;
+    qsizetype end = start;
+    while (end < text.size() && (text[end].isDigit() || text[end] == u'.' || text[end] == u'-'))
+        ++end;
+    bool number = false;
+    const double value = text.mid(start, end - start).toDouble(&number);
+    EXPECT_TRUE(number) << text.toStdString();
+    return value;
 }
 
 } // namespace ms::test

@@ -7,6 +7,7 @@
 #include "wifi_measure/StillMeasureView.h"
 
 #include "tests/measure/LabelTexts.h"
+#include "tests/support/MousePaths.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
 #include "measure/MeasureSettings.h"
@@ -199,6 +200,31 @@ TEST_F(StillToolsTest, EachToolListsItsItemWithPointsAndLabelsAtMagnification60)
         // The shape is over: the tool stays, the mouse is free again.
         EXPECT_EQ(view_->Session().Shape(), SHAPE_NONE) << c.what;
         EXPECT_EQ(GetCapture(), nullptr) << c.what;
+    }
+}
+
+// Before a tool is chosen every way of the mouse over the view, on the picture, on its edges or
+// beside it, fitted and at actual size, leaves it as it was: no item, no shape waiting, the
+// mouse free, nothing shown.
+TEST_F(StillToolsTest, EveryMousePathBeforeAToolIsChosenLeavesTheViewAsItWas) {
+    for (const int mode : {STILL_VIEW_FITTED, STILL_VIEW_ACTUAL}) {
+        SCOPED_TRACE(mode);
+        CStillMeasureView& v = Open(320, 240, mode);
+        ASSERT_TRUE(v.HasPicture());
+        const bool fitted = mode == STILL_VIEW_FITTED;
+        const RECT picture{0, 0, fitted ? v.m_displayWidth : v.m_imageWidth,
+                           fitted ? v.m_displayHeight : v.m_imageHeight};
+        CRect client;
+        v.GetClientRect(&client);
+        const std::vector<POINT> points = ms::test::PointsOverPicture(picture, client);
+        ASSERT_EQ(points.size(), fitted ? 3u : 4u);
+        ms::test::SendEveryMousePath(v.m_hWnd, points, [&] {
+            EXPECT_TRUE(Items().empty());
+            EXPECT_EQ(v.Session().Shape(), SHAPE_NONE);
+            EXPECT_EQ(g_stillTool, STILL_NONE);
+            EXPECT_TRUE(ms::test::ShownLog().empty());
+        });
+        v.DestroyWindow();
     }
 }
 

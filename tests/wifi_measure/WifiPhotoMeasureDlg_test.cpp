@@ -8,6 +8,7 @@
 #include "wifi_measure/StillMessages.h"
 
 #include "tests/measure/TypedCalibrationLengths.h"
+#include "tests/support/MousePaths.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
 #include "imaging/DibImage.h"
@@ -328,6 +329,62 @@ TEST_F(PhotoMeasureDlgTest, MaximisingAsksForUnsavedMeasurementsAndRebuildsTheCa
     });
     EXPECT_EQ(MessageBoxes(),
               (std::vector<std::u16string>{u"Save changes to...", u"Save changes to..."}));
+    g_canvasViewMode = 1;
+}
+
+// Before a tool is chosen every way of the mouse over the canvas, on the picture, on its edges
+// or beside it, fitted and at actual size, leaves it as it was: no item, no label or shape
+// waiting, the mouse free, nothing shown. The canvas starts with the select tool.
+TEST_F(PhotoMeasureDlgTest, EveryMousePathBeforeAToolIsChosenLeavesTheCanvasAsItWas) {
+    Run(Picture("paths.png", 320, 240), [&](CWifiPhotoMeasureDlg& d) {
+        for (const bool maximised : {false, true}) {
+            SCOPED_TRACE(maximised ? "actual size" : "fitted");
+            if (maximised) {
+                SendMessage(d.m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                Pump();
+            }
+            CWifiMeasureCanvas* c = d.Canvas();
+            ASSERT_NE(c, nullptr);
+            ASSERT_TRUE(c->HasPicture());
+            EXPECT_EQ(g_canvasViewMode, maximised ? 2 : 1);
+            const SIZE shown = c->ShownSize();
+            CRect client;
+            c->GetClientRect(&client);
+            const std::vector<POINT> points =
+                ms::test::PointsOverPicture(RECT{0, 0, shown.cx, shown.cy}, client);
+            ASSERT_EQ(points.size(), maximised ? 4u : 3u);
+            ms::test::SendEveryMousePath(c->m_hWnd, points, [&] {
+                EXPECT_FALSE(c->HasItems());
+                EXPECT_EQ(c->Session().Shape(), SHAPE_NONE);
+                EXPECT_EQ(c->LabelItem(), -1);
+                EXPECT_FALSE(c->Moving());
+                EXPECT_EQ(c->m_tool, TOOL_SELECT);
+                EXPECT_TRUE(MessageBoxes().empty());
+            });
+            EXPECT_EQ(d.Canvas(), c);
+        }
+    });
+    EXPECT_TRUE(ms::test::ShownCommonDialogs().empty());
+    g_canvasViewMode = 1;
+}
+
+// A change of view reads the picture again; once its file is gone, the new view shows the
+// picture the canvas showed, and says nothing.
+TEST_F(PhotoMeasureDlgTest, WithoutItsFileTheOtherViewShowsThePictureShown) {
+    Run(Picture("gone.png", 320, 240), [&](CWifiPhotoMeasureDlg& d) {
+        ASSERT_NE(d.Canvas(), nullptr);
+        fs::remove(program_ / "gone.png");
+        for (const bool maximised : {true, false}) {
+            SCOPED_TRACE(maximised ? "maximised" : "restored");
+            SendMessage(d.m_hWnd, WM_SYSCOMMAND, maximised ? SC_MAXIMIZE : SC_RESTORE, 0);
+            Pump();
+            EXPECT_EQ(g_canvasViewMode, maximised ? 2 : 1);
+            ASSERT_NE(d.Canvas(), nullptr);
+            EXPECT_TRUE(d.Canvas()->HasPicture());
+            EXPECT_EQ(d.Canvas()->ImageWidth(), 320);
+        }
+    });
+    EXPECT_TRUE(MessageBoxes().empty());
     g_canvasViewMode = 1;
 }
 
