@@ -7,8 +7,17 @@
 #include "platform/win/window/WinUser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vlc/vlc.h>
+
+namespace {
+std::atomic<StreamPlayer::FrameWatch> g_frameWatch{nullptr};
+} // namespace
+
+void StreamPlayer::WatchFrames(FrameWatch watch) {
+    g_frameWatch.store(watch);
+}
 
 std::unique_ptr<StreamPlayer> StreamPlayer::Create(StreamMedia& media) {
     libvlc_media_player_t* player = libvlc_media_player_new_from_media(media.Handle());
@@ -151,6 +160,8 @@ void StreamPlayer::Display(void* opaque, void*) {
             self->m_decoding.assign(self->m_shown.size(), 0);
         }
     }
+    if (const FrameWatch watch = g_frameWatch.load())
+        watch(self->m_shown.data(), self->m_shownWidth, self->m_shownHeight);
     self->m_frames.fetch_add(1);
     if (HWND window = self->m_window.load())
         ::InvalidateRect(window, nullptr, FALSE);

@@ -58,6 +58,13 @@ public:
     // Frames handed over since the player was made.
     unsigned long long FrameCount() const { return m_frames.load(); }
 
+    // For tests, which must see every frame a player shows however late they look: `watch` is
+    // called with each frame as it is handed over, in the order the frames are shown, on the
+    // library's thread (top-down rows of width x 4 bytes as decoded, padding included). Null:
+    // none. It applies to every player; set it while none plays. Any thread.
+    using FrameWatch = void (*)(const BYTE* rows, int width, int height);
+    static void WatchFrames(FrameWatch watch);
+
     // A copy of the last frame handed over: top-down rows of width x 4 bytes, B, G, R, unused.
     // False while there is none.
     bool CopyLastFrame(std::vector<BYTE>& pixels, int& width, int& height) const;

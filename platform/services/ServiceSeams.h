@@ -28,6 +28,10 @@ void FailNextLaunch();
 // Programs are started on the headless platform too, for a test whose program is a stand-in of
 // its own (StartProgram and a desktop opener's watched start; waiting starts stay scripted).
 void StartProgramsHeadless();
+// Programs named without a '/' are looked for in `folder` only, instead of in PATH, for a test
+// whose stand-in must be the only program of its name: the environment, which other threads read,
+// stays as it is. Empty: PATH again (as after ResetSeams).
+void SearchProgramsIn(const std::u16string& folder);
 // The next start that waits for its program (RunProgram) or watches its end (a desktop opener
 // of ShellOpenWatched) ends with exit status `status` instead of 0.
 void ExitNextLaunch(int status);

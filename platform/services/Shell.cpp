@@ -50,6 +50,10 @@ std::optional<int>& ExitNext() {
     static std::optional<int> status;
     return status;
 }
+std::u16string& SearchFolder() {
+    static std::u16string folder;
+    return folder;
+}
 void RegisterReset() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -59,8 +63,15 @@ void RegisterReset() {
             FailNext() = false;
             StartHeadless() = false;
             ExitNext().reset();
+            SearchFolder().clear();
         });
     });
+}
+
+// Where a program named without a '/' is looked for: the tests' folder, or empty for PATH.
+std::u16string ProgramFolder() {
+    std::lock_guard lock(LogMutex());
+    return SearchFolder();
 }
 
 bool Headless() {
@@ -200,7 +211,9 @@ bool StartProgram(const std::vector<std::u16string>& argv, const std::u16string&
         args << Q(argv[i]);
     QString program = Q(argv[0]);
     if (!program.contains(QLatin1Char('/'))) {
-        const QString found = QStandardPaths::findExecutable(program);
+        const std::u16string folder = ProgramFolder();
+        const QString found = QStandardPaths::findExecutable(
+            program, folder.empty() ? QStringList() : QStringList{Q(folder)});
         if (found.isEmpty())
             return false;
         program = found;
@@ -221,8 +234,9 @@ int RunProgram(const std::vector<std::u16string>& argv, std::chrono::millisecond
 
 namespace {
 
-// Starts argv[0] (searched in PATH) with the rest as arguments; -1 when it cannot be run
-// (glibc reports a program it cannot execute here, not as the child's exit status).
+// Starts argv[0] (searched in PATH, or in the tests' folder) with the rest as arguments; -1 when
+// it cannot be run (glibc reports a program it cannot execute here, not as the child's exit
+// status).
 pid_t Spawn(const std::vector<std::u16string>& argv) {
     std::vector<std::string> args;
     for (const auto& a : argv)
@@ -231,8 +245,13 @@ pid_t Spawn(const std::vector<std::u16string>& argv) {
     for (auto& a : args)
         pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    // A name with a '/' is not searched for.
+    const std::u16string folder = ProgramFolder();
+    const std::string file = !folder.empty() && args[0].find('/') == std::string::npos
+                                 ? ToUtf8(folder) + "/" + args[0]
+                                 : args[0];
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+    if (::posix_spawnp(&pid, file.c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
         return -1;
     return pid;
 }
@@ -437,6 +456,12 @@ void ExitNextLaunch(int status) {
     RegisterReset();
     std::lock_guard lock(LogMutex());
     ExitNext() = status;
+}
+
+void SearchProgramsIn(const std::u16string& folder) {
+    RegisterReset();
+    std::lock_guard lock(LogMutex());
+    SearchFolder() = folder;
 }
 
 } // namespace ms::test

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,7 +216,7 @@ TEST_F(HyperlinkTest, ThroughTheWindowsOpenerAFailureIsSaidWithTheAddressAndWhy)
 }
 
 // The opener's end comes from the thread that awaits it: a stand-in xdg-open, the only program
-// in PATH, that finds no browser for the address.
+// where programs are looked for, that finds no browser for the address.
 TEST_F(HyperlinkTest, AnOpenerThatEndsWithAnErrorIsSaidFromItsWatch) {
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
@@ -226,18 +225,15 @@ TEST_F(HyperlinkTest, AnOpenerThatEndsWithAnErrorIsSaidFromItsWatch) {
     opener.write("#!/bin/sh\nexit 3\n");
     opener.close();
     ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", bin.path().toLocal8Bit().constData(), 1);
     ms::test::ResetSeams();
+    ms::test::SearchProgramsIn(bin.path().toStdU16String());
     ms::test::StartProgramsHeadless();
 
     link.SetUrl(u"https://dorvex.example/");
     link.OpenThrough(&parent.opener, parent.m_hWnd);
     ASSERT_TRUE(link.SubclassWindow(stat));
     Click();
-    const bool said = PumpUntil([] { return !Boxes().empty(); });
-    ::setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(said);
+    ASSERT_TRUE(PumpUntil([] { return !Boxes().empty(); }));
     EXPECT_EQ(Boxes(),
               std::vector<std::u16string>{u"Can not open\nhttps://dorvex.example/\n\n"
                                           u"The desktop has no program set up to open it."});

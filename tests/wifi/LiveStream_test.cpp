@@ -9,6 +9,7 @@
 #include "tests/wifi/TestCameraProcess.h"
 
 #include "wifi/CameraLink.h"
+#include "wifi/CameraRequest.h"
 #include "wifi/LibAv.h"
 #include "wifi/LiveStream.h"
 #include "wifi/Mp4FragmentWriter.h"
@@ -529,22 +530,24 @@ TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
 // A frame of another size ends the recording's file; that frame and every one after it wait for
 // the next file, however late its writer comes, and begin it: the file of a period of a camera
 // that changes its size every 10 frames holds all 10 frames, the first of the new size first. A
-// connection that ends while they wait still gives them to the next file, which ends there.
+// connection that ends while they wait still gives them to the next file, which ends there. The
+// camera sends only the frames the test lets through (its hold), so that each change of size
+// comes at a known frame and every file's frames are known.
 TEST_F(LiveStreamTest, TheNextFileBeginsWithTheFrameThatShowedTheNewSize) {
     ms::test::TestCameraProcess camera(
         ms::test::TestCameraOptions{.mode = "resize", .fps = 30, .resizeEvery = 10});
     ASSERT_TRUE(camera.Ready());
     wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
-    stream.Start();
-    ASSERT_TRUE(FramesReach(stream, 3));
-    auto untilResized = [&] {
-        const auto end = Clock::now() + 60s;
-        while (!stream.RecorderResized() && Clock::now() < end)
-            std::this_thread::yield();
-        return stream.RecorderResized();
+    // The camera's frames 0-9 are 640 x 480, 10-19 320 x 240, 20-29 640 x 480 again, and so on.
+    // Lets `frames` more frames through and waits for them to reach the stream, which records
+    // each before it reads the next.
+    auto letThrough = [&](int frames) {
+        const unsigned long long before = stream.FrameCount();
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(frames)));
+        ASSERT_TRUE(FramesReach(stream, before + static_cast<unsigned long long>(frames)));
     };
-    // Each file, set aside at its end, is taken back a few frames late and closed; the next
-    // one follows it.
+    // Each file, set aside at its end, is taken back a few frames late and closed with the
+    // frames it holds; the next one follows it.
     std::vector<fs::path> files;
     auto nextFile = [&](bool first) {
         files.push_back(mstest::Home() / ("part" + std::to_string(files.size()) + ".mp4"));
@@ -554,55 +557,51 @@ TEST_F(LiveStreamTest, TheNextFileBeginsWithTheFrameThatShowedTheNewSize) {
                         : stream.ContinueRecorder(std::move(writer)),
                   nullptr);
     };
-    auto finish = [&] {
+    auto finish = [&](int frames) {
         wifi::LiveStream::Clock::time_point stop{};
         std::unique_ptr<wifi::Mp4FragmentWriter> writer = stream.TakeEndedRecorder(&stop);
         ASSERT_NE(writer, nullptr);
-        EXPECT_GE(writer->Close(stop), 1);
+        EXPECT_EQ(writer->Close(stop), frames);
     };
+    // The recording begins with the stream's first frame.
+    ASSERT_TRUE(SendCameraGet(camera.HoldUrl(0)));
     nextFile(true);
-    for (int part = 0; part < 2; ++part) {
-        ASSERT_TRUE(untilResized());
-        ASSERT_TRUE(FramesReach(stream, stream.FrameCount() + 5));
-        finish();
+    stream.Start();
+    // Frames 0-12: the first file ends at frame 10, which waits with 11 and 12 for the next one.
+    ASSERT_NO_FATAL_FAILURE(letThrough(13));
+    for (const int end : {20, 30}) {
+        SCOPED_TRACE(end);
+        ASSERT_TRUE(stream.RecorderResized());
+        finish(10);
         nextFile(false);
+        // Up to two frames after `end`, the first of the next size, which ends this file.
+        ASSERT_NO_FATAL_FAILURE(letThrough(10));
     }
-    // The camera goes while the frames of the next size wait for their file.
-    ASSERT_TRUE(untilResized());
+    // The camera goes while frames 30-32 wait for their file.
+    ASSERT_TRUE(stream.RecorderResized());
     camera.Stop();
     const auto end = Clock::now() + 60s;
     while (stream.Running() && Clock::now() < end)
         std::this_thread::yield();
     ASSERT_FALSE(stream.Running());
     EXPECT_TRUE(stream.RecorderResized());
-    finish();
+    finish(10);
     nextFile(false);
-    // A camera slow to stop (a busy machine) may have sent a whole period more: the frames that
-    // waited then show one more change of size, and each such change gives one more file.
-    while (stream.RecorderResized() && files.size() < 8) {
-        finish();
-        nextFile(false);
-    }
     EXPECT_FALSE(stream.RecorderResized());
-    finish();
+    finish(3);
     EXPECT_EQ(stream.TakeRecorder(), nullptr);
 
-    ASSERT_GE(files.size(), 4u);
+    ASSERT_EQ(files.size(), 4u);
+    const int frames[] = {10, 10, 10, 3};
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i]);
         const Probe p = ProbeFile(files[i]);
+        EXPECT_EQ(p.frames, frames[i]) << p.text;
         EXPECT_TRUE(StrictlyIncreasing(p.times)) << p.text;
         EXPECT_EQ(ms::test::DecodeErrors(files[i]), "");
-        // The first file began anywhere in its period, the last ended with the camera; every
-        // file between holds one whole period, the sizes taking turns.
-        if (i > 0 && i + 1 < files.size()) {
-            EXPECT_EQ(p.frames, 10) << p.text;
-            EXPECT_EQ(ms::test::Run("ffprobe -v error -show_entries stream=width -of csv=p=0 '" +
-                                    files[i].string() + "'"),
-                      i % 2 == 1 ? "320\n" : "640\n");
-        } else {
-            EXPECT_GE(p.frames, 1) << p.text;
-        }
+        EXPECT_EQ(ms::test::Run("ffprobe -v error -show_entries stream=width -of csv=p=0 '" +
+                                files[i].string() + "'"),
+                  i % 2 == 0 ? "640\n" : "320\n");
     }
 }
 

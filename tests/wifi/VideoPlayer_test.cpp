@@ -1,9 +1,12 @@
 // Wavenor's video player in recordings made by Wavenor's own writer: Last, a click on the
 // trackbar's channel and a drag of its knob go where they point, while the video plays and while
-// it is paused, in recordings of a second to minutes. Each frame of a recording shows its number,
-// so what the player shows after a seek says where it went. The position timer runs on the test
-// clock: the test decides when it falls due (also while the knob is held); the library plays on
-// its own threads, and the test waits on the frames it hands over.
+// it is paused, in recordings of 10 to 1200 frames. Each frame of a recording shows its number,
+// and the test notes every frame the player hands over (StreamPlayer::WatchFrames), so that where
+// a seek went is read from the frames shown after it, however late the test looks at them. The
+// position timer runs on the test clock: the test decides when it falls due (also while the knob
+// is held). The library plays in real time on its own threads; every recording lasts two
+// minutes, so that no stall of the test on a loaded machine lets it play on from where a case
+// put it to a place the case looks for, or to its end.
 #include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamPlayer.h"
 #include "wifi/VideoPlayerDlg.h"
@@ -22,9 +25,14 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,15 +44,22 @@ namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr int kBits = 16, kBand = kWidth / kBits;
-constexpr auto kInterval = 100ms; // 10 frames a second
+constexpr std::chrono::milliseconds kLength = 120s; // every recording's
 
-// A recording as Wavenor writes it: `frames` frames 100 ms apart, each showing its number in
-// black and white bands, the highest bit leftmost.
+// The time between the frames of a recording of `frames` frames.
+std::chrono::milliseconds IntervalOf(int frames) {
+    return kLength / frames;
+}
+
+// A recording as Wavenor writes it: `frames` frames spread evenly over kLength (the writer gives
+// the last one a second at most), each showing its number in black and white bands, the highest
+// bit leftmost.
 fs::path WriteRecording(int frames) {
     const fs::path path = mstest::Home() / ("rec" + std::to_string(frames) + ".mp4");
     wifi::Mp4FragmentWriter writer;
     EXPECT_TRUE(writer.Open(path.string())) << writer.Error();
     const auto start = wifi::Mp4FragmentWriter::Clock::now();
+    const auto interval = IntervalOf(frames);
     for (int i = 0; i < frames; ++i) {
         const std::vector<unsigned char> jpeg =
             ms_test::EncodeMjpegFrame(kWidth, kHeight, 90, [i](unsigned, unsigned char* rgb) {
@@ -53,24 +68,47 @@ fs::path WriteRecording(int frames) {
                     rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = bit ? 255 : 0;
                 }
             });
-        EXPECT_TRUE(writer.Write(jpeg.data(), jpeg.size(), kWidth, kHeight, start + i * kInterval))
+        EXPECT_TRUE(writer.Write(jpeg.data(), jpeg.size(), kWidth, kHeight, start + i * interval))
             << writer.Error();
     }
-    EXPECT_EQ(writer.Close(start + frames * kInterval), frames);
+    EXPECT_EQ(writer.Close(start + frames * interval), frames);
     return path;
 }
 
-// The number on the frame the player shows last; -1 while it shows none.
-int ShownFrame(const StreamPlayer* player) {
-    std::vector<BYTE> pixels;
-    int width = 0, height = 0;
-    if (!player || !player->CopyLastFrame(pixels, width, height) || width != kWidth)
-        return -1;
-    const BYTE* row = pixels.data() + static_cast<size_t>(height / 2) * width * 4;
-    int n = 0;
-    for (int band = 0; band < kBits; ++band)
-        n = n << 1 | (row[(band * kBand + kBand / 2) * 4 + 1] > 128 ? 1 : 0);
-    return n;
+// Every frame the players handed over, by its number, in the order they were shown.
+std::mutex g_shownLock;
+std::vector<int> g_shown;
+
+void NoteShown(const BYTE* rows, int width, int height) {
+    int n = -1;
+    if (width >= kWidth && height >= kHeight) {
+        const BYTE* row = rows + static_cast<size_t>(kHeight / 2) * width * 4;
+        n = 0;
+        for (int band = 0; band < kBits; ++band)
+            n = n << 1 | (row[(band * kBand + kBand / 2) * 4 + 1] > 128 ? 1 : 0);
+    }
+    std::lock_guard lock(g_shownLock);
+    g_shown.push_back(n);
+}
+
+std::vector<int> ShownFrames() {
+    std::lock_guard lock(g_shownLock);
+    return g_shown;
+}
+
+// The frames shown from the `since`th on, for a failure's message: "0-152 155 17-20".
+std::string ShownSince(size_t since) {
+    const std::vector<int> shown = ShownFrames();
+    std::string text;
+    for (size_t i = since; i < shown.size();) {
+        size_t end = i + 1;
+        while (end < shown.size() && shown[end] == shown[end - 1] + 1)
+            ++end;
+        text += std::to_string(shown[i]) +
+                (end - i > 1 ? "-" + std::to_string(shown[end - 1]) : std::string()) + " ";
+        i = end;
+    }
+    return text;
 }
 
 // The player dialog on a recording, driven as the operator does.
@@ -97,14 +135,17 @@ public:
 
     // Playing with a frame shown and the length known, from the start when it had stopped.
     bool Playing() {
-        if (!dlg_->Started())
-            Press(IDC_PLAYER_PLAY);
-        else if (dlg_->Paused())
+        if (!dlg_->Started() || dlg_->Paused())
             Press(IDC_PLAYER_PLAY);
         return PumpUntil([&] {
-            return Engine() && ShownFrame(Engine()) >= 0 && Engine()->Length() > 0 &&
+            return Engine() && Engine()->FrameCount() > 0 && Engine()->Length() > 0 &&
                    Engine()->IsPlaying();
         });
+    }
+    // Playing from the start of the recording again.
+    bool Restart() {
+        Press(IDC_PLAYER_STOP);
+        return Playing();
     }
     bool Pause() {
         Press(IDC_PLAYER_PLAY);
@@ -161,26 +202,41 @@ public:
         Mouse(QEvent::MouseButtonRelease, KnobAt(value));
     }
 
-    // Where the player went after a seek to `frame`, from the frames it hands over: the first
-    // within three of it, unless more than five others come first (the frames decoded before the
-    // seek may still come) or the player ends. `seen` lists the frames shown on the way.
-    int LandedNear(int frame, unsigned long long countAtSeek, std::string& seen) {
-        int now = -1;
-        PumpUntil([&] {
-            if (!Engine())
-                return true;
-            const int shown = ShownFrame(Engine());
-            if (shown != now)
-                seen += std::to_string(shown) + " ";
-            now = shown;
-            return std::abs(now - frame) <= 3 || Engine()->FrameCount() > countAtSeek + 5 ||
-                   Engine()->Ended();
-        });
-        return now;
+    // How many frames were shown so far, and the last of them (-1: none).
+    size_t Noted() const {
+        std::lock_guard lock(g_shownLock);
+        return g_shown.size();
+    }
+    int LastShown() const {
+        std::lock_guard lock(g_shownLock);
+        return g_shown.empty() ? -1 : g_shown.back();
     }
 
-    // The frame at trackbar value `value`.
-    int FrameAt(int value) const { return value * frames_ / 1000; }
+    // A seek's landing among the frames shown after the first `since`: the first within three of
+    // `frame` that the player jumped to, more than three frames from the one shown before it
+    // (playing on moves one frame at a time, or a few where late ones are dropped), so that the
+    // frames decoded before the seek may still come first. Its place among the frames shown, or
+    // nothing yet.
+    std::optional<size_t> Landing(int frame, size_t since) const {
+        const std::vector<int> shown = ShownFrames();
+        for (size_t i = std::max<size_t>(since, 1); i < shown.size(); ++i)
+            if (std::abs(shown[i] - frame) <= 3 && std::abs(shown[i] - shown[i - 1]) > 3)
+                return i;
+        return std::nullopt;
+    }
+    // The frame a seek to `frame` landed on, waiting for it; -1 when it never comes.
+    int LandedAt(int frame, size_t since) const {
+        std::optional<size_t> at;
+        PumpUntil([&] { return (at = Landing(frame, since)).has_value(); });
+        return at ? ShownFrames()[*at] : -1;
+    }
+
+    // The frame at trackbar value `value`: at that part of the player's length.
+    int FrameAt(int value) const {
+        const long long time = value * Engine()->Length() / 1000;
+        return static_cast<int>(
+            std::min<long long>(time / IntervalOf(frames_).count(), frames_ - 1));
+    }
 
 private:
     HWND h_;
@@ -197,8 +253,12 @@ protected:
         ms::test::ResetSeams();
         mstest::NewProgramDir();
         ms::test::UseTestTimerClock();
+        StreamPlayer::WatchFrames(&NoteShown);
     }
-    void TearDown() override { ms::test::ResetSeams(); }
+    void TearDown() override {
+        StreamPlayer::WatchFrames(nullptr);
+        ms::test::ResetSeams();
+    }
 
     // Runs the player on `video` with `script` while it is open, then closes it.
     void Run(const fs::path& video, int frames, const std::function<void(Player&)>& script) {
@@ -223,9 +283,10 @@ TEST_F(VideoPlayerTest, ClickAndDragGoWhereTheyPointWhilePlayingAndPaused) {
         bool drag, paused;
         int from, to; // trackbar values
     };
-    // Far enough apart that playing on from the start passes nowhere near the target within
-    // the frames LandedNear waits for. Paused, the library need not show the new place until
-    // it plays again: the knob stays where it was let go, and playing goes on from there.
+    // Each case plays the recording from its start again and goes to `from` (0: the start),
+    // pausing there for a case that seeks while paused. Paused, the library need not show the new
+    // place until it plays again: the knob stays where it was let go, and playing goes on from
+    // there.
     const Case cases[] = {
         {"click ahead while playing", false, false, 0, 850},
         {"click back while playing", false, false, 600, 100},
@@ -240,17 +301,16 @@ TEST_F(VideoPlayerTest, ClickAndDragGoWhereTheyPointWhilePlayingAndPaused) {
         Run(video, frames, [&](Player& p) {
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.what);
-                // From the place the case starts at, playing.
-                ASSERT_TRUE(p.Playing());
-                p.DropAt(c.from);
-                std::string seen;
-                ASSERT_NEAR(p.LandedNear(p.FrameAt(c.from), p.Engine()->FrameCount(), seen),
-                            p.FrameAt(c.from), 3)
-                    << seen;
+                ASSERT_TRUE(p.Restart());
+                size_t since = p.Noted();
+                if (c.from > 0) {
+                    p.DropAt(c.from);
+                    ASSERT_NEAR(p.LandedAt(p.FrameAt(c.from), since), p.FrameAt(c.from), 3)
+                        << ShownSince(since);
+                }
                 if (c.paused)
                     ASSERT_TRUE(p.Pause());
-                const unsigned long long count = p.Engine()->FrameCount();
-                seen = std::to_string(ShownFrame(p.Engine())) + " | ";
+                since = p.Noted();
                 if (c.drag)
                     p.DragTo(c.to);
                 else
@@ -260,7 +320,8 @@ TEST_F(VideoPlayerTest, ClickAndDragGoWhereTheyPointWhilePlayingAndPaused) {
                     EXPECT_NEAR(p.Pos(), c.to, 1) << "the knob went back";
                     p.Press(IDC_PLAYER_PLAY);
                 }
-                EXPECT_NEAR(p.LandedNear(p.FrameAt(c.to), count, seen), p.FrameAt(c.to), 3) << seen;
+                ASSERT_NEAR(p.LandedAt(p.FrameAt(c.to), since), p.FrameAt(c.to), 3)
+                    << ShownSince(since);
             }
         });
     }
@@ -274,13 +335,17 @@ TEST_F(VideoPlayerTest, LastGoesToTheEndAndStops) {
             // Twice: the second time after Play started the recording again.
             for (int round = 0; round < 2; ++round) {
                 ASSERT_TRUE(p.Playing());
-                const int shown = ShownFrame(p.Engine());
-                ASSERT_LT(shown, frames - 5);
-                const unsigned long long count = p.Engine()->FrameCount();
+                const size_t since = p.Noted();
+                const int shown = p.LastShown();
+                ASSERT_LT(shown, frames / 2);
                 p.Press(IDC_PLAYER_LAST);
-                // The player ends at once, instead of playing on to the end.
                 ASSERT_TRUE(PumpUntil([&] { return p.Engine()->Ended(); }));
-                EXPECT_LE(p.Engine()->FrameCount(), count + 3) << "from frame " << shown;
+                // The player ends at once, instead of playing on to the end: of the recording's
+                // second half it shows the last frame at most.
+                const std::vector<int> all = ShownFrames();
+                EXPECT_TRUE(std::all_of(all.begin() + static_cast<std::ptrdiff_t>(since), all.end(),
+                                        [&](int f) { return f < frames / 2 || f == frames - 1; }))
+                    << "from frame " << shown << ": " << ShownSince(since);
                 p.Tick();
                 EXPECT_FALSE(p.Dialog().Started());
                 EXPECT_EQ(p.Pos(), 0);
@@ -296,10 +361,10 @@ TEST_F(VideoPlayerTest, AnEndWhileTheKnobIsHeldPlaysOnFromTheDrop) {
     const fs::path video = WriteRecording(frames);
     Run(video, frames, [&](Player& p) {
         ASSERT_TRUE(p.Playing());
-        p.DropAt(900);
-        std::string seen;
-        ASSERT_NEAR(p.LandedNear(p.FrameAt(900), p.Engine()->FrameCount(), seen), p.FrameAt(900), 3)
-            << seen;
+        // Within two frames of the end.
+        size_t since = p.Noted();
+        p.DropAt(975);
+        ASSERT_NEAR(p.LandedAt(p.FrameAt(975), since), p.FrameAt(975), 3) << ShownSince(since);
         p.Mouse(QEvent::MouseButtonPress, p.KnobAt(p.Pos()));
         ASSERT_TRUE(PumpUntil([&] { return p.Engine()->Ended(); }));
         p.Tick(); // the position timer sees the end with the knob held
@@ -307,22 +372,17 @@ TEST_F(VideoPlayerTest, AnEndWhileTheKnobIsHeldPlaysOnFromTheDrop) {
         p.Mouse(QEvent::MouseMove, p.KnobAt(700));
         p.Tick();
         EXPECT_NEAR(p.Pos(), 700, 1) << "the knob left the pointer";
-        const unsigned long long count = p.Engine()->FrameCount();
+        const int target = p.FrameAt(700);
+        since = p.Noted();
         p.Mouse(QEvent::MouseButtonRelease, p.KnobAt(700));
         // Started again, the player goes to the drop once it knows its length (at the position
         // timer's next tick), long before playing from the start would reach it.
-        const int target = p.FrameAt(700);
-        seen.clear();
+        std::optional<size_t> landed;
         ASSERT_TRUE(PumpUntil([&] {
             p.Tick();
-            const int shown = ShownFrame(p.Engine());
-            if (seen.empty() ||
-                seen.substr(seen.rfind(' ', seen.size() - 2) + 1) != std::to_string(shown) + " ")
-                seen += std::to_string(shown) + " ";
-            return std::abs(shown - target) <= 3;
-        })) << seen;
-        EXPECT_LT(p.Engine()->FrameCount() - count, static_cast<unsigned long long>(target - 10))
-            << seen;
+            return (landed = p.Landing(target, since)).has_value();
+        })) << ShownSince(since);
+        EXPECT_LT(*landed - since, static_cast<size_t>(target - 10)) << ShownSince(since);
         EXPECT_TRUE(p.Dialog().Started());
     });
 }

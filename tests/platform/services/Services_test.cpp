@@ -174,7 +174,7 @@ LRESULT OpenerEndProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 // A desktop opener that cannot start is an error at once; one that starts and then ends with
 // an error (xdg-open finding no program for the target) is posted to the window with its exit
-// status. The stand-in xdg-open is the only program in PATH.
+// status. The stand-in xdg-open is the only program where programs are looked for.
 TEST_F(ServicesTest, ShellOpenWatchedSaysAnOpenerThatCannotStartOrEndsWithAnError) {
     using namespace std::chrono_literals;
     static const bool registered = [] {
@@ -192,8 +192,7 @@ TEST_F(ServicesTest, ShellOpenWatchedSaysAnOpenerThatCannotStartOrEndsWithAnErro
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString opener = bin + QStringLiteral("/xdg-open");
     Write(opener, "#!/bin/sh\n[ \"$1\" = https://example.com/ ] && exit 3\nexit 9\n", true);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", bin.toLocal8Bit().constData(), 1);
+    ms::test::SearchProgramsIn(bin.toStdU16String());
     ms::test::StartProgramsHeadless();
     const ms::OpenWatch watch{window, WM_USER + 20, 77, 600s};
 
@@ -212,7 +211,6 @@ TEST_F(ServicesTest, ShellOpenWatchedSaysAnOpenerThatCannotStartOrEndsWithAnErro
     EXPECT_EQ(reinterpret_cast<ULONG_PTR>(ms::ShellOpenWatched(
                   u"explore", U(tmp_.filePath(QStringLiteral("gone"))).c_str(), watch)),
               static_cast<ULONG_PTR>(SE_ERR_FNF));
-    ::setenv("PATH", path.c_str(), 1);
     ms::test::Pump();
     EXPECT_EQ(g_posted.size(), 1u);
     DestroyWindow(window);
