@@ -294,15 +294,8 @@ int StillRoad::Finished(const Composed& still, bool written, int mode,
     }
     if (mode < 0 || mode > 2)
         return still.composed ? 1 : 0;
-    if (!written && mode == 0 &&
-        !TellTimedCapture(series, {TimedPictureAnswer::NotWritten, still.path, still.reason})) {
-        // The operator would otherwise believe the picture was taken; the system's reason
-        // follows the path, as a failed recording says it.
-        std::u16string message = u"Picture Error\n" + still.path;
-        if (!still.reason.empty())
-            message += u"\n" + still.reason;
-        AfxMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (!written && mode == 0)
+        TellSnapshotEnd(series, {TimedPictureAnswer::NotWritten, still.path, still.reason});
     return written ? 1 : 0;
 }
 
@@ -393,7 +386,7 @@ void StillRoad::TakeWritten(bool shutDown) {
         if (job.shutter)
             PlaySound(MAKEINTRESOURCE(IDR_SOUND_SHUTTER), g_hInstance, SND_RESOURCE | SND_ASYNC);
         // Counted once it is in the strip.
-        TellTimedCapture(job.series, {TimedPictureAnswer::Written, job.target.path, {}});
+        TellSnapshotEnd(job.series, {TimedPictureAnswer::Written, job.target.path, {}});
     }
 }
 
