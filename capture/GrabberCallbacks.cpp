@@ -22,6 +22,7 @@ int g_frameBufferCapacity = 0;
 double g_frameSampleTime = 0;
 std::atomic<int> g_snapshotRequest{0};
 std::atomic<int> g_snapshotSource{0};
+unsigned long long g_handOvers = 0;
 std::atomic<int> g_snapshotPending{0};
 
 BITMAPINFOHEADER FrameHeader(int width, int height) {
@@ -119,15 +120,18 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
     // on first touch), then does not hold up the frame on the screen.
     if (m_painter)
         m_painter->PaintFrame(buffer, length, m_frameWidth, m_frameHeight);
-    bool handOver = g_snapshotRequest.load() == 1;
+    bool handOver = false;
+    WPARAM source = 0;
+    unsigned long long number = 0;
     bool copied = false;
     {
         std::lock_guard lock(g_frameLock);
+        const bool asked = g_snapshotRequest.load() == 1;
         const BITMAPINFOHEADER header = g_streamInfo; // the size SetFrameSize gave
         g_frameSampleTime = sampleTime;
         // Only a still or a waiting reader gets a copy. Header and bits change together, so a
         // reader never sees a header that does not match its bits.
-        if ((handOver || g_frameCopyWanted) && buffer && length > 0 &&
+        if ((asked || g_frameCopyWanted) && buffer && length > 0 &&
             static_cast<DWORD>(length) >= header.biSizeImage) {
             GrowFrameBuffer(static_cast<int>(length));
             if (g_frameBuffer && g_frameBufferCapacity >= length) {
@@ -140,18 +144,22 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
             }
         }
         // A frame that could not be copied is no still; the last copy is, when it has the size
-        // of the frames now coming. Otherwise the request waits for a whole frame.
-        if (handOver && !copied && !CopyHasStreamSize())
-            handOver = false;
+        // of the frames now coming. Otherwise the request waits for a whole frame. The request
+        // is taken here, with its number, so that a request raised while the hand-over is
+        // posted waits for the next frame instead of being cleared unanswered.
+        if (asked && (copied || CopyHasStreamSize())) {
+            handOver = true;
+            source = static_cast<WPARAM>(g_snapshotSource.load());
+            g_snapshotSource = 0;
+            g_snapshotRequest = 0;
+            number = ++g_handOvers;
+        }
     }
     if (copied)
         g_frameCopied.notify_all();
-    if (handOver) {
-        const WPARAM source = static_cast<WPARAM>(g_snapshotSource.load());
-        ms::capture::PostToWindow(m_notifyWindow, WM_APP_STILL_CAPTURED, source, 0);
-        g_snapshotSource = 0;
-        g_snapshotRequest = 0;
-    }
+    if (handOver)
+        ms::capture::PostToWindow(m_notifyWindow, WM_APP_STILL_CAPTURED, source,
+                                  static_cast<LPARAM>(number));
     // While a recording runs every frame is offered to the writer, the handed-over one too.
     // Only frames that went into the video are counted (repeats too), so the counter follows
     // its length.

@@ -13,10 +13,10 @@
 // the device's snapshot button and only raises the still request. Neither object counts references:
 // both live for the whole process.
 //
-// g_frameLock guards both headers, the rectangle, the buffer, its capacity, the copy request
-// and the sample time together, so a reader never sees a header that does not match its bits
-// or a buffer that is being enlarged. Nobody holds it while stopping the graph (the stop waits
-// for the callback).
+// g_frameLock guards both headers, the rectangle, the buffer, its capacity, the copy request,
+// the hand-overs' count and the sample time together, so a reader never sees a header that does
+// not match its bits or a buffer that is being enlarged. Nobody holds it while stopping the graph
+// (the stop waits for the callback).
 #pragma once
 
 #include "platform/capture/Graph.h"
@@ -92,6 +92,12 @@ extern double g_frameSampleTime;      // sample time of the last frame the callb
 extern std::atomic<int> g_snapshotRequest;
 // 1 when the device's snapshot button raised the request, 0 for every other requester.
 extern std::atomic<int> g_snapshotSource;
+// The hand-overs made so far, counted from 1 under g_frameLock; WM_APP_STILL_CAPTURED carries
+// its hand-over's number in lParam. The callback clears the request under the lock where it
+// counts the hand-over, so that a requester that reads the count under the lock with raising or
+// withdrawing its request knows whether a frame was handed over for it: the first hand-over
+// numbered above the count it read is its.
+extern unsigned long long g_handOvers;
 
 // 1: a saved still plays the shutter sound (the take-picture command sets it, the freeze of
 // the live tools clears it).

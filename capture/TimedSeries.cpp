@@ -2,6 +2,7 @@
 
 #include "kit/LangText.h"
 
+#include "platform/mfc/AfxWin.h"
 #include "platform/win/core/Format.h"
 #include "platform/win/window/WinUser.h"
 
@@ -28,6 +29,16 @@ bool TellTimedCapture(const TimedSeriesRef& series, const TimedPictureAnswer& an
         return false;
     return SendMessage(series.dialog, WM_TIMED_PICTURE_ANSWER, static_cast<WPARAM>(series.series),
                        reinterpret_cast<LPARAM>(&answer)) == TRUE;
+}
+
+void TellSnapshotEnd(const TimedSeriesRef& series, const TimedPictureAnswer& answer) {
+    if (TellTimedCapture(series, answer) || answer.kind != TimedPictureAnswer::NotWritten)
+        return;
+    // The system's reason follows the path, as a failed recording says it.
+    std::u16string message = u"Picture Error\n" + answer.path;
+    if (!answer.reason.empty())
+        message += u"\n" + answer.reason;
+    AfxMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void TimedSeriesTally::Add(const TimedPictureAnswer& answer) {

@@ -42,6 +42,13 @@ struct TimedPictureAnswer {
 // as for any other picture.
 bool TellTimedCapture(const TimedSeriesRef& series, const TimedPictureAnswer& answer);
 
+// How a snapshot of either program ended, said where it belongs: told to its series (a picture
+// written is counted once it is listed; the series says its failures once for the whole
+// series); a file that could not be written and that no series took is said in the Picture
+// Error box with its path and the system's reason, since the operator would otherwise believe
+// the picture was taken.
+void TellSnapshotEnd(const TimedSeriesRef& series, const TimedPictureAnswer& answer);
+
 // The pictures of one series, as their answers came.
 class TimedSeriesTally {
 public:

@@ -5,9 +5,18 @@
 
 #include <mutex>
 
-void RequestTimedSnapshot() {
+unsigned long long RequestTimedSnapshot() {
+    std::lock_guard lock(g_frameLock);
     g_snapshotSource = 0; // the source first: the callback reads it once it sees the request
     g_snapshotRequest = 1;
+    return g_handOvers;
+}
+
+unsigned long long WithdrawTimedSnapshot(unsigned long long asked, bool keep) {
+    std::lock_guard lock(g_frameLock);
+    if (g_handOvers == asked && !keep && g_snapshotSource.load() == 0)
+        g_snapshotRequest = 0;
+    return g_handOvers;
 }
 
 TimedCaptureProfile TessaryTimedCapture() {

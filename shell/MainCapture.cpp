@@ -138,8 +138,8 @@ void CMicroscopeDlg::OnVideoSetting() {
     dialog.DoModal();
 }
 
-void CMicroscopeDlg::OnStillCaptured(WPARAM source) {
+void CMicroscopeDlg::OnStillCaptured(WPARAM source, LPARAM number) {
     // A hand-over still queued when the window shut down has no graph and no frame left.
     if (!m_released)
-        m_stills.Hand(source, m_zoom.Text(24));
+        m_stills.Hand(source, number, m_zoom.Text(24));
 }

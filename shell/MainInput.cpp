@@ -76,7 +76,7 @@ void CMicroscopeDlg::OnHookOwnMessage(const MSG& msg) {
         OnHookTimer(msg.wParam);
         break;
     case WM_APP_STILL_CAPTURED:
-        OnStillCaptured(msg.wParam);
+        OnStillCaptured(msg.wParam, msg.lParam);
         break;
     case WM_APP_SYNC_CALIBRATION:
         m_zoom.OnSyncCalibration();

@@ -233,8 +233,10 @@ bool StillRoad::Take(BYTE* bits, DWORD byteSize, bool handOver, StillScene& scen
     if (m_state.freezeRequest.load() == 1)
         return Freeze(bits, byteSize);
 
-    // A still request still pending when an export or a recording composes is dropped.
-    g_snapshotRequest = 0;
+    // A still request still pending when an export or a recording composes is dropped. One
+    // raised after a hand-over was made waits for a later frame.
+    if (!handOver)
+        g_snapshotRequest = 0;
 
     const SnapshotScan scan = m_numbering.Scan(g_paths.pictureDir, g_imageFormat);
     for (int i = 0; i < scan.folders; ++i)
@@ -294,15 +296,8 @@ int StillRoad::Finished(const Composed& still, bool written, int mode,
     }
     if (mode < 0 || mode > 2)
         return still.composed ? 1 : 0;
-    if (!written && mode == 0 &&
-        !TellTimedCapture(series, {TimedPictureAnswer::NotWritten, still.path, still.reason})) {
-        // The operator would otherwise believe the picture was taken; the system's reason
-        // follows the path, as a failed recording says it.
-        std::u16string message = u"Picture Error\n" + still.path;
-        if (!still.reason.empty())
-            message += u"\n" + still.reason;
-        AfxMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (!written && mode == 0)
+        TellSnapshotEnd(series, {TimedPictureAnswer::NotWritten, still.path, still.reason});
     return written ? 1 : 0;
 }
 
@@ -323,13 +318,34 @@ int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode) {
     return Finished(still, written, mode);
 }
 
-void StillRoad::Hand(WPARAM source, const CString& magnification) {
+TimedSeriesRef StillRoad::TimedPictureFor(unsigned long long handOver) {
+    // Hand-overs come in the order they were made: the oldest picture asked before this one is
+    // its, the first after its request.
+    if (m_timed.empty() || m_timed.front().asked >= handOver)
+        return {};
+    const TimedSeriesRef series = m_timed.front().series;
+    m_timed.erase(m_timed.begin());
+    return series;
+}
+
+void StillRoad::Hand(WPARAM source, LPARAM number, const CString& magnification) {
     ms::CopyBounded(m_state.zoomText, 24, magnification.GetString());
-    // While live measuring waits for a frozen frame this one becomes it: the timed capture's
-    // picture still waits for a frame of its own.
-    const TimedSeriesRef series = m_state.freezeRequest.load() == 1
-                                      ? TimedSeriesRef{}
-                                      : std::exchange(m_timedRequest, TimedSeriesRef{});
+    const unsigned long long handOver = static_cast<unsigned long long>(number);
+    // While live measuring waits for a frozen frame this one becomes it. A timed capture's
+    // picture it was handed over for asks for the next frame, asked after the frame was taken,
+    // unless a later picture of its series is due already: that one takes the next frame, and
+    // this one missed its time, as one without a frame does.
+    if (m_state.freezeRequest.load() == 1) {
+        Freeze(nullptr, 0);
+        if (const TimedSeriesRef series = TimedPictureFor(handOver)) {
+            if (m_timed.empty())
+                m_timed.push_back({series, RequestTimedSnapshot()});
+            else
+                TellTimedCapture(series, {TimedPictureAnswer::NoPicture, {}, {}});
+        }
+        return;
+    }
+    const TimedSeriesRef series = TimedPictureFor(handOver);
     // Only the values the still is made of are taken here, and its name; the still writer
     // composes, encodes and writes it, so that the UI thread keeps showing the preview.
     auto scene = std::make_unique<StillScene>();
@@ -356,19 +372,26 @@ void StillRoad::Hand(WPARAM source, const CString& magnification) {
 }
 
 void StillRoad::RequestTimed(const TimedSeriesRef& series) {
-    if (m_timedRequest)
-        TellTimedCapture(std::exchange(m_timedRequest, TimedSeriesRef{}),
-                         {TimedPictureAnswer::NoPicture, {}, {}});
-    m_timedRequest = series;
-    RequestTimedSnapshot();
+    const unsigned long long handOvers = RequestTimedSnapshot();
+    // The picture before missed its time when no frame was handed over since it was asked: one
+    // frame never serves two of a series' pictures. One whose frame is on its way is answered
+    // with that frame.
+    if (!m_timed.empty() && m_timed.back().asked == handOvers) {
+        const TimedSeriesRef missed = m_timed.back().series;
+        m_timed.pop_back();
+        TellTimedCapture(missed, {TimedPictureAnswer::NoPicture, {}, {}});
+    }
+    m_timed.push_back({series, handOvers});
 }
 
 int StillRoad::LetGoTimed(const TimedSeriesRef& series) {
-    if (!m_timedRequest || m_timedRequest != series)
+    // Only the last picture can be without a hand-over.
+    if (m_timed.empty() || m_timed.back().series != series)
         return 0;
-    m_timedRequest = TimedSeriesRef{};
-    if (g_snapshotSource.load() == 0)
-        g_snapshotRequest = 0;
+    const unsigned long long asked = m_timed.back().asked;
+    if (WithdrawTimedSnapshot(asked, m_state.freezeRequest.load() == 1) != asked)
+        return 0; // its frame is on its way
+    m_timed.pop_back();
     return 1;
 }
 
@@ -393,7 +416,7 @@ void StillRoad::TakeWritten(bool shutDown) {
         if (job.shutter)
             PlaySound(MAKEINTRESOURCE(IDR_SOUND_SHUTTER), g_hInstance, SND_RESOURCE | SND_ASYNC);
         // Counted once it is in the strip.
-        TellTimedCapture(job.series, {TimedPictureAnswer::Written, job.target.path, {}});
+        TellSnapshotEnd(job.series, {TimedPictureAnswer::Written, job.target.path, {}});
     }
 }
 

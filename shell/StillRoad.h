@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Posted by the still writer when written stills wait to be listed.
 #define WM_APP_STILL_WRITTEN (WM_APP + 16)
@@ -52,17 +53,22 @@ public:
     // picture was written (or, for another mode, composed); 0 when there is no frame or the
     // file could not be written.
     int Save(BYTE* bits, DWORD byteSize, int mode);
-    // The still hand-over: a snapshot of the frame the grabber copied for it (the copy itself,
-    // taken from the grabber) with `magnification` in its name, handed to the still writer.
-    // The still answers the timed capture's request that waits for a frame, if one does.
-    void Hand(WPARAM source, const CString& magnification);
+    // The still hand-over `number` (the frame callback's count): a snapshot of the frame the
+    // grabber copied for it (the copy itself, taken from the grabber) with `magnification` in its
+    // name, handed to the still writer. The still answers the timed capture's picture this
+    // hand-over was made for, if there is one; while live measuring waits for a frozen frame,
+    // the frame becomes it and that picture asks for the next frame.
+    void Hand(WPARAM source, LPARAM number, const CString& magnification);
     // A timed capture's picture (`series` empty for none): the next frame becomes a still, as
-    // for the Camera command. A picture of a series that still waits for its frame missed its
-    // time and is answered so: one frame never serves two of a series' pictures.
+    // for the Camera command. The picture asked before it that no frame was handed over for
+    // missed its time and is answered so (one frame never serves two of a series' pictures);
+    // one whose frame was handed over meanwhile is answered with that frame.
     void RequestTimed(const TimedSeriesRef& series);
-    // The series is over: its picture still waiting for a frame is let go, and its request
-    // with it unless the device's button raised one meanwhile, so that no picture comes after
-    // the series. 1 when there was one, else 0.
+    // The series is over: its picture that no frame was handed over for is let go, and its
+    // request with it unless the device's button or live measuring's freeze waits for the same
+    // frame, so that no picture comes after the series. A picture whose frame was handed over
+    // is answered with it, inside the series, which waits for its answer. 1 when a picture was
+    // let go, else 0.
     int LetGoTimed(const TimedSeriesRef& series);
     // Lists each written still (and makes the shutter sound while a Camera command asked for
     // it; restarts the graph, unless `shutDown`, after a still of the device's button or during
@@ -91,11 +97,20 @@ private:
     bool Freeze(BYTE* bits, DWORD byteSize);
     bool ReserveSnapshotName(const SYSTEMTIME& now, long long& number, bool& named);
     int Finished(const Composed& still, bool written, int mode, const TimedSeriesRef& series = {});
+    // The timed capture's picture hand-over `handOver` was made for, taken off the waiting ones.
+    TimedSeriesRef TimedPictureFor(unsigned long long handOver);
 
     CWnd& m_window;
     StillState& m_state;
     SnapshotNumbering m_numbering;         // the picture folder's numbers, kept between stills
     std::unique_ptr<StillWriter> m_writer; // made with the first still
     std::function<void()> m_listSnapshot;
-    TimedSeriesRef m_timedRequest; // the timed capture's picture waiting for its frame
+    // The timed capture's pictures waiting for their frames, oldest first, each with the
+    // hand-overs counted when it was asked (RequestTimedSnapshot): all but the last have a
+    // hand-over on its way to the window.
+    struct TimedPicture {
+        TimedSeriesRef series;
+        unsigned long long asked = 0;
+    };
+    std::vector<TimedPicture> m_timed;
 };

@@ -195,22 +195,18 @@ void CWifiMicroscopeDlg::TakeWrittenSnapshots(bool closing) {
             // A frozen frame: whole in its file also when the window is closing, with no view
             // to show it in then (closing took the view and called the freeze off).
             TakeFrozenFrame(snapshot.written, std::move(snapshot.picture));
-        } else if (snapshot.written) {
-            ListPicture(snapshot.path.c_str(),
-                        snapshot.thumbnail.bits.empty() ? nullptr : &snapshot.thumbnail);
-            if (!closing)
-                PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance, SND_RESOURCE | SND_ASYNC);
+        } else {
+            if (snapshot.written) {
+                ListPicture(snapshot.path.c_str(),
+                            snapshot.thumbnail.bits.empty() ? nullptr : &snapshot.thumbnail);
+                if (!closing)
+                    PlaySound(MAKEINTRESOURCE(kShutterSound), g_hInstance,
+                              SND_RESOURCE | SND_ASYNC);
+            }
             // Counted once it is in the list.
-            TellTimedCapture(snapshot.series, {TimedPictureAnswer::Written, snapshot.path, {}});
-        } else if (!TellTimedCapture(snapshot.series, {TimedPictureAnswer::NotWritten,
-                                                       snapshot.path, snapshot.reason})) {
-            // The operator would otherwise believe the picture was taken; the system's reason
-            // follows the path, as a failed recording says it. A timed capture's series says
-            // its failures itself, once for the series.
-            std::u16string message = u"Picture Error\n" + snapshot.path;
-            if (!snapshot.reason.empty())
-                message += u"\n" + snapshot.reason;
-            MessageBox(message.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+            TellSnapshotEnd(snapshot.series, {snapshot.written ? TimedPictureAnswer::Written
+                                                               : TimedPictureAnswer::NotWritten,
+                                              snapshot.path, snapshot.reason});
         }
     }
 }

@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include "capture/GrabberCallbacks.h"
-#include "shell/MicroscopeDlg.h"
 #include "kit/RegistrySettings.h"
 #include "kit/SaveFolders.h"
+#include "shell/MicroscopeDlg.h"
 #include "shell/SnapshotOverlays.h"
 
 #include "measure/Units.h"
@@ -141,7 +141,7 @@ void StillHandOver(benchmark::State& state, bool complete) {
     g_imageFormat = 2;
     CMicroscopeDlg dlg;
     for (auto _ : state) {
-        dlg.OnStillCaptured(0);
+        dlg.OnStillCaptured(0, 0);
         if (complete)
             dlg.FinishStills();
         state.PauseTiming();

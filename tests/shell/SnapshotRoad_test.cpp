@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -46,6 +47,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -87,6 +89,24 @@ int ShutterSounds() {
                                           [](const auto& p) { return p.name == u"#181"; }));
 }
 
+// The request window of a timed-capture dialog a test runs: passes the series' requests and its
+// end on to the main window, as the main window takes them when it runs the dialog itself, and
+// counts them, so that a test knows when the series asked or let go.
+struct SeriesRelay {
+    HWND main = nullptr;
+    int requests = 0;
+    int overs = 0;
+};
+SeriesRelay g_relay;
+
+LRESULT RelayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_APP_TIMED_SNAPSHOT && msg != WM_APP_TIMED_SERIES_OVER)
+        return DefWindowProc(hwnd, msg, wp, lp);
+    const LRESULT result = SendMessage(g_relay.main, msg, wp, lp);
+    ++(msg == WM_APP_TIMED_SNAPSHOT ? g_relay.requests : g_relay.overs);
+    return result;
+}
+
 class SnapshotRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,10 +142,10 @@ protected:
         device.sizes = ms::capture::SmallSizeFamily();
         device.framesPerSecond = 0; // frames only when the test pushes them
         SyntheticCamera::Instance().SetDevices({device});
-        ms::capture::SetPostMessage([this](HWND h, UINT m, WPARAM w, LPARAM) {
+        ms::capture::SetPostMessage([this](HWND h, UINT m, WPARAM w, LPARAM l) {
             std::lock_guard lock(mutex_);
             if (h == dlg_->m_hWnd && m == WM_APP_STILL_CAPTURED)
-                stills_.push_back(w);
+                stills_.push_back({w, l});
             return true;
         });
         g_captureWnd.SetWindows(dlg_->m_hWnd, nullptr);
@@ -214,22 +234,73 @@ protected:
     // The hand-overs posted so far reach the main window; `written`: their stills are written
     // and listed too.
     void Deliver(bool written = true) {
-        std::vector<WPARAM> stills;
+        std::vector<std::pair<WPARAM, LPARAM>> stills;
         {
             std::lock_guard lock(mutex_);
             stills.swap(stills_);
         }
-        for (WPARAM source : stills)
-            dlg_->OnStillCaptured(source);
+        for (auto [source, number] : stills)
+            dlg_->OnStillCaptured(source, number);
         handedOver_ += static_cast<int>(stills.size());
         if (written)
             dlg_->FinishStills();
     }
 
+    // A timed series of `frames` pictures 3 s apart from now, its dialog's requests relayed to
+    // the main window (SeriesRelay); `script` drives it once it started. True when the dialog
+    // closed itself at the series' end.
+    bool RunSeries(int frames, const std::function<void(HWND, CTimedCaptureDlg&)>& script) {
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = RelayProc;
+            wc.lpszClassName = u"SeriesRelay";
+            return RegisterClass(&wc) != 0;
+        }();
+        EXPECT_TRUE(registered);
+        g_relay = SeriesRelay{dlg_->m_hWnd};
+        HWND relay = CreateWindow(u"SeriesRelay", u"relay", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
+        EXPECT_NE(relay, nullptr);
+        SYSTEMTIME now{};
+        now.wYear = 2026, now.wMonth = 3, now.wDay = 7, now.wHour = 9, now.wMinute = 5;
+        now.wSecond = 1;
+        ms::SetTestClock(now, 1000000);
+        CTimedCaptureDlg timed(TessaryTimedCapture(), relay, dlg_.get());
+        bool closed = false;
+        ms::test::AnswerDialog(IDD_TIMED_CAPTURE, [&](HWND d) {
+            SetDlgItemInt(d, IDC_TC_FRAMES, static_cast<UINT>(frames), FALSE);
+            SetDlgItemText(d, IDC_TC_MINUTE, u"5");
+            SetDlgItemText(d, IDC_TC_SECOND, u"1");
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_TC_START, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_TC_START)));
+            script(d, timed);
+            closed = ms::test::PumpUntil([&] { return !IsWindow(d) || !IsWindowVisible(d); });
+        });
+        timed.DoModal();
+        DestroyWindow(relay);
+        return closed;
+    }
+    size_t HandOversHeld() {
+        std::lock_guard lock(mutex_);
+        return stills_.size();
+    }
+    static std::u16string Completed(HWND dialog) {
+        WCHAR text[64] = {};
+        GetDlgItemText(dialog, IDC_TC_COMPLETED, text, 64);
+        return text;
+    }
+    static int MessageBoxesFrom(size_t first) {
+        const auto& log = ms::test::ShownLog();
+        int boxes = 0;
+        for (size_t i = first; i < log.size(); ++i)
+            boxes += log[i].kind == ms::test::Shown::MessageBox;
+        return boxes;
+    }
+
     std::unique_ptr<CMicroscopeDlg> dlg_;
     fs::path pictures_;
     std::mutex mutex_;
-    std::vector<WPARAM> stills_;
+    std::vector<std::pair<WPARAM, LPARAM>> stills_; // each hand-over's source and number
     std::vector<std::string> listed_;
     int handedOver_ = 0;
     static inline int counter_ = 0;
@@ -837,7 +908,7 @@ TEST_F(SnapshotRoadTest, ExportRecordingThumbnailFreezeAndComposeOnlyModes) {
     dlg_->Stills().State().freezeRequest = 1;
     g_snapshotPending = 0;
     const std::vector<BYTE> frame = CopiedFrame();
-    dlg_->OnStillCaptured(0);
+    dlg_->OnStillCaptured(0, 0);
     EXPECT_EQ(dlg_->Stills().State().freezeRequest.load(), 0);
     ASSERT_TRUE(dlg_->Measuring().FrozenImage() && dlg_->Measuring().FrozenImage()->IsValid());
     EXPECT_EQ(dlg_->Measuring().FrozenImage()->GetWidth(), 640u);
@@ -957,6 +1028,108 @@ TEST_F(SnapshotRoadTest, ATimedSeriesCountsTheStillsWrittenAndSaysTheOthersOnce)
     EXPECT_EQ(Names(pictures_).size(), 1u);
     std::error_code ec;
     fs::permissions(locked, fs::perms::owner_all, ec);
+}
+
+// A picture's frame is handed over (the frame callback took the request and posted it) but
+// reaches the main window only after the series went on: the next picture was asked for, or the
+// last interval passed and the series let go. Each hand-over is its own picture's, written and
+// counted inside the series, which waits for it at its end; no still comes after the series.
+TEST_F(SnapshotRoadTest, AFrameHandedOverBeforeTheSeriesGoesOnOrEndsIsItsPicture) {
+    std::u16string completed[2];
+    int answeredAtTheEnd = -1;
+    bool openAtTheEnd = false;
+    const bool closed = RunSeries(2, [&](HWND d, CTimedCaptureDlg& timed) {
+        ASSERT_TRUE(ms::test::PumpUntil([] { return g_relay.requests == 1; }));
+        ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        ASSERT_EQ(HandOversHeld(), 1u);
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(ms::test::PumpUntil([] { return g_relay.requests == 2; }));
+        EXPECT_EQ(g_snapshotRequest.load(), 1); // the second picture waits for the next frame
+        Deliver();
+        completed[0] = Completed(d);
+
+        ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        ASSERT_EQ(HandOversHeld(), 1u);
+        ms::AdvanceTestClock(3000);
+        ASSERT_TRUE(ms::test::PumpUntil([] { return g_relay.overs == 1; }));
+        ms::test::Pump();
+        openAtTheEnd = IsWindowVisible(d);
+        answeredAtTheEnd = timed.Tally().Answered();
+        Deliver();
+        completed[1] = Completed(d);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(openAtTheEnd);
+    EXPECT_EQ(answeredAtTheEnd, 1);
+    EXPECT_EQ(completed[0], u"1");
+    EXPECT_EQ(completed[1], u"2");
+    EXPECT_EQ(MessageBoxesFrom(0), 0);
+    EXPECT_EQ(Names(pictures_), (std::set<std::string>{"Still_2026-03-07_090504_N0001.jpg",
+                                                       "Still_2026-03-07_090507_N0002.jpg"}));
+    EXPECT_EQ(listed_.size(), 2u);
+    EXPECT_EQ(g_snapshotRequest.load(), 0);
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    Deliver();
+    EXPECT_EQ(handedOver_, 2);
+}
+
+// Live measuring waits for a frozen frame (the tool was chosen while the camera sent nothing)
+// when a series asks for its picture: both get a frame. The first frame becomes the frozen
+// still and the picture takes the next; without a frame before the series is over the picture
+// missed its time, and the freeze still gets the next frame.
+TEST_F(SnapshotRoadTest, AFreezePendingWhenTheSeriesAsksLeavesItsPictureAFrame) {
+    for (const bool frameInTime : {true, false}) {
+        SCOPED_TRACE(frameInTime);
+        const size_t shown = ms::test::ShownLog().size();
+        const size_t listed = listed_.size();
+        const size_t pictures = Names(pictures_).size();
+        dlg_->Stills().State().frozen.reset();
+        // As live measuring asks when a tool is chosen.
+        dlg_->Stills().State().freezeRequest = 1;
+        g_snapshotSource = 0;
+        g_snapshotPending = 0;
+        g_snapshotRequest = 1;
+        std::vector<BYTE> frozen;
+        std::u16string completed;
+        const bool closed = RunSeries(1, [&](HWND d, CTimedCaptureDlg&) {
+            ASSERT_TRUE(ms::test::PumpUntil([] { return g_relay.requests == 1; }));
+            if (frameInTime) {
+                ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+                frozen = CopiedFrame();
+                Deliver();
+                EXPECT_EQ(dlg_->Stills().State().freezeRequest.load(), 0);
+                EXPECT_EQ(g_snapshotRequest.load(), 1);
+                ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+                Deliver();
+                completed = Completed(d);
+            }
+            ms::AdvanceTestClock(3000);
+        });
+        EXPECT_TRUE(closed);
+        if (!frameInTime) {
+            // The request stays for the freeze.
+            EXPECT_EQ(g_snapshotRequest.load(), 1);
+            ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+            frozen = CopiedFrame();
+            Deliver();
+            EXPECT_EQ(dlg_->Stills().State().freezeRequest.load(), 0);
+        }
+        CDibImage* image = dlg_->Stills().State().frozen.get();
+        ASSERT_TRUE(image && image->IsValid());
+        ASSERT_EQ(frozen.size(), 640u * 480u * 3u);
+        EXPECT_EQ(std::memcmp(image->GetBits(), frozen.data(), frozen.size()), 0);
+        EXPECT_EQ(listed_.size() - listed, frameInTime ? 1u : 0u);
+        EXPECT_EQ(Names(pictures_).size() - pictures, frameInTime ? 1u : 0u);
+        if (frameInTime) {
+            EXPECT_EQ(completed, u"1");
+            EXPECT_EQ(MessageBoxesFrom(shown), 0);
+        } else {
+            ASSERT_EQ(MessageBoxesFrom(shown), 1);
+            EXPECT_EQ(ms::test::ShownLog().back().text,
+                      u"Completed: 0 / 1\nNot taken, no picture came from the camera: 1");
+        }
+        EXPECT_EQ(g_snapshotRequest.load(), 0);
+    }
 }
 
 TEST_F(SnapshotRoadTest, PreviewStopsRunsAndEndsARecording) {
