@@ -9,8 +9,8 @@
 #include "measure/MeasureCanvas.h"
 
 #include "kit/LangText.h"
-#include "measure/CanvasShapeRules.h"
 #include "measure/CalibrationRules.h"
+#include "measure/CanvasShapeRules.h"
 #include "measure/CanvasView.h"
 #include "measure/InputDlgs.h"
 #include "measure/MeasureSettings.h"
@@ -166,7 +166,6 @@ void CMeasureCanvas::EndShape(bool removeListed) {
     } else {
         m_session.End();
     }
-    m_store.EmptyDraft();
     m_calibrationLabel = false;
     m_freehand.reset();
     m_bandShown = false;

@@ -372,6 +372,11 @@ bool MeasureSession::FitInProgress() const {
 }
 
 void MeasureSession::End() {
+    Forget();
+    m_store.EmptyDraft();
+}
+
+void MeasureSession::Forget() {
     m_listed = nullptr;
     m_shape = SHAPE_NONE;
     m_next = 0;
@@ -434,7 +439,8 @@ std::unique_ptr<CMeasureRecord> MeasureSession::RecordOfDraft(ShapeKind kind, bo
 }
 
 PressOutcome MeasureSession::Complete(std::unique_ptr<CMeasureRecord> record) {
-    End();
+    // The draft is emptied by the step that lists the record: no painted frame lacks the shape.
+    Forget();
     Keep(std::move(record));
     return PressOutcome{PressResult::Completed, 0.0, false};
 }

@@ -226,7 +226,8 @@ public:
 
     // ---- The tool ----
     ShapeKind Tool() const { return m_tool; }
-    // Chooses the tool; a shape in progress is left as it is (End drops it).
+    // Chooses the tool; a shape in progress is left as it is: a user that lets the operator
+    // choose another tool meanwhile settles the shape first (End or Drop).
     void Choose(ShapeKind tool) { m_tool = tool; }
     // The kind of the shape in progress, SHAPE_NONE when none is.
     ShapeKind Shape() const { return m_shape; }
@@ -258,8 +259,9 @@ public:
     // the current click or runs the rubber line.
     MoveOutcome Move(POINT p);
 
-    // Ends the shape in progress: its clicks are forgotten, the rubber line stops; the draft
-    // is left to the caller (EmptyDraft). The tool stays.
+    // Ends the shape in progress: its clicks are forgotten, the rubber line stops and the draft
+    // is emptied, so that nothing of it is drawn on, under whatever tool comes next. A record
+    // it listed stays (Drop removes it). The tool stays.
     void End();
     // End, and a shape listed by the shape in progress whose label was not placed yet is
     // removed from the store.
@@ -307,6 +309,8 @@ private:
     // gives none.
     std::unique_ptr<CMeasureRecord> Made(ShapeKind kind, const std::vector<POINT>& clicks,
                                          const MeasureContext& ctx) const;
+    // End, leaving the draft to the step that lists the finished record.
+    void Forget();
     PressOutcome EndContinual(const MeasureContext& ctx);
     PressOutcome ClosePolygon(const MeasureContext& ctx);
     PressOutcome ListPolygon(const MeasureContext& ctx);

@@ -55,22 +55,21 @@ constexpr ToggleTool kToggleTools[] = {
     {IDC_BTN_ARC, LIVE_ARC},
 };
 
-// The other tools of the bar: whether they need a magnification, a frozen still and an empty
-// draft.
+// The other tools of the bar: whether they need a magnification and a frozen still.
 struct OtherTool {
     int button;
     ShapeKind tool;
-    bool checkZoom, freeze, emptyDraft;
+    bool checkZoom, freeze;
 };
 constexpr OtherTool kOtherTools[] = {
-    {IDC_BTN_CIRCLE_LABEL, LIVE_CIRCLE_LABEL, false, false, false},
-    {IDC_BTN_SQUARE_LABEL, LIVE_SQUARE_LABEL, false, false, false},
-    {IDC_BTN_RULER, LIVE_RULER, true, false, false},
-    {IDC_BTN_AUTO_CIRCLE, LIVE_AUTO_CIRCLE, true, true, true},
-    {IDC_BTN_AUTO_LINE, LIVE_AUTO_LINE, true, true, true},
-    {IDC_BTN_AUTO_ARC, LIVE_AUTO_ARC, true, true, true},
-    {IDC_BTN_AUTO_DISTANCE, LIVE_AUTO_DISTANCE, true, true, true},
-    {IDC_BTN_AUTO_ANGLE, LIVE_AUTO_ANGLE, false, true, true},
+    {IDC_BTN_CIRCLE_LABEL, LIVE_CIRCLE_LABEL, false, false},
+    {IDC_BTN_SQUARE_LABEL, LIVE_SQUARE_LABEL, false, false},
+    {IDC_BTN_RULER, LIVE_RULER, true, false},
+    {IDC_BTN_AUTO_CIRCLE, LIVE_AUTO_CIRCLE, true, true},
+    {IDC_BTN_AUTO_LINE, LIVE_AUTO_LINE, true, true},
+    {IDC_BTN_AUTO_ARC, LIVE_AUTO_ARC, true, true},
+    {IDC_BTN_AUTO_DISTANCE, LIVE_AUTO_DISTANCE, true, true},
+    {IDC_BTN_AUTO_ANGLE, LIVE_AUTO_ANGLE, false, true},
 };
 
 bool InPreviewPicture(POINT p) {
@@ -148,7 +147,7 @@ bool LiveMeasuring::OnButton(int id) {
         }
     for (const OtherTool& t : kOtherTools)
         if (t.button == id) {
-            ChooseOtherTool(t.tool, t.checkZoom, t.freeze, t.emptyDraft);
+            ChooseOtherTool(t.tool, t.checkZoom, t.freeze);
             return true;
         }
     static constexpr struct {
@@ -186,6 +185,8 @@ void LiveMeasuring::ResetToolButtons() {
 void LiveMeasuring::ResetDrawingState() {
     m_session.Reset();
     m_live.m_calibrationLabel = 0;
+    // A text the mouse carried stays where it is shown: the next tool's moves leave it there.
+    m_live.m_liveText.Empty();
     EraseRubberBand();
     // A shape in progress held the mouse and confined the cursor; a dropped shape must not.
     ReleaseMouse();
@@ -257,12 +258,10 @@ void LiveMeasuring::ChooseToggleTool(int button, ShapeKind tool) {
     m_session.Choose(tool);
     SetDraft(tool);
     RequestFreeze();
-    if (tool == LIVE_FOUR_POINT_ANGLE || tool == LIVE_ARC)
-        EmptyLiveDraft();
     ResetLabelCounters();
 }
 
-void LiveMeasuring::ChooseOtherTool(ShapeKind tool, bool checkZoom, bool freeze, bool emptyDraft) {
+void LiveMeasuring::ChooseOtherTool(ShapeKind tool, bool checkZoom, bool freeze) {
     ResetDrawingState();
     ResetToolButtons();
     // Every shape keeps the scale of the magnification its tool was chosen under, which its
@@ -278,8 +277,6 @@ void LiveMeasuring::ChooseOtherTool(ShapeKind tool, bool checkZoom, bool freeze,
     SetDraft(tool, tool != LIVE_RULER);
     if (freeze)
         RequestFreeze();
-    if (emptyDraft)
-        EmptyLiveDraft();
     // A label tool keeps its own count going; the automatic measurements keep both.
     if (tool == LIVE_CIRCLE_LABEL)
         g_squareLabelCount = 0;
@@ -391,6 +388,8 @@ void LiveMeasuring::OnDeleteAll() {
 // ---- Calibration and settings ----
 
 void LiveMeasuring::StartCalibration(int button, ShapeKind tool, bool resetCounters) {
+    // The calibration's line or distance is a new shape: whatever was drawn before is settled.
+    ResetDrawingState();
     ResetToolButtons();
     // A calibration measures against the typed, nominal magnification.
     m_live.m_scaleFromEdit = 1;
@@ -407,13 +406,11 @@ void LiveMeasuring::StartCalibration(int button, ShapeKind tool, bool resetCount
     m_session.Choose(tool);
     SetDraft(tool);
     RequestFreeze();
-    EmptyLiveDraft();
     if (resetCounters)
         ResetLabelCounters();
 }
 
 void LiveMeasuring::OnCalibrate() {
-    ResetDrawingState();
     StartCalibration(IDC_BTN_PARALLEL_LINE, LIVE_PARALLEL_LINE, true);
 }
 
@@ -440,7 +437,6 @@ void LiveMeasuring::OnMeasureSetting() {
 
 void LiveMeasuring::Cancel() {
     ResetDrawingState(); // also frees the mouse the shape held
-    EmptyLiveDraft();
     ResetToolButtons();
     m_session.Choose(SHAPE_NONE);
     // A calibration in progress ends with its shape; the next parallel line only measures.
@@ -479,7 +475,6 @@ void LiveMeasuring::ReleaseMouse() {
 void LiveMeasuring::DropShapeInProgress(bool keepTool) {
     const ShapeKind tool = m_session.Tool();
     ResetDrawingState();
-    EmptyLiveDraft();
     if (keepTool)
         m_session.Choose(tool);
 }
@@ -677,7 +672,6 @@ void LiveMeasuring::RulerDialog(POINT p) {
     CLengthLineDlg dlg(&m_window);
     const bool ok = dlg.DoModal() == IDOK;
     m_window.EnableWindow(TRUE);
-    EmptyLiveDraft();
     m_session.End();
     // A cancelled ruler adds no guide.
     if (ok) {

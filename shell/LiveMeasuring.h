@@ -97,7 +97,7 @@ public:
 
 private:
     void ChooseToggleTool(int button, ShapeKind tool);
-    void ChooseOtherTool(ShapeKind tool, bool checkZoom, bool freeze, bool emptyDraft);
+    void ChooseOtherTool(ShapeKind tool, bool checkZoom, bool freeze);
     void StartCalibration(int button, ShapeKind tool, bool resetCounters);
     void OnText();
     void OnCoordinateAngle();
@@ -110,8 +110,10 @@ private:
 
     // Releases every pressed measuring toggle button; no tool afterwards.
     void ResetToolButtons();
-    // Ends the shape in progress, the rubber line and the tool, and releases the mouse capture
-    // and the cursor confinement of a shape in progress. The draft and the lists stay.
+    // Settles what waits, before another tool or command: ends the shape in progress (its
+    // draft emptied), the rubber line and the tool, releases the mouse capture and the cursor
+    // confinement of a shape in progress, and leaves a text the mouse carried where it is. The
+    // lists stay.
     void ResetDrawingState();
     // Asks the capture side to turn the next frame into the frozen still.
     void RequestFreeze();

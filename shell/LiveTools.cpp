@@ -200,10 +200,6 @@ int GrabGuide(const CPolylineRecord& guide, POINT p, LiveToolState& st) {
     }
 }
 
-void EmptyLiveDraft() {
-    LiveMeasureStore().EmptyDraft();
-}
-
 void FinishLiveShape(std::unique_ptr<CMeasureRecord> shape, bool emptyDraft) {
     LiveMeasureStore().Finish(std::move(shape), emptyDraft);
 }

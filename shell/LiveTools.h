@@ -67,8 +67,6 @@ int GrabGuide(const CPolylineRecord& guide, POINT p, LiveToolState& state);
 
 // ---- The live lists, each change under its own short lock ----
 
-// Empties the points and labels of the shape being drawn.
-void EmptyLiveDraft();
 // Appends a finished shape, and empties the draft in the same step when asked (so that no frame
 // shows the shape twice). A new shape empties the redo list: redo only ever brings back what
 // undo took, so it never has to remove a shape.

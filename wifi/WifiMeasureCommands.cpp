@@ -78,13 +78,19 @@ void CWifiMicroscopeDlg::OnToolButton(int buttonId) {
     CToggleBitmapButton* button = ToggleButton(buttonId);
     const bool wasDown = button && button->IsPressed();
     ResetToolButtons();
-    if (wasDown) {
-        g_stillTool = STILL_NONE;
-        return;
-    }
-    if (button)
+    const int chosen = wasDown ? STILL_NONE : tool;
+    if (chosen != g_stillTool)
+        SettleStillShape();
+    g_stillTool = chosen;
+    if (!wasDown && button)
         button->SetPressed();
-    g_stillTool = tool;
+}
+
+void CWifiMicroscopeDlg::SettleStillShape() {
+    // As the right button does: the shape in progress ends (an item already listed stays, its
+    // label where it was last shown) and the mouse goes free.
+    if (m_stillView)
+        m_stillView->CancelTool();
 }
 
 void CWifiMicroscopeDlg::OnToolLine() {
@@ -128,6 +134,8 @@ void CWifiMicroscopeDlg::OnCalibrate() {
     }
     FreezeWhenLive();
     ResetToolButtons();
+    // The calibration line is a new line: whatever was drawn before is settled first.
+    SettleStillShape();
     g_stillTool = STILL_LINE;
 }
 

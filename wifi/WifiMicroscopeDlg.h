@@ -267,6 +267,9 @@ protected:
     // A tool button: the magnification read (or "Please enter magnification!" and nothing
     // more), the live frame frozen, then the tool chosen, or none when its button was down.
     void OnToolButton(int buttonId);
+    // Another tool was chosen: the still view's shape in progress is settled as its right
+    // button settles it.
+    void SettleStillShape();
     afx_msg void OnToolLine();
     afx_msg void OnToolFoldLine();
     afx_msg void OnToolDotLine();

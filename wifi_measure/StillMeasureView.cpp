@@ -327,7 +327,6 @@ void CStillMeasureView::FreeMouse() {
 
 void CStillMeasureView::CancelTool() {
     m_session.Reset();
-    StillItemStore().EmptyDraft();
     g_stillTool = STILL_NONE;
     m_bandDrawn = false;
     FreeMouse();

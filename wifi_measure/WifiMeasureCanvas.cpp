@@ -350,6 +350,12 @@ void CWifiMeasureCanvas::OnDestroy() {
 
 // ---- Tools ----
 
+void CWifiMeasureCanvas::SetTool(MeasureTool tool, int) {
+    if (tool != m_tool)
+        CancelShape();
+    m_tool = tool;
+}
+
 void CWifiMeasureCanvas::SetToolMode(int mode) {
     m_toolMode = mode;
     DeselectAll();
@@ -505,7 +511,6 @@ void CWifiMeasureCanvas::ShapeTaken(const MeasureContext& ctx) {
     auto item = std::make_unique<CMeasureItem>();
     const bool made = MakeCanvasItem(shape, presses, labels, ctx, *item);
     m_session.End();
-    CanvasItemStore().EmptyDraft();
     if (!made) {
         FreeMouse();
         Invalidate(FALSE);
@@ -559,10 +564,10 @@ void CWifiMeasureCanvas::Calibrate(int index, const MeasureContext& ctx) {
                 ctx.unitScale, g_calibratedZoom > 0.0 ? g_calibratedZoom : g_zoomScale);
         }
     }
-    if (m_hWnd && m_labelItem >= 0) {
-        SetCapture();
-        m_holding = true;
-    }
+    // Held again as before the dialog: captured, and the cursor on the picture, so that the
+    // label is placed on it.
+    if (m_hWnd && m_labelItem >= 0)
+        HoldMouse(POINT{}, false);
 }
 
 void CWifiMeasureCanvas::OnLButtonDblClk(UINT flags, CPoint point) {
@@ -586,20 +591,26 @@ void CWifiMeasureCanvas::OnRButtonDown(UINT flags, CPoint point) {
     if (m_moving) {
         m_moving = false;
         Invalidate(FALSE);
-    } else if (m_labelItem >= 0 || m_session.Shape() != SHAPE_NONE) {
-        // Only the shape in progress goes, with its item when it has one already.
-        std::unique_ptr<CMeasureRecord> dropped;
-        if (m_labelItem >= 0) {
-            MeasureStore::Lock lock(CanvasItemStore());
-            dropped = lock.Shapes().RemoveAt(m_labelItem);
-        }
-        m_labelItem = -1;
-        m_session.End();
-        CanvasItemStore().EmptyDraft();
-        FreeMouse();
-        Invalidate(FALSE);
+    } else {
+        CancelShape();
     }
     CDialog::OnRButtonDown(flags, point);
+}
+
+void CWifiMeasureCanvas::CancelShape() {
+    if (m_labelItem < 0 && m_session.Shape() == SHAPE_NONE)
+        return;
+    // Only the shape in progress goes, with its item when it has one already.
+    std::unique_ptr<CMeasureRecord> dropped;
+    if (m_labelItem >= 0) {
+        MeasureStore::Lock lock(CanvasItemStore());
+        dropped = lock.Shapes().RemoveAt(m_labelItem);
+    }
+    m_labelItem = -1;
+    m_session.End();
+    FreeMouse();
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CWifiMeasureCanvas::OnMouseMove(UINT flags, CPoint point) {

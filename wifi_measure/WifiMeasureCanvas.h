@@ -59,8 +59,9 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
-    // The tool of the next shape; a shape in progress goes on with its own tool.
-    void SetTool(MeasureTool tool, int /*unused*/ = 0) { m_tool = tool; }
+    // The tool of the next shape. Another tool settles what waits as the right button does: a
+    // shape in progress goes, with its item when only its label was left to place.
+    void SetTool(MeasureTool tool, int /*unused*/ = 0);
     // 1 after the four-point angle command (two of them can be selected), else 0; deselects.
     void SetToolMode(int mode);
     // A text annotation at the last Text click; it follows the mouse until a click sets it.
@@ -133,6 +134,8 @@ private:
     // follows the mouse.
     void ShapeTaken(const MeasureContext& ctx);
     void Calibrate(int itemIndex, const MeasureContext& ctx);
+    // The right button's end of the shape in progress, see SetTool; frees the mouse.
+    void CancelShape();
     void Select(POINT stored);
     // Tool mode 0: the item hit becomes the one selected. Tool mode 1: a four-point angle hit
     // joins the two selected. True when the selection changed.

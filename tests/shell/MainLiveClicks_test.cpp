@@ -8,6 +8,7 @@
 #include "kit/SaveFolders.h"
 #include "measure/IniTextFile.h"
 #include "measure/MeasureSettings.h"
+#include "measure/TextDlg.h"
 #include "measure/Units.h"
 #include "shell/LiveTools.h"
 
@@ -120,6 +121,25 @@ protected:
         const bool down = type != QEvent::MouseButtonRelease;
         ms::test::SendMouse(preview, type, QPoint(x, y), button,
                             down ? Qt::MouseButtons(button) : Qt::NoButton);
+        ms::test::Pump(2);
+    }
+    // The window again, with a camera, so that the tool buttons take clicks.
+    void OpenWithCamera() {
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::capture::SyntheticCamera::Instance().SetDevices({mstest::SteppedCamera()});
+        hwnd_ = Open();
+        ASSERT_EQ(dlg_->IsConnected(), 1);
+        SetDlgItemText(hwnd_, IDC_SCALE, u"1");
+    }
+    // The operator's click on a control: the mouse moves onto it, presses and lets go.
+    void ClickControl(int id) {
+        QWidget* w = ms::WidgetOf(Item(id));
+        ASSERT_TRUE(w);
+        const QPoint centre = w->rect().center();
+        ms::test::SendMouse(w, QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
+        ms::test::SendMouse(w, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        ms::test::SendMouse(w, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
         ms::test::Pump(2);
     }
     bool MouseHeld() {
@@ -308,21 +328,7 @@ TEST_F(MainLiveClicksTest, AShapeInProgressHoldsTheMouseInThePreview) {
 // Once only the place of its label is left, a shape lets the mouse go: the operator's click on
 // a button beside the preview reaches that button, and a press on the preview places the label.
 TEST_F(MainLiveClicksTest, AShapeWithAllItsPointsFreesTheMouseForTheButtons) {
-    // A camera, so that the tool buttons take clicks.
-    dlg_->DestroyWindow();
-    dlg_.reset();
-    ms::capture::SyntheticCamera::Instance().SetDevices({mstest::SteppedCamera()});
-    hwnd_ = Open();
-    ASSERT_EQ(dlg_->IsConnected(), 1);
-    SetDlgItemText(hwnd_, IDC_SCALE, u"1");
-    const auto click = [&](HWND control) {
-        QWidget* w = ms::WidgetOf(control);
-        ASSERT_TRUE(w);
-        const QPoint centre = w->rect().center();
-        ms::test::SendMouse(w, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
-        ms::test::SendMouse(w, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
-        ms::test::Pump(2);
-    };
+    OpenWithCamera();
     Command(1179);
     Press(100, 100);
     EXPECT_TRUE(MouseHeld());
@@ -341,7 +347,7 @@ TEST_F(MainLiveClicksTest, AShapeWithAllItsPointsFreesTheMouseForTheButtons) {
     Press(100, 200);
     Press(300, 200);
     ASSERT_FALSE(MouseHeld());
-    click(Item(1183));
+    ClickControl(1183);
     EXPECT_EQ(dlg_->Measuring().Session().Tool(), LIVE_RECTANGLE);
     EXPECT_EQ(dlg_->ToggleButton(1183)->IsPressed(), TRUE);
     EXPECT_EQ(Shapes().size(), 1u);
@@ -349,6 +355,64 @@ TEST_F(MainLiveClicksTest, AShapeWithAllItsPointsFreesTheMouseForTheButtons) {
     EXPECT_EQ(dlg_->Measuring().Session().Shape(), LIVE_RECTANGLE);
     EXPECT_EQ(dlg_->Measuring().Session().Next(), 1);
     EXPECT_TRUE(MouseHeld());
+}
+
+// What waits for the next click, and the operator's clicks on the tool buttons: while a shape
+// holds the mouse a button press presses nothing and is no point of the shape; choosing
+// another tool settles what waits, as Cancel does: a carried text stays where it was shown, a
+// rectangle waiting for its label goes, and neither shows up under the next tool.
+TEST_F(MainLiveClicksTest, ChoosingAnotherToolSettlesWhatWaits) {
+    OpenWithCamera();
+    const auto textAt = [] {
+        LiveListsLock lock;
+        for (const auto& r : lock.Shapes())
+            if (r->m_kind == LIVE_TEXT)
+                return Text({r->m_points.at(0)});
+        return std::string("none");
+    };
+
+    // A half-drawn line holds the mouse: the press on the rectangle's button changes nothing.
+    ClickControl(1179);
+    Mouse(QEvent::MouseButtonPress, 100, 100);
+    Mouse(QEvent::MouseButtonRelease, 100, 100);
+    ASSERT_TRUE(MouseHeld());
+    ClickControl(1183);
+    EXPECT_EQ(dlg_->Measuring().Session().Shape(), LIVE_LINE);
+    EXPECT_EQ(dlg_->Measuring().Session().Next(), 1);
+    EXPECT_EQ(dlg_->ToggleButton(1183)->IsPressed(), FALSE);
+    EXPECT_TRUE(Shapes().empty());
+    Command(1273); // the preview popup's Cancel
+
+    // A text carried over the preview stays where it was when Line is chosen.
+    ms::test::AnswerDialog(IDD_TEXT, [](HWND h) {
+        SetDlgItemText(h, TessaryTextDlg().editId, u"Hello");
+        SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ClickControl(1194);
+    Mouse(QEvent::MouseMove, 200, 150, Qt::NoButton);
+    EXPECT_EQ(textAt(), "(200,150)");
+    ClickControl(1179);
+    Mouse(QEvent::MouseMove, 300, 300, Qt::NoButton);
+    Press(100, 100);
+    Press(200, 100);
+    Mouse(QEvent::MouseMove, 150, 300, Qt::NoButton);
+    Press(150, 300);
+    EXPECT_EQ(textAt(), "(200,150)");
+    ASSERT_EQ(Shapes().size(), 2u);
+    EXPECT_EQ(Shapes()[1].kind, LIVE_LINE);
+
+    // A rectangle waiting for its label goes when Line is chosen: no line of its corners.
+    ClickControl(1183);
+    Press(50, 50);
+    Press(150, 120);
+    ASSERT_FALSE(DraftLabels().empty());
+    ClickControl(1179);
+    Mouse(QEvent::MouseMove, 300, 300, Qt::NoButton);
+    EXPECT_TRUE(DraftPoints().empty()) << Text(DraftPoints());
+    EXPECT_TRUE(DraftLabels().empty());
+    EXPECT_EQ(Shapes().size(), 2u);
+    EXPECT_EQ(dlg_->Measuring().Session().Tool(), LIVE_LINE);
+    EXPECT_FALSE(MouseHeld());
 }
 
 TEST_F(MainLiveClicksTest, PressesOutsideThePictureOrOnItsFarEdgeStartNothing) {

@@ -8,6 +8,8 @@
 
 #include "capture/TimedCaptureDlg.h"
 
+#include "tests/support/Mouse.h"
+
 #include <unistd.h>
 
 namespace {
@@ -1082,6 +1084,65 @@ TEST_F(FrozenFrameTest, ToolButtonsMeasureOnTheFrozenFrameAndTheOtherCommandsUnd
     EXPECT_EQ(dlg_->StillView(), nullptr);
     EXPECT_EQ(count(false), 0);
     EXPECT_EQ(count(true), 0);
+}
+
+// While a shape on the frozen frame waits for its next click the cursor stays on the picture:
+// the operator's press on another tool's button presses nothing and places no label. Choosing
+// another tool by the keyboard settles the shape as the right button does: the line keeps its
+// item and its label where it was shown, and the mouse goes free.
+TEST_F(FrozenFrameTest, AToolChosenWhileALabelWaitsSettlesItAndItsButtonTakesNoPressBefore) {
+    TestCameraProcess camera("normal");
+    FreezeWith(camera, IDC_TOOL_LINE);
+    CStillMeasureView* view = dlg_->StillView();
+    QWidget* picture = ms::WidgetOf(view->m_hWnd);
+    QWidget* arc = ms::WidgetOf(Item(IDC_TOOL_ARC));
+    ASSERT_TRUE(picture && arc);
+    const auto mouse = [](QWidget* w, QEvent::Type type, QPoint at) {
+        const bool down = type == QEvent::MouseButtonPress;
+        ms::test::SendMouse(w, type, at, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton);
+        ms::test::Pump();
+    };
+    const auto click = [&](QWidget* w, QPoint at) {
+        ms::test::SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        mouse(w, QEvent::MouseButtonPress, at);
+        mouse(w, QEvent::MouseButtonRelease, at);
+    };
+    const auto itemPoints = [] {
+        MeasureStore::Lock lock(StillItemStore());
+        const CMeasureRecord* item = lock.Shapes().GetAt(0);
+        return item ? item->m_points : std::vector<POINT>{};
+    };
+    click(picture, QPoint(100, 100));
+    click(picture, QPoint(400, 100));
+    ms::test::SendMouse(picture, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+    ms::test::Pump();
+    ASSERT_TRUE(view->Session().LabelsOnly());
+    const std::vector<POINT> shown = itemPoints();
+    ASSERT_FALSE(shown.empty());
+
+    click(arc, arc->rect().center());
+    EXPECT_EQ(g_stillTool, 1);
+    EXPECT_FALSE(dlg_->ToggleButton(IDC_TOOL_ARC)->IsPressed());
+    EXPECT_TRUE(view->Session().LabelsOnly());
+    for (const POINT& p : itemPoints())
+        EXPECT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 480) << p.x << "," << p.y;
+
+    ms::test::SendMouse(picture, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+    ms::test::Pump();
+    Command(IDC_TOOL_ARC);
+    EXPECT_EQ(g_stillTool, 9);
+    EXPECT_EQ(view->Session().Shape(), SHAPE_NONE);
+    EXPECT_NE(GetCapture(), view->m_hWnd);
+    ms::test::SendMouse(picture, QEvent::MouseMove, QPoint(50, 400), Qt::NoButton, Qt::NoButton);
+    ms::test::Pump();
+    const std::vector<POINT> settled = itemPoints();
+    ASSERT_EQ(settled.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(settled[i].x == shown[i].x && settled[i].y == shown[i].y) << i;
+    // The next press starts the arc.
+    click(picture, QPoint(200, 200));
+    EXPECT_EQ(view->Session().Shape(), LIVE_ARC);
+    EXPECT_EQ(view->Session().Next(), 1);
 }
 
 } // namespace

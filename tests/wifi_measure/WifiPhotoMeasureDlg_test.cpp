@@ -17,6 +17,8 @@
 #include "platform/services/PrinterService.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/Mouse.h"
+
 #include <QImage>
 #include <QProcess>
 
@@ -527,6 +529,103 @@ TEST_F(PhotoMeasureDlgTest, AChangeAfterSaveMakesOpenAskAgain) {
             EXPECT_FALSE(d.Canvas()->HasItems());
         });
     }
+}
+
+// While a shape waits for its next click the cursor is held on the picture: the operator's
+// press on a tool bar button beside it (Save) presses nothing and becomes no point of the
+// shape, a label carried there stays on the picture, also after a calibration's dialog; once
+// the label is placed the button works. Choosing another tool meanwhile (by the keyboard)
+// drops what waits, as the right button does.
+TEST_F(PhotoMeasureDlgTest, AShapeWaitingForItsClickKeepsTheToolBarsPressesOffThePicture) {
+    Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+        CWifiMeasureCanvas& canvas = *d.Canvas();
+        QWidget* picture = ms::WidgetOf(canvas.m_hWnd);
+        QWidget* save = ms::WidgetOf(GetDlgItem(d.m_hWnd, IDC_WPM_SAVE));
+        ASSERT_TRUE(picture && save);
+        const auto click = [](QWidget* w, QPoint at) {
+            ms::test::SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            ms::test::SendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            ms::test::SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            Pump();
+        };
+        const QPoint onSave = save->rect().center();
+        const auto label = [&] {
+            MeasureStore::Lock lock(CanvasItemStore());
+            const CMeasureRecord* item = lock.Shapes().GetAt(canvas.LabelItem());
+            return item ? item->m_points.back() : POINT{-1, -1};
+        };
+        const auto onPicture = [](POINT p) {
+            return p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 480;
+        };
+        const auto drawLine = [&] {
+            click(picture, QPoint(100, 100));
+            // A half-drawn line: the press on Save does not end it.
+            click(save, onSave);
+            EXPECT_EQ(canvas.Session().Next(), 1);
+            EXPECT_EQ(canvas.LabelItem(), -1);
+            click(picture, QPoint(400, 100));
+            ASSERT_GE(canvas.LabelItem(), 0);
+        };
+        const auto pressSaveWhileTheLabelWaits = [&] {
+            ms::test::SendMouse(save, QEvent::MouseMove, onSave, Qt::NoButton, Qt::NoButton);
+            Pump();
+            EXPECT_TRUE(onPicture(label())) << label().x << "," << label().y;
+            click(save, onSave);
+            EXPECT_GE(canvas.LabelItem(), 0);
+            EXPECT_TRUE(onPicture(label())) << label().x << "," << label().y;
+            EXPECT_TRUE(ms::test::ShownCommonDialogs().empty());
+        };
+
+        ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
+        Press(d.m_hWnd, IDC_WPM_MEASURE);
+        drawLine();
+        pressSaveWhileTheLabelWaits();
+        click(picture, QPoint(420, 120));
+        EXPECT_EQ(canvas.LabelItem(), -1);
+        EXPECT_NE(GetCapture(), canvas.m_hWnd);
+        // The label placed, Save opens its dialog (cancelled).
+        click(save, onSave);
+        EXPECT_EQ(ms::test::ShownCommonDialogs().size(), 1u);
+        ms::test::ResetSeams();
+
+        // After a calibration's dialog the label waits on the picture as before.
+        ms::test::AnswerDialog(IDD_WIFI_CALIBRATION, [](HWND dialog) {
+            SetDlgItemText(dialog, IDC_WC_DISTANCE, u"3");
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        Press(d.m_hWnd, IDC_WPM_CALIBRATION);
+        drawLine();
+        Pump();
+        RECT clip{}, shown{};
+        GetClipCursor(&clip);
+        GetWindowRect(canvas.m_hWnd, &shown);
+        EXPECT_EQ(clip.left, shown.left);
+        EXPECT_EQ(clip.top, shown.top);
+        EXPECT_EQ(clip.right, shown.left + 640);
+        EXPECT_EQ(clip.bottom, shown.top + 480);
+        pressSaveWhileTheLabelWaits();
+        click(picture, QPoint(420, 120));
+        {
+            MeasureStore::Lock lock(CanvasItemStore());
+            ASSERT_EQ(lock.Shapes().GetSize(), 2);
+            EXPECT_EQ(std::u16string(lock.Shapes()[1]->m_labels[0].GetString()), u"L:3.000mm");
+            EXPECT_EQ(lock.Shapes()[1]->m_points.back().x, 420);
+            EXPECT_EQ(lock.Shapes()[1]->m_points.back().y, 120);
+        }
+
+        // Another tool chosen while a label waits: the line goes and the mouse is free.
+        ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
+        Press(d.m_hWnd, IDC_WPM_MEASURE);
+        drawLine();
+        Press(d.m_hWnd, IDC_WPM_SELECT);
+        EXPECT_EQ(canvas.LabelItem(), -1);
+        EXPECT_EQ(canvas.Session().Shape(), SHAPE_NONE);
+        EXPECT_NE(GetCapture(), canvas.m_hWnd);
+        GetClipCursor(&clip);
+        EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+        MeasureStore::Lock lock(CanvasItemStore());
+        EXPECT_EQ(lock.Shapes().GetSize(), 2);
+    });
 }
 
 TEST_F(PhotoMeasureDlgTest, TheTextButtonAddsAnAnnotationThatAClickSets) {

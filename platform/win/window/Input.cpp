@@ -27,6 +27,11 @@ std::optional<QRect> g_clip;
 std::vector<std::optional<QRect>> g_clipStack;
 std::optional<QPoint> g_cursorPos;
 std::optional<QPoint> g_syntheticPos;
+// Presses made where the confined cursor cannot be (see KeepInClip): each button's press whose
+// release is not delivered either, and each button whose last press was not delivered, so that
+// a double click it began is no double click.
+Qt::MouseButtons g_pressesOutsideClip;
+Qt::MouseButtons g_lastPressOutsideClip;
 Qt::KeyboardModifiers g_mods;
 Qt::MouseButtons g_buttons;
 bool g_keyDown[256] = {};
@@ -259,6 +264,30 @@ bool HandActivationOn(HWND top) {
     return blocked;
 }
 
+// The cursor confinement of ClipCursor for a pointer the window system moves. The pointer is
+// put back into the clip whenever it is seen outside, so that the operator sees it held where
+// the program keeps it. A press made outside before it was put back (a quick move and click)
+// was aimed at something the confined cursor cannot reach, a button beside the picture: it is
+// not delivered, nor its release, rather than becoming a press at the clip's edge. False when
+// the event is to be dropped; `firstPressLost` tells of a double click whose first press was.
+bool KeepInClip(QEvent::Type type, Qt::MouseButton button, QPoint pointer, bool& firstPressLost) {
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    firstPressLost = type == QEvent::MouseButtonDblClick && (g_lastPressOutsideClip & button);
+    if (type == QEvent::MouseButtonRelease && (g_pressesOutsideClip & button)) {
+        g_pressesOutsideClip &= ~button;
+        return false;
+    }
+    const QPoint inside = ClampToClip(pointer);
+    const bool outside = inside != pointer;
+    if (outside && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QCursor::setPos(inside);
+    if (!press)
+        return true;
+    g_pressesOutsideClip.setFlag(button, outside);
+    g_lastPressOutsideClip.setFlag(button, outside);
+    return !outside;
+}
+
 bool HandleMouse(QWidget* receiver, HWND recv, QMouseEvent* me) {
     const QEvent::Type type = me->type();
     g_mods = me->modifiers();
@@ -281,6 +310,10 @@ bool HandleMouse(QWidget* receiver, HWND recv, QMouseEvent* me) {
         g_syntheticPos.reset();
         return true;
     }
+    bool firstPressLost = false;
+    if (!KeepInClip(type, me->button(), global, firstPressLost))
+        return true;
+    const QPoint pointer = global;
     global = ClampToClip(global);
     g_cursorPos = global;
 
@@ -300,9 +333,10 @@ bool HandleMouse(QWidget* receiver, HWND recv, QMouseEvent* me) {
         // A native control keeps the mouse while a button is down, as Windows controls
         // capture it themselves.
         target = g_pressedNative;
-    } else if (receiver->rect().contains(me->position().toPoint())) {
+    } else if (global == pointer && receiver->rect().contains(me->position().toPoint())) {
         target = recv;
     } else {
+        // Outside the receiver, or held back by the clip: the window under the cursor.
         target = HandleOfWidget(QApplication::widgetAt(global));
     }
     if (type == QEvent::MouseButtonRelease && !anyButton)
@@ -344,7 +378,8 @@ bool HandleMouse(QWidget* receiver, HWND recv, QMouseEvent* me) {
         msg = static_cast<UINT>(base);
         break;
     case QEvent::MouseButtonDblClick:
-        msg = static_cast<UINT>(dbl ? base + 2 : base);
+        // A double click whose first press was not delivered is one press.
+        msg = static_cast<UINT>(dbl && !firstPressLost ? base + 2 : base);
         break;
     case QEvent::MouseButtonRelease:
         msg = static_cast<UINT>(base + 1);

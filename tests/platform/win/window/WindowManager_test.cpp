@@ -11,6 +11,7 @@
 #include "tests/support/RealInput.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMargins>
@@ -136,6 +137,7 @@ protected:
     void TearDown() override {
         g_onPress = nullptr;
         g_onCommand = nullptr;
+        ClipCursor(nullptr);
         for (auto it = made_.rbegin(); it != made_.rend(); ++it)
             if (IsWindow(*it))
                 DestroyWindow(*it);
@@ -534,6 +536,68 @@ TEST_F(WindowManagerTest, AMessageBoxShowsItsWholeTitle) {
         EXPECT_GE(box, roomy * 95 / 100)
             << "the title is cut: " << box << " of " << roomy << " pixels drawn";
     }
+}
+
+// The cursor confined to a picture (ClipCursor, as a shape in progress confines it) with the
+// real pointer: moved onto a button beside the picture, the pointer is put back on the picture
+// where the operator sees it; a click there is the picture's, on the picture; a quick move
+// and click onto the button presses nothing and puts no press off the picture. Once the
+// confinement ends the button takes its click.
+TEST_F(WindowManagerTest, TheConfinedPointerStaysOnThePictureAndTheButtonBesideItTakesNoClick) {
+    HWND main = MainWindow(100, 100, 600, 420);
+    HWND button = Child(main, u"Button", u"Save", BS_PUSHBUTTON, 20, 20, 100, 28);
+    HWND canvas = Child(main, u"WmCanvas", u"", 0, 20, 80, 560, 320);
+    WaitActive(main);
+    RECT clip{};
+    std::vector<POINT> presses;
+    int clicks = 0;
+    g_onPress = [&](HWND h) {
+        if (h != canvas)
+            return;
+        POINT at{};
+        GetCursorPos(&at);
+        presses.push_back(at);
+        if (GetCapture() != canvas) {
+            SetCapture(canvas);
+            GetWindowRect(canvas, &clip);
+            ClipCursor(&clip);
+        }
+    };
+    g_onCommand = [&](HWND) { ++clicks; };
+    const auto onPicture = [&](QPoint p) {
+        return p.x() >= clip.left && p.x() < clip.right && p.y() >= clip.top && p.y() < clip.bottom;
+    };
+    const auto pointerOnPicture = [&] { return onPicture(QCursor::pos()); };
+    const auto centreOf = [](HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const QPoint onButton = centreOf(button);
+
+    RealInput in;
+    in.Click("press the picture", [&] { return ms::WidgetOf(canvas); })
+        .Then("the picture holds the mouse", [&] { return GetCapture() == canvas; })
+        .XDo("move onto the button", {QStringLiteral("mousemove"), QString::number(onButton.x()),
+                                      QString::number(onButton.y())})
+        .Then("the pointer is put back on the picture", pointerOnPicture)
+        .XDo("click where the pointer is held", {QStringLiteral("click"), QStringLiteral("1")})
+        .Then("the press reaches the picture", [&] { return presses.size() == 2; })
+        .ClickAt("move and click onto the button at once", [&] { return onButton; })
+        .Then("the pointer is put back on the picture again", pointerOnPicture)
+        .Then(
+            "the confinement ends", [] { return true; },
+            [] {
+                ClipCursor(nullptr);
+                ReleaseCapture();
+            })
+        .ClickAt("click the button", [&] { return onButton; })
+        .Then("the button takes the click", [&] { return clicks > 0; });
+    ASSERT_TRUE(in.Run()) << in.Failed();
+    Pump();
+    EXPECT_EQ(clicks, 1);
+    for (const POINT& p : presses)
+        EXPECT_TRUE(onPicture(QPoint(p.x, p.y))) << p.x << "," << p.y;
 }
 
 } // namespace

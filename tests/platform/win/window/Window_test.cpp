@@ -508,6 +508,79 @@ TEST_F(WindowTest, CaptureAndClipCursorClampTheDeliveredMouse) {
     EXPECT_EQ(Count(WM_CAPTURECHANGED), 1);
 }
 
+// A press where the confined cursor cannot be (the operator's quick move and click onto a
+// button beside the picture, before the pointer was put back) reaches no window, nor does its
+// release, and a double click it began is one press; a move there still reaches the window,
+// clamped. The same with the mouse captured and without.
+TEST_F(WindowTest, APressWhereTheConfinedCursorCannotBeReachesNoWindow) {
+    for (const bool captured : {true, false}) {
+        SCOPED_TRACE(captured ? "captured" : "not captured");
+        HWND picture = TopLevel(100, 100, 200, 150);
+        HWND beside = TopLevel(400, 100, 100, 50);
+        QWidget* besideWidget = ms::WidgetOf(beside);
+        QWidget* pictureWidget = ms::WidgetOf(picture);
+        ASSERT_TRUE(besideWidget && pictureWidget);
+        if (captured)
+            SetCapture(picture);
+        RECT clip{100, 100, 300, 250};
+        ASSERT_TRUE(ClipCursor(&clip));
+        g_seen.clear();
+        const QPoint onButton(20, 20); // (420, 120) on the screen
+        SendMouse(besideWidget, QEvent::MouseButtonPress, onButton, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(besideWidget, QEvent::MouseButtonRelease, onButton, Qt::LeftButton, Qt::NoButton);
+        SendMouse(besideWidget, QEvent::MouseButtonDblClick, onButton, Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(besideWidget, QEvent::MouseButtonRelease, onButton, Qt::LeftButton, Qt::NoButton);
+        SendMouse(besideWidget, QEvent::MouseButtonPress, onButton, Qt::RightButton,
+                  Qt::RightButton);
+        SendMouse(besideWidget, QEvent::MouseButtonRelease, onButton, Qt::RightButton,
+                  Qt::NoButton);
+        Pump();
+        for (const Seen& seen : g_seen)
+            EXPECT_FALSE(seen.msg >= WM_MOUSEFIRST && seen.msg <= WM_MOUSELAST) << seen.msg;
+        POINT pt{};
+        GetCursorPos(&pt);
+        EXPECT_TRUE(pt.x >= clip.left && pt.x < clip.right && pt.y >= clip.top &&
+                    pt.y < clip.bottom)
+            << pt.x << "," << pt.y;
+
+        // A move over the button: the picture has it at the clip's edge.
+        SendMouse(besideWidget, QEvent::MouseMove, onButton, Qt::NoButton, Qt::NoButton);
+        Pump();
+        ASSERT_EQ(Count(WM_MOUSEMOVE), 1);
+        EXPECT_EQ(g_seen.back().hwnd, picture);
+        EXPECT_EQ(GET_X_LPARAM(g_seen.back().lp), 199);
+        EXPECT_EQ(GET_Y_LPARAM(g_seen.back().lp), 20);
+
+        // Back on the picture the clicks arrive; a double click whose first press was lost
+        // arrives as a press.
+        g_seen.clear();
+        const QPoint inside(50, 40);
+        SendMouse(pictureWidget, QEvent::MouseButtonPress, onButton, Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(pictureWidget, QEvent::MouseButtonRelease, onButton, Qt::LeftButton,
+                  Qt::NoButton);
+        SendMouse(besideWidget, QEvent::MouseButtonPress, onButton, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(besideWidget, QEvent::MouseButtonRelease, onButton, Qt::LeftButton, Qt::NoButton);
+        SendMouse(pictureWidget, QEvent::MouseButtonDblClick, inside, Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(pictureWidget, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+        Pump();
+        std::vector<UINT> clicks;
+        for (const Seen& seen : g_seen)
+            if (seen.msg != WM_MOUSEMOVE && seen.msg >= WM_MOUSEFIRST && seen.msg <= WM_MOUSELAST) {
+                clicks.push_back(seen.msg);
+                EXPECT_EQ(seen.hwnd, picture);
+            }
+        EXPECT_EQ(clicks,
+                  (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+        ClipCursor(nullptr);
+        ReleaseCapture();
+        DestroyWindow(picture);
+        DestroyWindow(beside);
+    }
+}
+
 TEST_F(WindowTest, PaintingAndDrawingOutsidePaintReachTheSurface) {
     HWND w = TopLevel(50, 50, 40, 30);
     InvalidateRect(w, nullptr, FALSE);
