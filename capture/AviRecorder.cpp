@@ -143,7 +143,7 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
     return frames;
 }
 
-int CloseAviWriter(WCHAR* thumbnail) {
+int CloseAviWriter(WCHAR* thumbnail, double* seconds) {
     std::unique_ptr<ms::avi::AviWriter> writer;
     std::string path;
     std::vector<BYTE> fitted; // freed outside the lock
@@ -172,6 +172,8 @@ int CloseAviWriter(WCHAR* thumbnail) {
         std::filesystem::remove(path + ".bmp", ec);
         return 0;
     }
+    if (seconds)
+        *seconds = writer->Frames() / kAviFramesPerSecond;
     return 1;
 }
 

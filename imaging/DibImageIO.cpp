@@ -1,6 +1,7 @@
 // The one door for pictures: construction from files and blocks, load and save, and the format
 // dispatch over short-lived codec objects.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,32 +163,34 @@ bool CDibImage::LoadFromFile(const WCHAR* path, DWORD type) {
 
 bool CDibImage::SaveToFile(const WCHAR* path, DWORD type, ms::StaleTemps stale) {
     // Refusals come before the file is opened, so that an existing file keeps its contents.
-    if (!HasCodec(type)) {
-        SetLastError("Encode: Unknown format");
+    // Every failure leaves its reason in the thread's last error too (the system's where it
+    // has one), which a window shows after the path.
+    const auto refuse = [this](const char* why, DWORD error) {
+        SetLastError(why);
+        ::SetLastError(error);
         return false;
-    }
-    if (!m_dib) {
-        SetLastError("null image!!!");
-        return false;
-    }
-    if (type == DIBIMAGE_TYPE_JPG && HasPalette() && !(IsGrayScale() && GetBpp() == 8)) {
-        SetLastError("JPEG can save only RGB or GreyScale images");
-        return false;
-    }
+    };
+    if (!HasCodec(type))
+        return refuse("Encode: Unknown format", ERROR_INVALID_DATA);
+    if (!m_dib)
+        return refuse("null image!!!", ERROR_INVALID_DATA);
+    if (type == DIBIMAGE_TYPE_JPG && HasPalette() && !(IsGrayScale() && GetBpp() == 8))
+        return refuse("JPEG can save only RGB or GreyScale images", ERROR_INVALID_DATA);
     // The picture is written beside the target and renamed over it only when complete: a
     // full disk or a failed encode leaves an existing picture as it was, and nothing may take
     // a partial picture for a saved file.
-    if (!path) {
-        SetLastError("can't open the file for writing");
-        return false;
-    }
+    if (!path)
+        return refuse("can't open the file for writing", ERROR_INVALID_PARAMETER);
     ms::ReplacingFile file(path, stale);
     if (!file.Stream()) {
-        SetLastError("can't open the file for writing");
+        SetLastError("can't open the file for writing"); // the file's own reason stays
         return false;
     }
-    if (!Encode(file.Stream(), type))
+    errno = 0;
+    if (!Encode(file.Stream(), type)) {
+        ms::SetLastErrorOfFailedEncode(file.Stream());
         return false;
+    }
     if (!file.Commit()) {
         SetLastError("write error");
         return false;

@@ -42,10 +42,11 @@ bool CMeasureCanvas::ExportDxf(const CString& path) {
     space.height = m_image ? view.height : m_viewHeight;
     space.unitScale = unitScale;
     space.magnification = m_zoom;
+    std::u16string reason;
     const DxfResult result =
-        ::ExportToDxf(*m_dxf, path, CopyShapes(m_shapes), ShapeSource::Canvas, space);
+        ::ExportToDxf(*m_dxf, path, CopyShapes(m_shapes), ShapeSource::Canvas, space, &reason);
     if (result != DxfResult::Saved)
-        MessageBox(DxfResultText(result), u"Error", MB_OK | MB_ICONERROR);
+        MessageBox(DxfResultText(result, path, reason), u"Error", MB_OK | MB_ICONERROR);
     RestoreToolCursor();
     return result == DxfResult::Saved;
 }

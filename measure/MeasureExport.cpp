@@ -1,5 +1,6 @@
 #include "measure/MeasureExport.h"
 
+#include "kit/FailureTexts.h"
 #include "measure/Geometry.h"
 #include "measure/Units.h"
 #include "media/DxfDrawing.h"
@@ -148,17 +149,34 @@ public:
         committed_ = !ec;
         if (committed_)
             ms::RemoveStaleTemps(ms::NativePath(target_));
+        else
+            reason_ = ms::FromUtf8(ec.message());
         return committed_;
     }
+    // Why Commit failed, in the system's words.
+    const std::u16string& Reason() const { return reason_; }
 
 private:
-    std::u16string target_, temp_;
+    std::u16string target_, temp_, reason_;
     bool committed_ = false;
 };
 
-// Writes the table into `file`; false after showing why it could not.
-bool WriteTable(const std::u16string& file, const std::vector<CMeasureRecord>& records,
-                ShapeSource source, const ExportMessage& show) {
+// What the workbook's writer said on its first line, the operator's file `shownName` and the
+// system's reason (the thread's last error, where a file call failed), each on a line of its own.
+CString WorkbookFailure(const CString& said, const std::u16string& shownName) {
+    std::u16string first = said.IsEmpty() ? u"Could not write the spreadsheet." : said.Str();
+    while (!first.empty() && (first.back() == u'\n' || first.back() == u'\r'))
+        first.pop_back();
+    return CString(ms::ui::FailureText(first, {shownName, ms::LastErrorReason()}));
+}
+
+// Writes the table into `file` (the operator's `shownName`); false after showing why it could
+// not.
+bool WriteTable(const std::u16string& file, const std::u16string& shownName,
+                const std::vector<CMeasureRecord>& records, ShapeSource source,
+                const ExportMessage& show) {
+    // A reason left from before this export is not this export's.
+    ::SetLastError(ERROR_SUCCESS);
     try {
         COdbcSpreadsheet sheet(CString(file), u"ExportData", true);
         sheet.BeginBatch();
@@ -168,13 +186,12 @@ bool WriteTable(const std::u16string& file, const std::vector<CMeasureRecord>& r
             if (SpreadsheetRow(r, source, cells))
                 sheet.AddRow(cells, 0, false);
         if (!sheet.Commit()) {
-            show(sheet.LastError().IsEmpty() ? CString(u"Could not write the spreadsheet.")
-                                             : sheet.LastError());
+            show(WorkbookFailure(sheet.LastError(), shownName));
             return false;
         }
         return true;
     } catch (const CDBException& e) {
-        show(e.m_strError.IsEmpty() ? CString(u"Could not write the spreadsheet.") : e.m_strError);
+        show(WorkbookFailure(e.m_strError, shownName));
         return false;
     }
 }
@@ -195,8 +212,8 @@ bool RenderPicture(const ExportPictureJob& picture, const ExportMessage& show) {
 // The spreadsheet application's part: open the written workbook, select worksheet 1, put the
 // picture at A1, save, close and quit. False (after its message) when the picture did not
 // reach the workbook.
-bool PlacePicture(const std::u16string& file, ShapeSource source, const ExportPictureJob& picture,
-                  const ExportMessage& show) {
+bool PlacePicture(const std::u16string& file, const std::u16string& shownName, ShapeSource source,
+                  const ExportPictureJob& picture, const ExportMessage& show) {
     using namespace ms::excel;
     std::shared_ptr<Application> app = Application::Create();
     if (!app) {
@@ -260,6 +277,7 @@ bool PlacePicture(const std::u16string& file, ShapeSource source, const ExportPi
 
     bool placed = RenderPicture(picture, show);
     if (placed) {
+        ::SetLastError(ERROR_SUCCESS);
         try {
             std::shared_ptr<Worksheet> active = book->GetActiveSheet();
             std::shared_ptr<Pictures> pictures = active->GetPictures();
@@ -269,7 +287,8 @@ bool PlacePicture(const std::u16string& file, ShapeSource source, const ExportPi
             active->GetRange(u"A1", u"A1")->Show();
             book->Save();
         } catch (const ms::AutomationError& e) {
-            show(CString::FromUtf8(e.what()));
+            // The workbook could not be saved again (a full disk): named, with why.
+            show(WorkbookFailure(CString::FromUtf8(e.what()), shownName));
             placed = false;
         }
     }
@@ -580,13 +599,15 @@ bool ExportToSpreadsheet(const CString& path, const std::vector<CMeasureRecord>&
                          ShapeSource source, const ExportPictureJob& picture,
                          const ExportMessage& show) {
     FileBeside file(path.Str());
-    if (!WriteTable(file.Path(), records, source, show))
+    if (!WriteTable(file.Path(), path.Str(), records, source, show))
         return false;
     const std::u16string ext = LowerExtension(path.Str());
-    if ((ext == u"xls" || ext == u"xlsx") && !PlacePicture(file.Path(), source, picture, show))
+    if ((ext == u"xls" || ext == u"xlsx") &&
+        !PlacePicture(file.Path(), path.Str(), source, picture, show))
         return false;
     if (!file.Commit()) {
-        show(u"Could not write " + path + u".");
+        show(
+            CString(ms::ui::FailureText(u"Could not write " + path.Str() + u".", {file.Reason()})));
         return false;
     }
     return true;
@@ -624,7 +645,7 @@ bool ExportToWord(const CString& path, const std::vector<CMeasureRecord>& record
 
 DxfResult ExportToDxf(CDxfDrawing& dxf, const CString& path,
                       const std::vector<CMeasureRecord>& records, ShapeSource source,
-                      const DxfSpace& space) {
+                      const DxfSpace& space, std::u16string* reason) {
     const double factor = space.unitScale * 10.0 / space.magnification;
     if (!(space.magnification > 0.0) || !std::isfinite(factor))
         return DxfResult::BadMagnification;
@@ -651,11 +672,13 @@ DxfResult ExportToDxf(CDxfDrawing& dxf, const CString& path,
             writer.Canvas(r);
     }
     const int saved = dxf.SaveToFile(path.GetString(), 0);
+    if (!saved && reason)
+        *reason = ms::LastErrorReason();
     dxf.Destroy();
     return saved ? DxfResult::Saved : DxfResult::SaveFailed;
 }
 
-CString DxfResultText(DxfResult result) {
+CString DxfResultText(DxfResult result, const CString& path, const std::u16string& reason) {
     switch (result) {
     case DxfResult::Saved:
         return {};
@@ -664,7 +687,7 @@ CString DxfResultText(DxfResult result) {
     case DxfResult::BadMagnification:
         return u"The magnification must be a number above 0.";
     case DxfResult::SaveFailed:
-        return u"Error while saving dxf file!";
+        return CString(ms::ui::FailureText(u"Error while saving dxf file!", {path.Str(), reason}));
     }
     return {};
 }

@@ -99,12 +99,16 @@ enum class DxfResult {
 // The DXF drawing of the records: the line type "Continuous", the layer "Layer1" (the canvas
 // also "Layer2", current for its entities), then lines, circles and polylines per record. A
 // record with fewer points than its kind uses is left out. The drawing is destroyed again.
+// With SaveFailed, `reason` (may be null) gets why the file could not be written, in the
+// system's words ("No space left on device"; empty where the system gave none).
 DxfResult ExportToDxf(CDxfDrawing& dxf, const CString& path,
                       const std::vector<CMeasureRecord>& records, ShapeSource source,
-                      const DxfSpace& space);
+                      const DxfSpace& space, std::u16string* reason = nullptr);
 
-// The texts the programs show for a DXF result (empty for Saved).
-CString DxfResultText(DxfResult result);
+// The texts the programs show for a DXF result (empty for Saved); a file that could not be
+// written is named by its `path`, then the `reason`, each on a line of its own.
+CString DxfResultText(DxfResult result, const CString& path = {},
+                      const std::u16string& reason = {});
 
 // The path with ".dxf" appended when its file name has no extension.
 CString WithDxfExtension(const CString& path);

@@ -2,6 +2,7 @@
 #include "kit/ButtonTips.h"
 #include "kit/WindowTitle.h"
 
+#include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 #include "measure/CalibrationRules.h"
 #include "measure/IniTextFile.h"
@@ -400,13 +401,15 @@ void CPhotoMeasureDlg::OnSaveAs() {
     dialog.m_ofn.lpstrTitle = u"Save Name Format: _[1~600]X";
     if (dialog.DoModal() != IDOK)
         return;
-    WCHAR message[64];
-    if (m_canvas && m_canvas->SaveMarked(dialog.GetPathName())) {
-        GetLangText(u"SaveSuccessfull", message, 64, u"Save successfully!");
-    } else {
-        GetLangText(u"SaveFail", message, 64, u"Save fail");
-    }
-    MessageBox(message, m_title, MB_OK);
+    // A reason left from before this Save is not this Save's.
+    ::SetLastError(ERROR_SUCCESS);
+    // The folder full or read-only: where and why, as a failed still says it.
+    const std::u16string message =
+        m_canvas && m_canvas->SaveMarked(dialog.GetPathName())
+            ? LangString(u"SaveSuccessfull", u"Save successfully!", 64)
+            : ms::ui::FailureText(LangString(u"SaveFail", u"Save fail", 64),
+                                  {dialog.GetPathName().Str(), ms::LastErrorReason()});
+    MessageBox(message.c_str(), m_title, MB_OK);
     if (folder[0])
         ::SetCurrentDirectory(folder);
 }

@@ -1,6 +1,9 @@
 #include "media/DxfDrawing.h"
 
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/WString.h"
+
+#include <cerrno>
 
 namespace {
 template <typename Fn> bool Resolve(HMODULE library, const char* name, Fn& out) {
@@ -126,7 +129,17 @@ DWORD CDxfDrawing::AddPolyline(DXF_VERTEX* vertices, DWORD count, WORD closed) {
 }
 
 int CDxfDrawing::SaveToFile(LPCWSTR path, DWORD reserved) {
-    if (!m_usable)
+    if (!m_usable) {
+        SetLastError(ERROR_INVALID_DATA);
         return 0;
-    return m_drwSaveDataToFile(m_drawing, 0, path, reserved);
+    }
+    errno = 0;
+    if (m_drwSaveDataToFile(m_drawing, 0, path, reserved))
+        return 1;
+    // The library leaves the system's reason in errno where a file call failed.
+    if (errno)
+        ms::SetLastErrorFromErrno(errno);
+    else
+        SetLastError(ERROR_INVALID_DATA);
+    return 0;
 }

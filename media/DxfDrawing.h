@@ -39,7 +39,8 @@ public:
     // The vertices are copied; the caller keeps its array.
     DWORD AddPolyline(DXF_VERTEX* vertices, DWORD count, WORD closed);
 
-    // Non-zero when the library wrote the whole drawing to `path`.
+    // Non-zero when the library wrote the whole drawing to `path`; 0 leaves why in the thread's
+    // last error (ms::LastErrorReason gives the system's reason where there is one).
     int SaveToFile(LPCWSTR path, DWORD reserved);
 
     // What the adds hand to the library (tests look at it).

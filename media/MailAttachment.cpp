@@ -1,5 +1,6 @@
 #include "media/MailAttachment.h"
 
+#include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 
 #include "platform/mfc/AfxWin.h"
@@ -16,6 +17,33 @@ namespace {
 // The framework's prompt for a mail that could not be sent, and its help id.
 constexpr UINT kFailedMapiSend = 61842;
 constexpr const WCHAR* kFailedMapiSendText = u"Failed to send mail message.";
+
+// Why MAPISendMail's `result` sent nothing, for the operator: the attachment `path` that is not
+// there, or why no mail program started.
+std::u16string MailFailureReason(ULONG result, const std::u16string& path) {
+    if (result == MAPI_E_ATTACHMENT_NOT_FOUND)
+        return ms::ui::FailureText(path, {LangString(u"OpenNotFound", u"It does not exist.")});
+    using Kind = ms::MailFailure::Kind;
+    const ms::MailFailure failure = ms::LastMailFailure();
+    switch (failure.kind) {
+    case Kind::NotStarted:
+        return ms::ui::FailureText(
+            LangString(u"MailNoComposer",
+                       u"No mail program could be started: the desktop's mail composer "
+                       u"(xdg-email) is missing or cannot run."),
+            {failure.reason});
+    case Kind::NoMailProgram:
+        return LangString(u"MailNoProgram", u"The desktop has no mail program set up.");
+    case Kind::ComposerFailed:
+        return LangString(u"MailComposerFailed",
+                          u"No mail program started; the desktop's mail composer (xdg-email) "
+                          u"ended with the error code") +
+               u" " + ms::FromUtf8(std::to_string(failure.status)) + u".";
+    case Kind::None:
+        break;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -99,7 +127,8 @@ bool SendMailAttachment(HWND dialog, const std::u16string& path, const std::u16s
         PostMessage(dialog, WM_CLOSE, 0, 0);
         return true;
     }
-    AfxMessageBox(kFailedMapiSendText, MB_OK, kFailedMapiSend);
+    AfxMessageBox(ui::FailureText(kFailedMapiSendText, {MailFailureReason(result, path)}).c_str(),
+                  MB_OK, kFailedMapiSend);
     return false;
 }
 

@@ -81,8 +81,10 @@ void LiveExports::ToDxf() {
         double(g_captureHeight) / ImageScaleForCaptureSize(g_captureWidth, g_captureHeight);
     space.unitScale = UnitScale();
     space.magnification = m_zoom.Rate();
+    const CString file = WithDxfExtension(path);
+    std::u16string reason;
     const DxfResult result =
-        ExportToDxf(m_dxf, WithDxfExtension(path), CopyLiveShapes(), ShapeSource::Live, space);
+        ExportToDxf(m_dxf, file, CopyLiveShapes(), ShapeSource::Live, space, &reason);
     if (result != DxfResult::Saved)
-        m_window.MessageBox(DxfResultText(result), u"Error", MB_OK | MB_ICONSTOP);
+        m_window.MessageBox(DxfResultText(result, file, reason), u"Error", MB_OK | MB_ICONSTOP);
 }

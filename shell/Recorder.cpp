@@ -1,5 +1,6 @@
 #include "shell/Recorder.h"
 
+#include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 #include "kit/ProgramPaths.h"
 #include "shell/StillRoad.h"
@@ -16,6 +17,7 @@
 #include "res/TessaryResource.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,7 +63,7 @@ void Recorder::OnRecord() {
     m_refreshTips();
     // A write or the close that failed (a full disk) is said here, where no lock is held; the
     // recordings that other commands end keep their finished file without a word.
-    ShowFailure(u"RecordWriteFail", u"The video file could not be written.");
+    ShowWriteFailure();
 }
 
 void Recorder::Start() {
@@ -81,7 +83,7 @@ void Recorder::Start() {
     // comes up to a second after the limit's last frame.
     if (!OpenAviWriter(dlg.m_timeLimitOn ? dlg.m_timeLimit : 0)) {
         RestoreFullSize();
-        ShowFailure(u"RecordFileFail", u"The video file could not be created.");
+        ShowCreateFailure();
         return;
     }
     m_pictureWritten = SaveFirstFrame();
@@ -153,20 +155,32 @@ void Recorder::Close() {
     WCHAR thumbnail[MAX_PATH];
     // The strip lists a recording by its first-frame picture, so only one whose picture was
     // written: a path without a file would stand in the list as a video nobody can open.
-    if (CloseAviWriter(thumbnail) && m_pictureWritten)
+    m_keptSeconds = -1;
+    if (CloseAviWriter(thumbnail, &m_keptSeconds) && m_pictureWritten)
         ListVideo(thumbnail);
     m_pictureWritten = false;
 }
 
-void Recorder::ShowFailure(LPCWSTR key, LPCWSTR text) {
+void Recorder::ShowCreateFailure() {
     WCHAR reason[256];
     if (!GetAviWriterError(reason, 256))
         return;
-    WCHAR line[256];
-    GetLangText(key, line, 256, text);
-    CString message;
-    message.Format(u"%s\n%s\n%s", line, g_aviPath, reason);
-    m_window.MessageBox(message.GetString(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+    m_window.MessageBox(
+        ms::ui::FailureText(LangString(u"RecordFileFail", u"The video file could not be created."),
+                            {g_aviPath, reason})
+            .c_str(),
+        nullptr, MB_ICONEXCLAMATION | MB_OK);
+}
+
+void Recorder::ShowWriteFailure() {
+    WCHAR reason[256];
+    if (!GetAviWriterError(reason, 256))
+        return;
+    std::vector<ms::ui::KeptRecording> kept;
+    if (m_keptSeconds >= 0)
+        kept.push_back({g_aviPath, m_keptSeconds});
+    m_window.MessageBox(ms::ui::RecordingWriteFailure(kept, g_aviPath, reason).c_str(), nullptr,
+                        MB_ICONEXCLAMATION | MB_OK);
 }
 
 void Recorder::ListVideo(LPCWSTR thumbnail) {

@@ -50,9 +50,12 @@ private:
     void Start();
     void Close();
     void ListVideo(LPCWSTR thumbnail);
-    // Shows why the AVI writer failed, with the file's path, when it did: `text` (the
-    // language key `key`) over the path and the reason.
-    void ShowFailure(LPCWSTR key, LPCWSTR text);
+    // Shows why the AVI writer could not create the file, with the file's path, when it
+    // could not.
+    void ShowCreateFailure();
+    // Shows why the AVI writer failed during the recording, when it did: with the file it kept
+    // and its length when the file holds frames (the frames written whole play).
+    void ShowWriteFailure();
     // The recording's first-frame picture: the frame now coming (live frames are not kept), or
     // the last copy of the recording's size when none comes within a second. True when the
     // picture was written.
@@ -65,5 +68,6 @@ private:
     std::function<void()> m_refreshTips;
     int m_limit = 0;               // counted seconds; 0 between recordings
     bool m_pictureWritten = false; // the running recording's first-frame picture exists
+    double m_keptSeconds = -1;     // the length of the last closed file; -1: none was kept
     WCHAR m_listedVideo[MAX_PATH]{};
 };

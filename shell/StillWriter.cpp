@@ -65,12 +65,8 @@ bool WriteStillPicture(HBITMAP bitmap, const std::u16string& path, bool jpeg,
     CDibIOFile out(file.Stream());
     errno = 0;
     if (!EncodeStill(rows, jpeg, &out)) {
-        // A write the disk refused says why; an encoder's own failure has no such reason. The
-        // ReplacingFile removes the temporary file.
-        if (std::ferror(file.Stream()))
-            ms::SetLastErrorFromErrno(errno ? errno : EIO);
-        else
-            SetLastError(ERROR_INVALID_DATA);
+        // The ReplacingFile removes the temporary file.
+        ms::SetLastErrorOfFailedEncode(file.Stream());
         return false;
     }
     return file.Commit();

@@ -43,12 +43,8 @@ bool WritePngSnapshot(const std::vector<BYTE>& jpeg, const std::u16string& path,
         return false;
     errno = 0;
     if (!image.Encode(file.Stream(), DIBIMAGE_TYPE_PNG) || std::ftell(file.Stream()) <= 0) {
-        // A write the disk refused says why; an encoder's own failure has no such reason. The
-        // ReplacingFile removes the temporary file.
-        if (std::ferror(file.Stream()))
-            ms::SetLastErrorFromErrno(errno ? errno : EIO);
-        else
-            SetLastError(ERROR_INVALID_DATA);
+        // The ReplacingFile removes the temporary file.
+        ms::SetLastErrorOfFailedEncode(file.Stream());
         return false;
     }
     if (!file.Commit())

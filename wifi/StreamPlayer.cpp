@@ -75,6 +75,10 @@ bool StreamPlayer::Ended() const {
     return libvlc_media_player_get_state(m_player) == libvlc_Ended;
 }
 
+bool StreamPlayer::Failed() const {
+    return libvlc_media_player_get_state(m_player) == libvlc_Error;
+}
+
 void StreamPlayer::PreviousChapter() {
     libvlc_media_player_previous_chapter(m_player);
 }

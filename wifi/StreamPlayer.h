@@ -48,6 +48,8 @@ public:
     long long Time() const;
     // The library reached the end of the media.
     bool Ended() const;
+    // The library gave up on the media (it could not open or read it).
+    bool Failed() const;
     void PreviousChapter();
     void NextChapter();
 

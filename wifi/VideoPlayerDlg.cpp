@@ -1,6 +1,5 @@
 #include "wifi/VideoPlayerDlg.h"
 
-#include "wifi/CaptureName.h"
 #include "wifi/StreamInstance.h"
 #include "wifi/StreamMedia.h"
 #include "wifi/StreamPlayer.h"
@@ -8,9 +7,11 @@
 #include "wifi/WifiMicroscopeDlg.h"
 
 #include "kit/ButtonTips.h"
+#include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
 #include "res/WavenorResource.h"
@@ -43,7 +44,34 @@ constexpr PlayerTip kTips[7] = {
 constexpr int kSeekButtons[] = {IDC_PLAYER_FIRST, IDC_PLAYER_PREVIOUS, IDC_PLAYER_NEXT,
                                 IDC_PLAYER_LAST};
 
+// "The video cannot be played." over the file and why.
+std::u16string NotPlayable(const std::u16string& video, const std::u16string& why) {
+    return ms::ui::FailureText(LangString(u"VideoNotPlayable", u"The video cannot be played."),
+                               {video, why});
+}
+
 } // namespace
+
+std::u16string VideoOpenTrouble(const std::u16string& video) {
+    HANDLE file = CreateFile(video.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return ms::ui::FailureText(
+                LangString(u"VideoNotOpen",
+                           u"The video cannot be opened, please check that the file exists!", 128),
+                {video});
+        return NotPlayable(video, ms::LastErrorReason());
+    }
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    CloseHandle(file);
+    // The library makes a media of an empty file too, and a player that shows nothing.
+    if (low == 0 && high == 0)
+        return NotPlayable(video, LangString(u"VideoEmpty", u"The file is empty."));
+    return {};
+}
 
 BEGIN_MESSAGE_MAP(CVideoPlayerDlg, CDialog)
 ON_BN_CLICKED(IDC_PLAYER_FIRST, OnFirst)
@@ -172,11 +200,8 @@ void CVideoPlayerDlg::OpenAndPlay() {
     m_vlc.reset();
     // The library makes a media of any path and a player that ends at once: a recording that
     // is gone would leave an empty, silent player.
-    if (!IsNonEmptyFile(m_videoPath.GetString())) {
-        WCHAR text[128];
-        GetLangText(u"VideoNotOpen", text, 128,
-                    u"The video cannot be opened, please check that the file exists!");
-        MessageBox(CString(text) + u"\n" + m_videoPath, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    if (const std::u16string trouble = VideoOpenTrouble(m_videoPath.Str()); !trouble.empty()) {
+        MessageBox(trouble.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_vlc = StreamInstance::Create();
@@ -288,12 +313,27 @@ void CVideoPlayerDlg::OnTimer(UINT_PTR id) {
             const long long pos = std::clamp<long long>(time * 1000 / m_length, 0, 1000);
             m_trackbar.SetPos(static_cast<int>(pos));
         }
+        // A file the library could not read as a video ends or fails before any frame came.
+        if (m_player->FrameCount() == 0 && (m_player->Ended() || m_player->Failed())) {
+            SayNotPlayable();
+            return;
+        }
         // An end that comes while the operator holds the knob waits for the drop, which says
         // where to play on.
         if (m_player->Ended() && !m_trackbar.Held())
             OnStop();
     }
     CDialog::OnTimer(id);
+}
+
+void CVideoPlayerDlg::SayNotPlayable() {
+    // Stopped first: the timer must not ask again while the box is open.
+    OnStop();
+    MessageBox(NotPlayable(m_videoPath.Str(),
+                           LangString(u"VideoNotReadable", u"It is not a video the player can "
+                                                           u"read."))
+                   .c_str(),
+               nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CVideoPlayerDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {

@@ -9,6 +9,11 @@
 // States: playing (a player, not paused, position timer running, seek buttons enabled),
 // paused (seek buttons disabled), stopped (no player, timer off, trackbar at 0). The end of the
 // file stops; Play then starts the file again from the beginning.
+//
+// A file that cannot be played is said, with its path and why: one that is not there, cannot be
+// read or is empty before the library is given it (VideoOpenTrouble); one the library cannot
+// read as a video (it ends, or fails, without a frame) when the position timer sees it, so that
+// the decision never holds up the window.
 #pragma once
 
 #include "kit/ButtonTips.h"
@@ -21,9 +26,15 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class StreamInstance;
 class StreamPlayer;
+
+// What keeps the recording `video` from playing that is known before the player tries it, as
+// the message that says so: a file that is not there, one that cannot be read (with the
+// system's reason) or an empty one. Empty when none of them.
+std::u16string VideoOpenTrouble(const std::u16string& video);
 
 class CVideoPlayerDlg : public CDialog {
 public:
@@ -71,6 +82,9 @@ private:
     // Plays on from the trackbar's value (0..1000) of the length.
     void SeekToTrackbar(int value);
     void ReleasePlayer();
+    // Stops the player and says that its file cannot be played: the library ended or failed
+    // without a frame.
+    void SayNotPlayable();
 
     CToggleBitmapButton m_playPause;
     CBitmapButton m_stop, m_first, m_previous, m_next, m_last;

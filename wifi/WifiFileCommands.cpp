@@ -60,15 +60,11 @@ LRESULT CWifiMicroscopeDlg::OnShowPicture(WPARAM, LPARAM) {
 }
 
 LRESULT CWifiMicroscopeDlg::OnShowVideo(WPARAM, LPARAM) {
-    // The item is the recording's companion picture; a recording that is gone is said so
-    // instead of opening a player with nothing to play.
-    const std::u16string video = VideoOfItem(m_selectedPath);
-    if (!IsNonEmptyFile(video.c_str())) {
-        WCHAR text[128];
-        GetLangText(u"VideoNotOpen", text, 128,
-                    u"The video cannot be opened, please check that the file exists!");
-        MessageBox((std::u16string(text) + u"\n" + video).c_str(), u"Wavenor",
-                   MB_OK | MB_ICONEXCLAMATION);
+    // The item is the recording's companion picture; a recording that is gone, unreadable or
+    // empty is said so instead of opening a player with nothing to play.
+    if (const std::u16string trouble = VideoOpenTrouble(VideoOfItem(m_selectedPath));
+        !trouble.empty()) {
+        MessageBox(trouble.c_str(), u"Wavenor", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     CVideoPlayerDlg player;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kit/DesktopOpener.h"
+#include "kit/FailureTexts.h"
 #include "kit/ToggleBitmapButton.h"
 #include "wifi/LiveVideoWnd.h"
 #include "wifi_measure/StillMessages.h"
@@ -226,13 +227,9 @@ public:
     unsigned long long m_recordFirstFrame = 0;
     // The counter runs: the recording got its first frame.
     bool m_recordCounting = false;
-    // A file of the running recording that holds frames, and the time its frames span.
-    struct KeptFile {
-        std::u16string path;
-        double seconds = 0;
-    };
-    // The recording's files that hold frames, in their order; empty while none does.
-    std::vector<KeptFile> m_recordKept;
+    // The recording's files that hold frames, each with the time its frames span, in their
+    // order; empty while none does.
+    std::vector<ms::ui::KeptRecording> m_recordKept;
     // The changes of the frames' size in the running recording that the program did not ask
     // for (FollowRecordingSize).
     int m_recordUnaskedResizes = 0;
@@ -392,11 +389,12 @@ private:
     RecordingFile FinishRecordingFile(bool nextFollows = false);
     // How a recording ended, for what is said at its end.
     enum class RecordingEnd { Stopped, StreamEnded, SizeKeepsChanging };
-    // Says how the recording whose last file is `file` ended, once: a failed write with the
-    // file and why; a recording no file of which got a frame as such (with `why` the stream
-    // ended, when it did); a stream that ended it or a size that kept changing with every file
-    // it kept, each with its length. A recording stopped (Record, its limit) with a frame kept
-    // is not said.
+    // Says how the recording whose last file is `file` ended, once: a failed write with why,
+    // and every file the recording kept with its length (the failed one keeps what was
+    // written whole), or the file when none holds a frame; a recording no file of which got a
+    // frame as such (with `why` the stream ended, when it did); a stream that ended it or a
+    // size that kept changing with every file it kept, each with its length. A recording
+    // stopped (Record, its limit) with a frame kept is not said.
     void SayRecordingEnd(const RecordingFile& file, RecordingEnd end,
                          const std::u16string& why = {});
     // The recording's frames changed size: the file ends there and the recording goes on in a

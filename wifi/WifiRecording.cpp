@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -150,7 +149,7 @@ CWifiMicroscopeDlg::RecordingFile CWifiMicroscopeDlg::FinishRecordingFile(bool n
     file.error = writer->Error();
     if (file.frames > 0) {
         AddRecordingThumbnail();
-        m_recordKept.push_back(KeptFile{m_videoPath, writer->Seconds()});
+        m_recordKept.push_back({m_videoPath, writer->Seconds()});
     } else {
         // The file is gone: so is a companion written for it.
         WCHAR companion[MAX_PATH];
@@ -163,9 +162,11 @@ CWifiMicroscopeDlg::RecordingFile CWifiMicroscopeDlg::FinishRecordingFile(bool n
 void CWifiMicroscopeDlg::SayRecordingEnd(const RecordingFile& file, RecordingEnd end,
                                          const std::u16string& why) {
     if (!file.error.empty()) {
-        // A failed write (a full disk): the file keeps what was written whole.
-        TellRecording(u"RecordWriteFail", u"The video file could not be written.", file.path,
-                      ms::FromUtf8(file.error));
+        // A failed write (a full disk): the file keeps what was written whole, which is a
+        // recording that plays when it holds a frame.
+        MessageBox(ms::ui::RecordingWriteFailure(m_recordKept, file.path, ms::FromUtf8(file.error))
+                       .c_str(),
+                   nullptr, MB_ICONEXCLAMATION | MB_OK);
         return;
     }
     if (m_recordKept.empty()) {
@@ -174,14 +175,8 @@ void CWifiMicroscopeDlg::SayRecordingEnd(const RecordingFile& file, RecordingEnd
                       u"", why);
         return;
     }
-    // Every file the recording kept, each on a line with its length. A path too long for the
-    // box's width is wrapped: the no-break space keeps the length with its unit.
-    std::u16string kept;
-    for (const KeptFile& each : m_recordKept) {
-        WCHAR line[MAX_PATH + 32];
-        swprintf(line, std::size(line), u"%s (%.1f\u00A0s)", each.path.c_str(), each.seconds);
-        kept += (kept.empty() ? u"" : u"\n") + std::u16string(line);
-    }
+    // Every file the recording kept, each on a line with its length.
+    const std::u16string kept = ms::ui::KeptRecordingLines(m_recordKept);
     switch (end) {
     case RecordingEnd::Stopped:
         // Every file of the recording is listed; an empty last one (stopped before its first
@@ -202,13 +197,8 @@ void CWifiMicroscopeDlg::SayRecordingEnd(const RecordingFile& file, RecordingEnd
 
 void CWifiMicroscopeDlg::TellRecording(const WCHAR* key, const WCHAR* text,
                                        const std::u16string& file, const std::u16string& reason) {
-    WCHAR line[256];
-    GetLangText(key, line, 256, text);
-    std::u16string message = line;
-    for (const std::u16string* more : {&file, &reason})
-        if (!more->empty())
-            message += u"\n" + *more;
-    MessageBox(message.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+    MessageBox(ms::ui::FailureText(LangString(key, text), {file, reason}).c_str(), nullptr,
+               MB_ICONEXCLAMATION | MB_OK);
 }
 
 void CWifiMicroscopeDlg::FollowRecordingSize() {

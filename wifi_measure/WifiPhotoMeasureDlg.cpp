@@ -3,6 +3,7 @@
 #include "wifi_measure/StillMessages.h"
 #include "wifi_measure/StillViewSpace.h"
 
+#include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 #include "kit/SkinMenu.h"
 #include "measure/CalibrationRules.h"
@@ -13,6 +14,7 @@
 
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxDlgs.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/dialogs/CommDlg.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/Printing.h"
@@ -435,10 +437,16 @@ void CWifiPhotoMeasureDlg::OnSave() {
                        u"PNG Files(*.PNG)|*.PNG|JPG Files(*.JPG)|*.JPG||", nullptr);
     if (dialog.DoModal() != IDOK || !m_canvas)
         return;
+    // A reason left from before this Save is not this Save's.
+    ::SetLastError(ERROR_SUCCESS);
     if (m_canvas->SaveMarked(dialog.GetPathName())) {
         MessageBox(Lang(u"SaveSuccessfull", u"Save successfully!"), u"", MB_OK);
     } else {
-        MessageBox(Lang(u"SaveFail", u"Save fail"), u"", MB_OK);
+        // The folder full or read-only: where and why, as a failed snapshot says it.
+        MessageBox(ms::ui::FailureText(LangString(u"SaveFail", u"Save fail"),
+                                       {dialog.GetPathName().Str(), ms::LastErrorReason()})
+                       .c_str(),
+                   u"", MB_OK);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win/core/TempFiles.h"
 #include "platform/win/core/WString.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -323,21 +324,33 @@ bool WriteAtomic(const std::string& path, const std::string& bytes) {
     int fd = ms::CreateTempBeside(path, temp, 0644);
     if (fd < 0)
         return false;
+    // The first failed call's errno is the reason the caller reads; cleaning up keeps it.
+    int failure = 0;
+    const auto failed = [&failure] {
+        if (!failure)
+            failure = errno ? errno : EIO;
+        return false;
+    };
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            failed();
             break;
+        }
         done += size_t(n);
     }
-    bool ok = done == bytes.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && fchmodat(AT_FDCWD, temp.c_str(), 0644, 0) == 0;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0) {
+    bool ok = done == bytes.size() && (fsync(fd) == 0 || failed());
+    ok = (close(fd) == 0 || failed()) && ok;
+    ok = ok && (fchmodat(AT_FDCWD, temp.c_str(), 0644, 0) == 0 || failed());
+    if (ok && (rename(temp.c_str(), path.c_str()) == 0 || failed())) {
         ms::RemoveStaleTemps(path);
         return true;
     }
     unlink(temp.c_str());
+    errno = failure;
     return false;
 }
 
@@ -489,6 +502,7 @@ DXF_EXPORT BOOL drwSaveDataToFile(HDXF drawing, DWORD, LPCWSTR path, DWORD) {
     {
         std::lock_guard lock(g_lock);
         Drawing* d = Find(drawing);
+        errno = 0;
         if (!d || !path || !*path)
             return FALSE;
         bytes = Serialise(*d);

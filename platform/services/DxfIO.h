@@ -126,7 +126,9 @@ using PFN_drwChangeEntity = BOOL (*)(HDXF drawing, DWORD block, const DXF_ENTITY
                                      const void* data);
 // Fills the header of the entity named by header->handle (the data is not returned).
 using PFN_drwFindEntity = DWORD (*)(HDXF drawing, DWORD block, DXF_ENTITYHEADER* header);
-// Writes the drawing to `path` (UTF-16). TRUE when the whole file was written.
+// Writes the drawing to `path` (UTF-16). TRUE when the whole file was written; FALSE leaves
+// errno at the system's reason where a file call failed (a full disk, a read-only folder), else
+// at 0.
 using PFN_drwSaveDataToFile = BOOL (*)(HDXF drawing, DWORD reserved, LPCWSTR path, DWORD progress);
 using PFN_drwLoadDataFromFile = BOOL (*)(HDXF drawing, DWORD block, DWORD reserved, LPCWSTR path);
 }

@@ -8,6 +8,8 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <string>
+
 using LHANDLE = ULONG_PTR;
 using FLAGS = ULONG;
 
@@ -63,3 +65,22 @@ using lpMapiMessage = MapiMessage*;
 // Session, window, flags and reserved are accepted and not used: the composer always shows.
 ULONG MAPISendMail(LHANDLE session, ULONG_PTR uiParam, lpMapiMessage message, FLAGS flags,
                    ULONG reserved);
+
+namespace ms {
+
+// Why the calling thread's last MAPISendMail gave MAPI_E_FAILURE, where the composer was the
+// cause (Simple MAPI tells no more than the code; the operator is told why).
+struct MailFailure {
+    enum class Kind {
+        None,           // not the composer's doing (no message given)
+        NotStarted,     // xdg-email could not be started: missing or not runnable
+        NoMailProgram,  // xdg-email found no mail program on the desktop (its exit status 3)
+        ComposerFailed, // xdg-email ended with another error (`status`)
+    };
+    Kind kind = Kind::None;
+    int status = 0;
+    std::u16string reason; // NotStarted: the system's reason, where it gave one
+};
+MailFailure LastMailFailure();
+
+} // namespace ms

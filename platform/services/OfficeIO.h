@@ -40,6 +40,7 @@ std::optional<std::string> ReadZipEntry(const std::string& path, const std::stri
                                         size_t maxBytes = 64u << 20); // Zip.h's bound
 std::vector<std::string> ListZip(const std::string& path);
 std::optional<xlsx::Workbook> ReadWorkbook(const std::string& path, std::u16string& error);
+// False leaves errno at the system's reason where a file call failed (a full disk), else at 0.
 bool WriteWorkbook(const xlsx::Workbook& book, const std::string& path, std::u16string& error);
 
 } // namespace ms::office

@@ -23,7 +23,8 @@ struct Launch {
     std::u16string directory;
 };
 const std::vector<Launch>& Launches();
-// The next start fails as if the program could not be run.
+// The next start fails as if the program could not be run (RunProgram's: as a program that is
+// not there, ERROR_FILE_NOT_FOUND).
 void FailNextLaunch();
 // Programs are started on the headless platform too, for a test whose program is a stand-in of
 // its own (StartProgram and a desktop opener's watched start; waiting starts stay scripted).

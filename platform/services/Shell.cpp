@@ -225,8 +225,11 @@ int RunProgram(const std::vector<std::u16string>& argv, std::chrono::millisecond
     if (argv.empty() || argv[0].empty())
         return kProgramNotStarted;
     const ScriptedStart scripted = RecordStart(argv, {}, StartKind::Waited);
-    if (scripted.fails)
+    if (scripted.fails) {
+        // As a program that is not there.
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return kProgramNotStarted;
+    }
     if (scripted.standsIn)
         return scripted.status;
     return SpawnAndWait(argv, wait);
@@ -234,9 +237,9 @@ int RunProgram(const std::vector<std::u16string>& argv, std::chrono::millisecond
 
 namespace {
 
-// Starts argv[0] (searched in PATH, or in the tests' folder) with the rest as arguments; -1 when
-// it cannot be run (glibc reports a program it cannot execute here, not as the child's exit
-// status).
+// Starts argv[0] (searched in PATH, or in the tests' folder) with the rest as arguments; -1 with
+// errno at the reason when it cannot be run (glibc reports a program it cannot execute here, not
+// as the child's exit status).
 pid_t Spawn(const std::vector<std::u16string>& argv) {
     std::vector<std::string> args;
     for (const auto& a : argv)
@@ -251,8 +254,11 @@ pid_t Spawn(const std::vector<std::u16string>& argv) {
                                  ? ToUtf8(folder) + "/" + args[0]
                                  : args[0];
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, file.c_str(), nullptr, nullptr, pointers.data(), environ) != 0)
+    if (const int error =
+            ::posix_spawnp(&pid, file.c_str(), nullptr, nullptr, pointers.data(), environ)) {
+        errno = error;
         return -1;
+    }
     return pid;
 }
 
@@ -302,8 +308,10 @@ int SpawnAndWait(const std::vector<std::u16string>& argv, std::chrono::milliseco
     if (argv.empty() || argv[0].empty())
         return kProgramNotStarted;
     const pid_t pid = Spawn(argv);
-    if (pid < 0)
+    if (pid < 0) {
+        SetLastErrorFromErrno(errno);
         return kProgramNotStarted;
+    }
     // The reaper outlives a wait that ends first: a helper that goes on running (a mail
     // program in the foreground) is reaped whenever it ends, never left as a zombie.
     auto ended = std::make_shared<std::promise<int>>();

@@ -4,6 +4,8 @@
 #include "platform/services/OfficeIO.h"
 #include "platform/win/core/Files.h"
 
+#include <cerrno>
+
 namespace ms::xlsx {
 
 std::optional<Workbook> Read(const std::u16string& path, std::u16string& error) {
@@ -19,9 +21,18 @@ bool Write(const Workbook& book, const std::u16string& path, std::u16string& err
     const office::Entries* library = office::Library();
     if (!library) {
         error = u"The workbook cannot be written. " + office::Missing();
+        SetLastError(ERROR_INVALID_DATA);
         return false;
     }
-    return library->writeWorkbook(book, NativePath(path), error);
+    errno = 0;
+    if (library->writeWorkbook(book, NativePath(path), error))
+        return true;
+    // The library leaves the system's reason in errno where a file call failed.
+    if (errno)
+        SetLastErrorFromErrno(errno);
+    else
+        SetLastError(ERROR_INVALID_DATA);
+    return false;
 }
 
 } // namespace ms::xlsx

@@ -47,8 +47,10 @@ struct Workbook {
 // The workbook at `path`, or nothing with the reason in `error`.
 std::optional<Workbook> Read(const std::u16string& path, std::u16string& error);
 // Writes the workbook to a temporary file beside `path` and renames it over `path` when
-// complete, so a failure leaves the old file as it was. False with the reason in `error`; a
-// cell longer than kMaxCellLength is refused, the reason naming its row and sheet.
+// complete, so a failure leaves the old file as it was. False with what failed in `error` and
+// the system's reason, where a file call failed (a full disk, a read-only folder), in the
+// thread's last error (ms::LastErrorReason; else ERROR_INVALID_DATA, no reason); a cell longer
+// than kMaxCellLength is refused, the reason naming its row and sheet.
 bool Write(const Workbook& book, const std::u16string& path, std::u16string& error);
 
 } // namespace ms::xlsx

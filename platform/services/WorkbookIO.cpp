@@ -9,6 +9,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -477,14 +478,17 @@ std::string OneCellAnchors(std::string xml) {
     return xml;
 }
 
-// Rewrites the pictures' anchors of the package at `file` in place; false when it could not.
+// Rewrites the pictures' anchors of the package at `file` in place; false when it could not,
+// with errno at the system's reason where a file call failed, else at 0.
 bool AnchorPicturesAtOneCell(const std::string& file) {
     std::vector<ZipEntry> entries;
     bool changed = false;
     for (const std::string& name : ListZip(file)) {
         auto bytes = ReadZipEntry(file, name);
-        if (!bytes)
+        if (!bytes) {
+            errno = 0;
             return false;
+        }
         const bool drawing = name.rfind("xl/drawings/drawing", 0) == 0 && name.size() > 4 &&
                              name.compare(name.size() - 4, 4, ".xml") == 0;
         if (drawing) {
@@ -497,13 +501,22 @@ bool AnchorPicturesAtOneCell(const std::string& file) {
     if (!changed)
         return true;
     auto package = office::BuildZip(entries);
-    if (!package)
+    if (!package) {
+        errno = 0;
         return false;
+    }
+    errno = 0;
     FILE* out = std::fopen(file.c_str(), "wb");
     if (!out)
         return false;
     const bool written = std::fwrite(package->data(), 1, package->size(), out) == package->size();
-    return std::fclose(out) == 0 && written;
+    const int failure = written ? 0 : (errno ? errno : EIO);
+    if (std::fclose(out) != 0 || !written) {
+        if (failure)
+            errno = failure;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -526,7 +539,8 @@ bool WriteWorkbook(const Workbook& book, const std::string& target, std::u16stri
     std::string temp;
     int fd = CreateTempBeside(target, temp, 0644);
     if (fd < 0) {
-        error = u"The workbook cannot be written: " + FromUtf8(std::strerror(errno));
+        // errno says why.
+        error = u"The workbook cannot be written.";
         return false;
     }
     fchmod(fd, 0644);
@@ -534,6 +548,14 @@ bool WriteWorkbook(const Workbook& book, const std::string& target, std::u16stri
     auto fail = [&](std::u16string why) {
         unlink(temp.c_str());
         error = std::move(why);
+        errno = 0;
+        return false;
+    };
+    // A file call that failed with `err`: the caller reads the system's reason in errno.
+    auto failedFile = [&](int err) {
+        unlink(temp.c_str());
+        error = u"The workbook cannot be written.";
+        errno = err;
         return false;
     };
 
@@ -569,13 +591,27 @@ bool WriteWorkbook(const Workbook& book, const std::string& target, std::u16stri
             }
         }
     }
-    lxw_error closed = workbook_close(wb);
-    if (closed != LXW_NO_ERROR)
+    errno = 0;
+    const lxw_error closed = workbook_close(wb);
+    if (closed != LXW_NO_ERROR) {
+        // A file or its packing that failed (a full disk) leaves the system's reason in errno,
+        // which says more than the writer's own code ("Zip generic error ZIP_ERRNO").
+        const int err = errno;
+        const bool fileCall =
+            closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
+            closed == LXW_ERROR_READING_TMPFILE || closed == LXW_ERROR_ZIP_FILE_OPERATION ||
+            closed == LXW_ERROR_ZIP_FILE_ADD || closed == LXW_ERROR_ZIP_CLOSE;
+        if (fileCall && err)
+            return failedFile(err);
         return fail(u"The workbook cannot be written: " + FromUtf8(lxw_strerror(closed)));
-    if (!AnchorPicturesAtOneCell(temp))
+    }
+    if (!AnchorPicturesAtOneCell(temp)) {
+        if (errno)
+            return failedFile(errno);
         return fail(u"The workbook cannot be written.");
+    }
     if (std::rename(temp.c_str(), target.c_str()) != 0)
-        return fail(u"The workbook cannot be written: " + FromUtf8(std::strerror(errno)));
+        return failedFile(errno);
     RemoveStaleTemps(target);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "tests/media/WordReadBack.h"
 #include "tests/support/DxfCheck.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UnwritablePlaces.h"
 
 #include <QFile>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
@@ -593,6 +595,45 @@ TEST_F(ExportTest, DxfIsRefusedWithoutALibraryOrAMagnification) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(DxfResultText(DxfResult::NoDrawing), u"Fatal error on creating CDxfDrawing!");
     EXPECT_EQ(DxfResultText(DxfResult::SaveFailed), u"Error while saving dxf file!");
+}
+
+// A spreadsheet or drawing that cannot be written names the operator's file and the system's
+// reason after what failed: a folder that is read-only or missing, and a disk that fills while
+// the file is written (a file-size limit gives the same failed write). Nothing is left behind.
+TEST_F(ExportTest, AnExportThatCannotBeWrittenNamesTheFileAndWhy) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the writers
+        return;
+    const std::vector<CMeasureRecord> records{Record(1, Points(2), {u"L:9.000mm"})};
+    const auto places = mstest::UnwritablePlaces(dir.path().toStdString());
+    for (const mstest::UnwritablePlace& place : places) {
+        SCOPED_TRACE(place.name);
+        const std::u16string reason = ms::FromUtf8(std::strerror(place.error));
+
+        shown.clear();
+        const std::u16string sheet = ms::FromUtf8((place.folder / "m.xls").string());
+        mstest::WriteInto(place, [&] {
+            EXPECT_FALSE(ExportToSpreadsheet(CString(sheet), records, ShapeSource::Live, Picture(),
+                                             Messages()));
+        });
+        EXPECT_EQ(shown, std::vector<std::u16string>{u"The workbook cannot be written.\n" + sheet +
+                                                     u"\n" + reason});
+
+        const std::u16string drawing = ms::FromUtf8((place.folder / "m.dxf").string());
+        CDxfDrawing dxf;
+        std::u16string why;
+        DxfResult result = DxfResult::Saved;
+        mstest::WriteInto(place, [&] {
+            result =
+                ExportToDxf(dxf, CString(drawing), records, ShapeSource::Live, LiveSpace(), &why);
+        });
+        EXPECT_EQ(result, DxfResult::SaveFailed);
+        EXPECT_EQ(why, reason);
+        EXPECT_EQ(DxfResultText(result, CString(drawing), why),
+                  u"Error while saving dxf file!\n" + drawing + u"\n" + reason);
+        if (std::filesystem::exists(place.folder))
+            EXPECT_TRUE(std::filesystem::is_empty(place.folder));
+    }
+    mstest::MakeWritable(places);
 }
 
 TEST(DxfName, ANameWithoutExtensionGetsDxf) {

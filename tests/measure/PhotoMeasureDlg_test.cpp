@@ -15,6 +15,7 @@
 #include "platform/win/dialogs/DialogSeams.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/MousePaths.h"
+#include "tests/support/UnwritablePlaces.h"
 
 #include <filesystem>
 #include <fstream>
@@ -529,6 +530,26 @@ TEST_F(PhotoMeasureTest, TextMagnifierAndPenButtonsSetTheirToolsWhateverTheDialo
     Press(w.m_hWnd, IDC_PHOTO_SELECT);
     EXPECT_EQ(w.Canvas()->m_tool, TOOL_SELECT);
     EXPECT_EQ(w.Canvas()->m_toolMode, TOOL_MODE_IDLE);
+}
+
+// A Save As that cannot write its file says where and why after "Save fail", as a failed still
+// does: a folder that is read-only or missing, a disk that fills. The picture stays unsaved.
+TEST_F(PhotoMeasureTest, ASaveAsThatCannotWriteSaysWhereAndWhy) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the writer
+        return;
+    CPhotoMeasureDlg& w = Open(Picture("save.bmp", 640, 480));
+    ASSERT_NE(w.Canvas(), nullptr);
+    AddShape(w, u"mark");
+    const auto places = mstest::UnwritablePlaces(program_ / "places");
+    mstest::ExpectSaveSaysWhereAndWhy(places, "out_200X.bmp", u"Save fail",
+                                      [&](const std::u16string& path) {
+                                          ms::test::ResetSeams();
+                                          ms::test::AnswerFileDialog(path);
+                                          Press(w.m_hWnd, IDC_PHOTO_SAVE_AS);
+                                          EXPECT_FALSE(w.Canvas()->Saved());
+                                          return MessageBoxes();
+                                      });
+    mstest::MakeWritable(places);
 }
 
 TEST_F(PhotoMeasureTest, SaveAsWritesThePictureWithItsShapesAndThenMaximiseAsksNothing) {

@@ -164,19 +164,34 @@ TEST(MailAttachmentDir, GoesWithItsCopiesWhenTheProgramEnds) {
             << entry.path();
 }
 
-TEST_F(SendMailTest, WithoutTheMailProgramTheFailureShowsAndNoCompletion) {
+// Without a mail program the failure shows with why, and no completion: xdg-email missing (the
+// system's reason), xdg-email that finds no mail program ("no method available") and one that
+// ends with another error.
+TEST_F(SendMailTest, WithoutTheMailProgramTheFailureShowsWhyAndNoCompletion) {
     WriteBmp(dir_ / "a.bmp");
-    // xdg-email missing, and xdg-email that finds no mail program ("no method available").
-    for (bool started : {false, true}) {
-        SCOPED_TRACE(started ? "xdg-email failed" : "xdg-email missing");
+    struct Case {
+        const char* name;
+        int exit; // xdg-email's exit status; -1: it cannot be started
+        const char16_t* why;
+    };
+    for (const Case& c :
+         {Case{"xdg-email missing", -1,
+               u"No mail program could be started: the desktop's mail composer (xdg-email) is "
+               u"missing or cannot run.\nNo such file or directory"},
+          Case{"no mail program", 3, u"The desktop has no mail program set up."},
+          Case{"xdg-email failed", 4,
+               u"No mail program started; the desktop's mail composer (xdg-email) ended with "
+               u"the error code 4."}}) {
+        SCOPED_TRACE(c.name);
         ms::test::ResetSeams();
-        if (started)
-            ms::test::ExitNextLaunch(3);
-        else
+        if (c.exit < 0)
             ms::test::FailNextLaunch();
+        else
+            ms::test::ExitNextLaunch(c.exit);
         Mail(dir_ / "a.bmp");
         ASSERT_EQ(ms::test::Launches().size(), 1u);
-        EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Failed to send mail message."});
+        EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{u"Failed to send mail message.\n" +
+                                                              std::u16string(c.why)});
         EXPECT_TRUE(StripClosedItself()); // no "Starting the mail program" after a failure
     }
 }

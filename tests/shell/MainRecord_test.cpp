@@ -24,6 +24,7 @@
 #include "tests/support/FrameCopy.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/wifi/Ffprobe.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -364,32 +365,59 @@ TEST_F(MainRecordAt30Test, TwoSecondsOfAFastCameraAreTwoSecondsOfVideo) {
     EXPECT_EQ(Read(avi).frames, 30);
 }
 
-// The disk fills after three frames: the next tick stops the recording as the record button
-// would, the operator reads why with the file's path, and the three frames are a listed file
-// that plays.
-TEST_F(MainRecordTest, AFullDiskStopsTheRecordingAndSaysWhy) {
-    const long long frameChunk = 8 + 640 * 3 * 480;
-    ms::avi::AviWriter::SetTestDiskSpace(224 + 3 * frameChunk + 8 + 16 * 3);
-    AnswerRecorderOk(0, CopyAFrame);
-    dlg_->Recording().OnRecord();
-    ASSERT_EQ(g_recording.load(), 1);
-    PushFrames(5);
-    EXPECT_EQ(g_recording.load(), 1); // the streaming thread only finishes the file
-    dlg_->Recording().OnTimerTick();
+// The disk fills during a recording: the next tick stops it as the record button would. What
+// the file holds is said as kept, with its length as ffprobe reads it, and is listed; a file
+// left without a frame is said as not written and is gone with its picture. Each says why.
+TEST_F(MainRecordTest, AFullDiskStopsTheRecordingAndSaysWhatWasKept) {
+    const long long header = 224, frameChunk = 8 + 640 * 3 * 480;
+    struct Case {
+        const char* name;
+        long long room;
+        int frames; // what the file holds, as its length says it
+    };
+    for (const Case& c : {
+             Case{"three frames and their index", header + 3 * frameChunk + 8 + 16 * 3, 3},
+             // The index takes the room of the frame written last.
+             Case{"three frames without their index", header + 3 * frameChunk + 8, 2},
+             Case{"no frame", header + frameChunk / 2, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        OpenWindow<CMicroscopeDlg>(); // nothing listed yet
+        ms::test::ResetSeams();
+        const fs::path avi = videoDir_ / "20260307090501.avi";
+        fs::remove(avi);
+        fs::remove(avi.string() + ".bmp");
+        ms::avi::AviWriter::SetTestDiskSpace(c.room);
+        AnswerRecorderOk(0, CopyAFrame);
+        dlg_->Recording().OnRecord();
+        ASSERT_EQ(g_recording.load(), 1);
+        PushFrames(5);
+        EXPECT_EQ(g_recording.load(), 1); // the streaming thread only finishes the file
+        dlg_->Recording().OnTimerTick();
+        ms::avi::AviWriter::SetTestDiskSpace(-1);
 
-    EXPECT_EQ(g_recording.load(), 0);
-    EXPECT_EQ(IsAviWriterOpen(), 0);
-    EXPECT_FALSE(RecordTimerRan());
-    EXPECT_EQ(Pressed(1006), 0);
-    EXPECT_EQ(Pressed(1014), 1);
-    EXPECT_EQ(Width(), 1600);
-    const fs::path avi = videoDir_ / "20260307090501.avi";
-    const std::u16string message = LastMessage();
-    EXPECT_NE(message.find(u"could not be written"), std::u16string::npos) << ms::ToUtf8(message);
-    EXPECT_NE(message.find(ms::FromUtf8(avi.string())), std::u16string::npos);
-    EXPECT_NE(message.find(u"No space left on device"), std::u16string::npos);
-    EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), avi.string() + ".bmp");
-    EXPECT_EQ(Read(avi).frames, 3);
+        EXPECT_EQ(g_recording.load(), 0);
+        EXPECT_EQ(IsAviWriterOpen(), 0);
+        EXPECT_FALSE(RecordTimerRan());
+        EXPECT_EQ(Pressed(1006), 0);
+        EXPECT_EQ(Pressed(1014), 1);
+        EXPECT_EQ(Width(), 1600);
+        const std::u16string path = ms::FromUtf8(avi.string());
+        if (c.frames == 0) {
+            EXPECT_EQ(LastMessage(), u"The video file could not be written.\n" + path +
+                                         u"\nNo space left on device");
+            EXPECT_FALSE(fs::exists(avi));
+            EXPECT_FALSE(fs::exists(avi.string() + ".bmp"));
+            continue;
+        }
+        const ms::test::Probe p = ms::test::ProbeFile(avi);
+        EXPECT_EQ(p.frames, c.frames) << p.text;
+        WCHAR length[16];
+        swprintf(length, 16, u"%.1f", p.duration);
+        EXPECT_EQ(LastMessage(), u"Writing the video file failed; the recording was kept:\n" +
+                                     path + u" (" + length + u"\u00A0s)\nNo space left on device");
+        EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), avi.string() + ".bmp");
+    }
 }
 
 // Without room for even the file's header no recording starts, no file is left, nothing is

@@ -6,6 +6,7 @@
 #include "tests/wifi/TestCameraProcess.h"
 
 #include "wifi/CaptureName.h"
+#include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamPlayer.h"
 #include "wifi/VideoPlayerDlg.h"
 #include "wifi/WifiGlobals.h"
@@ -24,17 +25,21 @@
 #include "res/WavenorResource.h"
 
 #include "tests/support/MailStrip.h"
+#include "tests/support/MjpegFrame.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,17 +375,82 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(WifiFileCommandsTest, AVideoThatIsGoneIsSaidSoInsteadOfAnEmptyPlayer) {
+// A recording that cannot be played is said with its path and why instead of a black player: one
+// that is gone (its companion picture stayed) or empty before the player opens, and one of bytes
+// that are no video once the library has given up on it, the player then stopped. A recording
+// of one frame shows its frame and says nothing.
+TEST_F(WifiFileCommandsTest, AVideoThatCannotBePlayedIsSaidWithItsPathAndWhy) {
     Open();
-    const fs::path item = program_ / "Favorite" / "Video" / "20260101000000.mp4.png";
-    std::ofstream(item) << "x"; // the companion picture stayed, the recording did not
-    dlg_->selected = item.string();
-    Command(ID_FILE_OPEN); // a video item: handed to the player by a posted message
-    ms::test::Pump();
-    ASSERT_EQ(MessageBoxes().size(), 1u);
-    EXPECT_NE(MessageBoxes()[0].find(u"check that the file exists"), std::u16string::npos);
-    for (const auto& s : ms::test::ShownLog())
-        EXPECT_NE(s.templateId, static_cast<UINT>(IDD_VIDEO_PLAYER));
+    const fs::path folder = program_ / "Favorite" / "Video";
+    fs::create_directories(folder);
+    const auto noise = [](const fs::path& video) {
+        std::mt19937 bytes(85);
+        std::ofstream out(video, std::ios::binary);
+        for (int i = 0; i < 64 * 1024; ++i)
+            out.put(static_cast<char>(bytes() & 0xFF));
+    };
+    const auto oneFrame = [](const fs::path& video) {
+        wifi::Mp4FragmentWriter writer;
+        ASSERT_TRUE(writer.Open(video.string())) << writer.Error();
+        const std::vector<unsigned char> jpeg = ms_test::EncodeMjpegFrame(
+            160, 120, 90, [](unsigned, unsigned char* rgb) { std::fill_n(rgb, 160 * 3, 200); });
+        const auto start = wifi::Mp4FragmentWriter::Clock::now();
+        ASSERT_TRUE(writer.Write(jpeg.data(), jpeg.size(), 160, 120, start));
+        ASSERT_EQ(writer.Close(start + 100ms), 1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make; // the recording beside its companion
+        bool playerOpens;
+        const char16_t* said; // the box's first line, before the path; null: no box
+        const char16_t* why;  // the box's line after the path
+    };
+    for (const Case& c : {
+             Case{"gone", [](const fs::path&) {}, false,
+                  u"The video cannot be opened, please check that the file exists!", nullptr},
+             Case{"empty", [](const fs::path& v) { std::ofstream(v, std::ios::binary); }, false,
+                  u"The video cannot be played.", u"The file is empty."},
+             Case{"noise", noise, true, u"The video cannot be played.",
+                  u"It is not a video the player can read."},
+             Case{"one frame", oneFrame, true, nullptr, nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        ms::test::ResetSeams();
+        const fs::path video = folder / (std::string(c.name) + ".mp4");
+        c.make(video);
+        const fs::path item = video.string() + ".png";
+        std::ofstream(item) << "x";
+        dlg_->selected = item.string();
+        bool opened = false;
+        ms::test::AnswerDialog(IDD_VIDEO_PLAYER, [&](HWND h) {
+            opened = true;
+            auto* player = dynamic_cast<CVideoPlayerDlg*>(CWnd::FromHandlePermanent(h));
+            ASSERT_NE(player, nullptr);
+            // Told once the library has decided; the position timer decides on its tick.
+            EXPECT_TRUE(PumpUntil(
+                [&] {
+                    return !MessageBoxes().empty() ||
+                           (player->Player() && player->Player()->FrameCount() > 0);
+                },
+                60s));
+            if (c.said) {
+                EXPECT_FALSE(player->Started());
+                EXPECT_FALSE(ms::test::TimerAlive(h, TIMER_VLC_POSITION));
+            }
+            SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        Command(ID_FILE_OPEN); // a video item: handed to the player by a posted message
+        ms::test::Pump();
+        EXPECT_EQ(opened, c.playerOpens);
+        if (!c.said) {
+            EXPECT_TRUE(MessageBoxes().empty());
+            continue;
+        }
+        std::u16string expected = std::u16string(c.said) + u"\n" + ms::FromUtf8(video.string());
+        if (c.why)
+            expected += u"\n" + std::u16string(c.why);
+        EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{expected});
+    }
 }
 
 // ---- The Photo Measure dialog ----

@@ -219,8 +219,9 @@ TEST_F(WifiLiveViewTest, ACameraThatStopsSendingIsSaidAndGivesNoSnapshot) {
 
 // Captures that cannot be written are said with their path and leave no file: a snapshot into
 // a folder that takes none and one whose disk fills (each with the system's reason), a
-// recording whose file cannot be created, a recording that got no frame, and a recording whose
-// disk fills (ended, said, and what it holds plays).
+// recording whose file cannot be created, and a recording whose disk fills before its first
+// frame; a recording whose disk fills later is ended and said as kept, with its length, and
+// what it holds plays.
 TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
     TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
     ASSERT_TRUE(camera.Ready());
@@ -268,31 +269,56 @@ TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
             shown.text.rfind(u"The video file could not be created.\n" + video + u"\n", 0) == 0;
     EXPECT_EQ(created, 1);
 
-    // The disk fills while recording (a file-size limit gives the same failed write).
-    fs::remove(Videos());
-    fs::create_directories(Videos());
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const auto previous = signal(SIGXFSZ, SIG_IGN);
-    Record(0);
-    ASSERT_EQ(g_isRecording, 1);
-    rlimit small = before;
-    small.rlim_cur = 150000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool ended = PumpUntil([&] { return g_isRecording == 0; }, 90s);
-    setrlimit(RLIMIT_FSIZE, &before);
-    signal(SIGXFSZ, previous);
-    ASSERT_TRUE(ended);
-    int written = 0;
-    for (const auto& shown : ms::test::ShownLog())
-        written +=
-            shown.kind == ms::test::Shown::MessageBox &&
-            shown.text.rfind(u"The video file could not be written.\n" + video + u"\n", 0) == 0;
-    EXPECT_EQ(written, 1);
-    ASSERT_EQ(dlg_->videos.size(), 1u);
-    const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(video));
-    EXPECT_GT(p.frames, 5) << p.text;
-    EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times));
+    // The disk fills while recording (a file-size limit gives the same failed write): what the
+    // file holds is said as kept, with the length ffprobe reads, and is listed; a file left
+    // without a frame is said as not written, and is gone.
+    struct Case {
+        rlim_t room;
+        bool kept;
+    };
+    for (const Case& c : {Case{150000, true}, Case{2000, false}}) {
+        SCOPED_TRACE(c.room);
+        fs::remove_all(Videos());
+        fs::create_directories(Videos());
+        const size_t boxes = ms::test::ShownLog().size();
+        dlg_->videos.clear();
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        Record(0);
+        ASSERT_EQ(g_isRecording, 1);
+        rlimit small = before;
+        small.rlim_cur = c.room;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool ended = PumpUntil([&] { return g_isRecording == 0; }, 90s);
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, previous);
+        ASSERT_TRUE(ended);
+        std::vector<std::u16string> said;
+        for (size_t i = boxes; i < ms::test::ShownLog().size(); ++i)
+            if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
+                said.push_back(ms::test::ShownLog()[i].text);
+        const std::u16string reason = ms::FromUtf8(std::strerror(EFBIG));
+        ASSERT_EQ(fs::exists(ms::ToUtf8(video)), c.kept);
+        if (!c.kept) {
+            EXPECT_EQ(said, std::vector<std::u16string>{u"The video file could not be written.\n" +
+                                                        video + u"\n" + reason});
+            EXPECT_TRUE(dlg_->videos.empty());
+            EXPECT_TRUE(FilesIn(Videos()).empty());
+            continue;
+        }
+        ASSERT_EQ(dlg_->videos.size(), 1u);
+        const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(video));
+        EXPECT_GT(p.frames, 5) << p.text;
+        EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times));
+        // "<video> (<seconds> s)": the length of what plays, to the tenth (a frame's time).
+        const std::u16string kept = u"Writing the video file failed; the recording was kept:\n";
+        ASSERT_EQ(said.size(), 1u);
+        ASSERT_EQ(said[0].rfind(kept + video + u" (", 0), 0u) << ms::ToUtf8(said[0]);
+        const std::u16string rest = said[0].substr(kept.size() + video.size() + 2);
+        ASSERT_EQ(rest.substr(rest.find(u"\u00A0")), u"\u00A0s)\n" + reason);
+        EXPECT_NEAR(std::stod(ms::ToUtf8(rest.substr(0, rest.find(u"\u00A0")))), p.duration, 0.11);
+    }
 }
 
 TEST_F(WifiLiveViewTest, TheCameraEndedMidStreamCanBeRestartedWithPreview) {

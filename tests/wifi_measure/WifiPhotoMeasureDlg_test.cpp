@@ -9,6 +9,7 @@
 
 #include "tests/measure/TypedCalibrationLengths.h"
 #include "tests/support/MousePaths.h"
+#include "tests/support/UnwritablePlaces.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
 #include "imaging/DibImage.h"
@@ -626,6 +627,24 @@ TEST_F(PhotoMeasureDlgTest, AShapeWaitingForItsClickKeepsTheToolBarsPressesOffTh
         MeasureStore::Lock lock(CanvasItemStore());
         EXPECT_EQ(lock.Shapes().GetSize(), 2);
     });
+// A Save that cannot write its file says where and why after "Save fail", as a failed snapshot
+// does: a folder that is read-only or missing, a disk that fills. The picture stays unsaved.
+TEST_F(PhotoMeasureDlgTest, ASaveThatCannotWriteSaysWhereAndWhy) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the writer
+        return;
+    const auto places = mstest::UnwritablePlaces(program_ / "places");
+    Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+        ASSERT_NE(d.Canvas(), nullptr);
+        mstest::ExpectSaveSaysWhereAndWhy(places, "out.png", u"Save fail",
+                                          [&](const std::u16string& path) {
+                                              ms::test::ResetSeams();
+                                              ms::test::AnswerFileDialog(path);
+                                              Press(d.m_hWnd, IDC_WPM_SAVE);
+                                              EXPECT_FALSE(d.Canvas()->Saved());
+                                              return MessageBoxes();
+                                          });
+    });
+    mstest::MakeWritable(places);
 }
 
 TEST_F(PhotoMeasureDlgTest, TheTextButtonAddsAnAnnotationThatAClickSets) {

@@ -286,6 +286,13 @@ bool ms::ReplacingFile::Commit() {
     return false;
 }
 
+void ms::SetLastErrorOfFailedEncode(std::FILE* stream) {
+    if (stream && std::ferror(stream))
+        SetLastErrorFromErrno(errno ? errno : EIO);
+    else
+        SetLastError(ERROR_INVALID_DATA);
+}
+
 bool ms::WriteFileAtomic(std::u16string_view path, std::string_view bytes) {
     ReplacingFile file(path);
     if (!file.Stream())

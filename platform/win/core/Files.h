@@ -138,6 +138,11 @@ private:
     StaleTemps stale_;
 };
 
+// After an encoder that wrote into `stream` failed, errno having been 0 when it began: the last
+// error is the system's reason where a write into the stream failed (a full disk), else
+// ERROR_INVALID_DATA, the encoder's own failure, which has no reason of the system's.
+void SetLastErrorOfFailedEncode(std::FILE* stream);
+
 // Writes `bytes` through a ReplacingFile. False (and the old file untouched) on any failure;
 // GetLastError tells why.
 bool WriteFileAtomic(std::u16string_view path, std::string_view bytes);

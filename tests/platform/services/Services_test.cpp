@@ -5,6 +5,7 @@
 #include "platform/services/ServiceSeams.h"
 #include "platform/services/Shell.h"
 #include "platform/services/Sound.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 
@@ -13,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -241,21 +244,34 @@ TEST_F(ServicesTest, WinExecSplitsCommandLinesWithoutAShell) {
     EXPECT_EQ(WinExec("tool", SW_SHOW), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
 }
 
-// The wait behind the mail composer: a helper's exit status within the wait, and a helper
-// that goes on running past it.
+// The wait behind the mail composer: a helper's exit status within the wait, one that could
+// not be started with the system's reason, and a helper that goes on running past it.
 TEST_F(ServicesTest, SpawnAndWaitReportsHowTheProgramEnded) {
     using namespace std::chrono_literals;
+    const QString notRunnable = tmp_.filePath(QStringLiteral("not-runnable"));
+    QFile script(notRunnable);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const struct {
         std::vector<std::u16string> argv;
         int status;
+        int error = 0; // why it could not be started
     } cases[] = {
         {{u"true"}, 0},
         {{u"sh", u"-c", u"exit 3"}, 3},
         {{u"sh", u"-c", u"kill -TERM $$"}, 128 + SIGTERM},
-        {{u"no-such-program-of-this-system"}, ms::kProgramNotStarted},
+        {{u"no-such-program-of-this-system"}, ms::kProgramNotStarted, ENOENT},
+        {{U(notRunnable)}, ms::kProgramNotStarted, EACCES},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SetLastError(ERROR_SUCCESS);
         EXPECT_EQ(ms::SpawnAndWait(c.argv, 60s), c.status) << ms::ToUtf8(c.argv.back());
+        EXPECT_EQ(ms::LastErrorReason(),
+                  c.error ? ms::FromUtf8(std::strerror(c.error)) : std::u16string())
+            << ms::ToUtf8(c.argv.back());
+    }
 
     // Blocked on a pipe nobody writes yet: still running when the wait ends, then let go.
     const QString fifo = tmp_.filePath(QStringLiteral("go"));
