@@ -627,6 +627,8 @@ TEST_F(PhotoMeasureDlgTest, AShapeWaitingForItsClickKeepsTheToolBarsPressesOffTh
         MeasureStore::Lock lock(CanvasItemStore());
         EXPECT_EQ(lock.Shapes().GetSize(), 2);
     });
+}
+
 // A Save that cannot write its file says where and why after "Save fail", as a failed snapshot
 // does: a folder that is read-only or missing, a disk that fills. The picture stays unsaved.
 TEST_F(PhotoMeasureDlgTest, ASaveThatCannotWriteSaysWhereAndWhy) {
