@@ -701,6 +701,26 @@ HRESULT CCaptureWnd::SetResolution(int width, int height, SizeChoice choice) {
     return result;
 }
 
+CCaptureWnd::SizeMark CCaptureWnd::MarkSize() const {
+    return {m_recordingFormat, g_captureWidth, g_captureHeight};
+}
+
+void CCaptureWnd::PutBackSize(const SizeMark& mark) {
+    m_recordingFormat = mark.recording;
+    g_captureWidth = mark.width;
+    g_captureHeight = mark.height;
+    if (!m_streamConfig)
+        return; // no size was set on the device either
+    // The configuration applies the size chosen at the mark: the recording's then held, else
+    // the operator's.
+    const int wasRunning = m_running;
+    Stop();
+    TearDownGraph();
+    ConfigureFormat();
+    if (wasRunning)
+        Run();
+}
+
 const VIDEOINFOHEADER* CCaptureWnd::ChosenFormat() const {
     if (m_recordingFormat)
         return &*m_recordingFormat;
