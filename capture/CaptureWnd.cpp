@@ -557,13 +557,17 @@ void CCaptureWnd::ReleaseGraph() {
 
 int CCaptureWnd::SetSnapshotEnabled(int on) {
     g_snapEnable = on;
+    Reconfigure();
+    return 0;
+}
+
+void CCaptureWnd::Reconfigure() {
     const int wasRunning = m_running;
     Stop();
     TearDownGraph();
     ConfigureFormat();
     if (wasRunning)
         Run();
-    return 0;
 }
 
 void CCaptureWnd::HandleGraphEvent() {
@@ -709,16 +713,10 @@ void CCaptureWnd::PutBackSize(const SizeMark& mark) {
     m_recordingFormat = mark.recording;
     g_captureWidth = mark.width;
     g_captureHeight = mark.height;
-    if (!m_streamConfig)
-        return; // no size was set on the device either
     // The configuration applies the size chosen at the mark: the recording's then held, else
-    // the operator's.
-    const int wasRunning = m_running;
-    Stop();
-    TearDownGraph();
-    ConfigureFormat();
-    if (wasRunning)
-        Run();
+    // the operator's. Without a stream configuration no size was set on the device either.
+    if (m_streamConfig)
+        Reconfigure();
 }
 
 const VIDEOINFOHEADER* CCaptureWnd::ChosenFormat() const {

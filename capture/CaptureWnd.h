@@ -186,6 +186,8 @@ private:
                        std::shared_ptr<ISampleGrabber>& grabber, const WCHAR* name,
                        ISampleGrabberCB* callback, bool frameGrabber);
     void ParkVideoWindow(const std::shared_ptr<IVideoWindow>& window);
+    // Stops, tears down and configures the graph anew, and runs it again when it ran.
+    void Reconfigure();
     void ReleaseVideoWindows();
     void RemoveDownstream(const std::shared_ptr<IBaseFilter>& filter);
     void SetDeviceIdText(const CaptureDeviceInfo& entry);

@@ -22,6 +22,7 @@
 
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,19 @@ protected:
         SendMessage(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         SendMessage(canvas, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
+    // A line of 300 pixels drawn with the line tool and its label placed: the first labels of
+    // the shapes the canvas then holds.
+    std::vector<std::u16string> DrawLine(CWifiPhotoMeasureDlg& d) {
+        const HWND c = d.Canvas()->m_hWnd;
+        Click(c, 100, 100);
+        Click(c, 400, 100);
+        Click(c, 420, 120);
+        MeasureStore::Lock lock(CanvasItemStore());
+        std::vector<std::u16string> labels;
+        for (int i = 0; i < lock.Shapes().GetSize(); ++i)
+            labels.push_back(lock.Shapes()[i]->m_labels[0].GetString());
+        return labels;
+    }
 
     fs::path ini_;
     double calibrationZoom_ = 0.0;
@@ -110,13 +124,7 @@ TEST_F(PhotoMeasureDlgTest, TheStoredCalibrationOfTheMagnificationMeasuresTheLin
         EXPECT_EQ(ms::test::ShownMenus().back().items.size(), 12u); // nine tools, three separators
         EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_TOOL_NAME), u"Line");
         EXPECT_DOUBLE_EQ(g_zoomScale, 50.0);
-        const HWND c = d.Canvas()->m_hWnd;
-        Click(c, 100, 100);
-        Click(c, 400, 100);
-        Click(c, 420, 120);
-        MeasureStore::Lock lock(CanvasItemStore());
-        ASSERT_EQ(lock.Shapes().GetSize(), 1);
-        EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), u"L:3.830mm");
+        EXPECT_EQ(DrawLine(d), std::vector<std::u16string>{u"L:3.830mm"});
     });
     // Closing the dialog discards its measurements.
     MeasureStore::Lock lock(CanvasItemStore());
@@ -193,13 +201,7 @@ TEST_F(PhotoMeasureDlgTest, ACalibrationLeftUnfinishedEndsWithItsWindow) {
             ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
             Press(d.m_hWnd, IDC_WPM_MEASURE);
             EXPECT_DOUBLE_EQ(g_zoomScale, 50.0);
-            const HWND c = d.Canvas()->m_hWnd;
-            Click(c, 100, 100);
-            Click(c, 400, 100);
-            Click(c, 420, 120);
-            MeasureStore::Lock lock(CanvasItemStore());
-            ASSERT_EQ(lock.Shapes().GetSize(), 1);
-            EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), u"L:3.830mm");
+            EXPECT_EQ(DrawLine(d), std::vector<std::u16string>{u"L:3.830mm"});
         });
         for (const auto& shown : ms::test::ShownLog())
             EXPECT_NE(shown.templateId, static_cast<UINT>(IDD_WIFI_CALIBRATION));
