@@ -557,13 +557,17 @@ void CCaptureWnd::ReleaseGraph() {
 
 int CCaptureWnd::SetSnapshotEnabled(int on) {
     g_snapEnable = on;
+    Reconfigure();
+    return 0;
+}
+
+void CCaptureWnd::Reconfigure() {
     const int wasRunning = m_running;
     Stop();
     TearDownGraph();
     ConfigureFormat();
     if (wasRunning)
         Run();
-    return 0;
 }
 
 void CCaptureWnd::HandleGraphEvent() {
@@ -699,6 +703,20 @@ HRESULT CCaptureWnd::SetResolution(int width, int height, SizeChoice choice) {
     if (wasRunning)
         Run();
     return result;
+}
+
+CCaptureWnd::SizeMark CCaptureWnd::MarkSize() const {
+    return {m_recordingFormat, g_captureWidth, g_captureHeight};
+}
+
+void CCaptureWnd::PutBackSize(const SizeMark& mark) {
+    m_recordingFormat = mark.recording;
+    g_captureWidth = mark.width;
+    g_captureHeight = mark.height;
+    // The configuration applies the size chosen at the mark: the recording's then held, else
+    // the operator's. Without a stream configuration no size was set on the device either.
+    if (m_streamConfig)
+        Reconfigure();
 }
 
 const VIDEOINFOHEADER* CCaptureWnd::ChosenFormat() const {

@@ -100,6 +100,17 @@ public:
     const VIDEOINFOHEADER& CurrentFormat() const { return m_format; }
     // Whether the size a recording set still holds: no operator's size was set since.
     bool HoldsRecordingSize() const { return m_recordingFormat.has_value(); }
+    // The size in use as it stands: taken before a size is set for a while (the Recorder
+    // Setting's 640x480) and handed to PutBackSize when that while ends.
+    struct SizeMark {
+        std::optional<VIDEOINFOHEADER> recording; // the recording's size then held, if any
+        int width, height;                        // g_captureWidth and g_captureHeight then
+    };
+    SizeMark MarkSize() const;
+    // Returns to the size in use when `mark` was taken. Nothing is stored: the operator's
+    // size, in this process and in "CapConfig.dat", is what it was, and decides again unless
+    // a recording's size was held then. The graph runs again when it ran.
+    void PutBackSize(const SizeMark& mark);
     // "CapConfig.dat" in the program folder.
     static std::u16string FormatConfigPath();
 
@@ -175,6 +186,8 @@ private:
                        std::shared_ptr<ISampleGrabber>& grabber, const WCHAR* name,
                        ISampleGrabberCB* callback, bool frameGrabber);
     void ParkVideoWindow(const std::shared_ptr<IVideoWindow>& window);
+    // Stops, tears down and configures the graph anew, and runs it again when it ran.
+    void Reconfigure();
     void ReleaseVideoWindows();
     void RemoveDownstream(const std::shared_ptr<IBaseFilter>& filter);
     void SetDeviceIdText(const CaptureDeviceInfo& entry);

@@ -9,13 +9,26 @@ int g_recordCompress = 0;
 
 BEGIN_MESSAGE_MAP(CRecorderSettingDlg, CDialog)
 ON_BN_CLICKED(IDC_RS_TIME_LIMIT_ON, OnTimeLimitCheck)
-ON_BN_CLICKED(IDC_RS_COMPRESS, OnCompress)
 ON_CBN_SELCHANGE(IDC_RS_RESOLUTION, OnResolutionChange)
 ON_BN_CLICKED(IDC_RS_HIDDEN, OnHiddenButton)
 END_MESSAGE_MAP()
 
 CRecorderSettingDlg::CRecorderSettingDlg(CCaptureWnd& capture, CWnd* parent)
     : CDialog(IDD_RECORDER_SETTING, parent), m_capture(capture) {}
+
+INT_PTR CRecorderSettingDlg::DoModal() {
+    m_sizeFound = m_capture.MarkSize();
+    m_compress = g_recordCompress;
+    const INT_PTR result = CDialog::DoModal();
+    // Cancel, Esc and every close of the window end it with IDCANCEL, a dialog ended for it
+    // (its owner going) with another result: all but OK put the size back, only OK changes
+    // Compress.
+    if (result == IDOK)
+        g_recordCompress = m_compress;
+    else
+        m_capture.PutBackSize(m_sizeFound);
+    return result;
+}
 
 void CRecorderSettingDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -24,6 +37,7 @@ void CRecorderSettingDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_RS_TIME_LIMIT, m_timeLimit);
     DDV_MinMaxInt(dx, m_timeLimit, 1, 99999);
     DDX_Check(dx, IDC_RS_TIME_LIMIT_ON, m_timeLimitOn);
+    DDX_Check(dx, IDC_RS_COMPRESS, m_compress);
 }
 
 BOOL CRecorderSettingDlg::OnInitDialog() {
@@ -38,7 +52,6 @@ BOOL CRecorderSettingDlg::OnInitDialog() {
         {u"Cancel", u"Cancel", IDCANCEL},
     };
     SetDialogTexts(m_hWnd, texts);
-    CheckDlgButton(IDC_RS_COMPRESS, g_recordCompress == 1 ? BST_CHECKED : BST_UNCHECKED);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_RS_TIME_LIMIT), m_timeLimitOn ? TRUE : FALSE);
 
     for (int id : {IDOK, IDCANCEL, IDC_RS_HIDDEN})
@@ -66,20 +79,8 @@ void CRecorderSettingDlg::OnTimeLimitCheck() {
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_RS_TIME_LIMIT), m_timeLimitOn ? TRUE : FALSE);
 }
 
-void CRecorderSettingDlg::OnCompress() {
-    g_recordCompress = IsDlgButtonChecked(IDC_RS_COMPRESS) == BST_CHECKED ? 1 : 0;
-}
-
 void CRecorderSettingDlg::OnResolutionChange() {
     const int index = static_cast<int>(SendDlgItemMessage(IDC_RS_RESOLUTION, CB_GETCURSEL, 0, 0));
     const CaptureSize& size = CaptureSizeOf(g_has1600x1200, index == 0 || index == 1 ? index : 2);
     ApplySize(size.width, size.height);
-}
-
-void CRecorderSettingDlg::OnCancel() {
-    if (g_has1600x1200 == 1)
-        m_capture.SetResolution(1600, 1200);
-    else
-        m_capture.SetResolution(1280, 1024);
-    CDialog::OnCancel();
 }

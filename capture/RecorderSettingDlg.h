@@ -1,7 +1,8 @@
 // The dialog shown before a recording starts. While it is open the capture runs at 640x480,
-// the size recordings are made at; Cancel returns the capture to the family's largest size,
-// OK leaves it at 640x480 and hands the time limit to the record command (m_timeLimitOn and
-// m_timeLimit). It also holds the switch that makes the AVI writer compress.
+// the size recordings are made at; OK leaves it at 640x480, takes the Compress box and hands
+// the time limit to the record command (m_timeLimitOn and m_timeLimit). Every other way out
+// (Cancel, Esc, the close box, Alt+F4, the window manager's close) leaves things as the dialog
+// found them: the capture size in use before it opened and the Compress switch.
 #pragma once
 
 #include "capture/CaptureWnd.h"
@@ -20,17 +21,18 @@ public:
     int m_frameRate = 20; // validated and kept; recordings are written at their own rate
     int m_timeLimit = 10; // seconds
     int m_timeLimitOn = 1;
+    int m_compress = 0; // the box, read into g_recordCompress by OK
 
+    // Runs the dialog; whatever way it ends but OK puts the capture size back (SizeFound).
+    INT_PTR DoModal() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    // Returns the capture to the family's largest size, then ends the dialog. The close box
-    // also ends here, so the dialog can be left when the change to 640x480 failed and left
-    // OK and Cancel disabled.
-    void OnCancel() override;
+    // The capture size in use when the dialog opened, for the record command to return to
+    // when no recording follows OK (the file could not be created).
+    const CCaptureWnd::SizeMark& SizeFound() const { return m_sizeFound; }
 
 protected:
     afx_msg void OnTimeLimitCheck();
-    afx_msg void OnCompress();
     afx_msg void OnResolutionChange();
     afx_msg void OnHiddenButton() {}
     DECLARE_MESSAGE_MAP()
@@ -40,4 +42,5 @@ private:
     void ApplySize(int width, int height);
 
     CCaptureWnd& m_capture;
+    CCaptureWnd::SizeMark m_sizeFound{};
 };

@@ -142,7 +142,8 @@ void CAviPlayerDlg::RefreshToolTips() {
 
 BOOL CAviPlayerDlg::PreTranslateMessage(MSG* msg) {
     ms::ui::TrackButtonTips(m_toolTip, m_tips, 8, *msg);
-    // The player closes only through its close button.
+    // Esc and Enter, which the dialog manager takes as Cancel and OK, do not close the player:
+    // its close button and the window's close do.
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN))
         return TRUE;
     return CDialog::PreTranslateMessage(msg);
@@ -257,8 +258,7 @@ void CAviPlayerDlg::OnLast() {
 }
 
 void CAviPlayerDlg::OnCloseButton() {
-    if (m_mainWindow)
-        ::SetTimer(m_mainWindow, kRestartCaptureTimer, 100, nullptr);
+    // The way the window manager's close goes too.
     PostMessage(WM_CLOSE);
 }
 

@@ -1,22 +1,21 @@
 // CAviPlayerDlg: Tessary's modal video player. A caption-less skinned dialog that plays one
 // recording through a CPlaybackGraph inside its video static, with first, back 2 s, stop,
 // play, forward 2 s, last and close buttons and a position slider (0..1000) that follows the
-// position and seeks when dragged. The caller stops the live capture, builds the dialog on its
-// stack without parent, sets m_filePath and the main window (SetMainWindow) and runs it
-// modally; the close button asks the main window to restart the capture.
+// position and seeks when dragged. The caller builds the dialog on its stack without parent,
+// sets m_filePath and runs it modally. It closes by its close button, Alt+F4 and the window
+// manager's close, never by Esc or Enter; each ends DoModal alike, so a caller that stopped
+// the live capture for it starts it again after DoModal, whichever way the player went.
 #pragma once
 
-#include "media/PlaybackGraph.h"
-#include "kit/ToggleBitmapButton.h"
 #include "kit/ButtonTips.h"
+#include "kit/ToggleBitmapButton.h"
+#include "media/PlaybackGraph.h"
 
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
 
 #include <memory>
 
-// The main window's timer whose expiry restarts the capture; the player arms it on close.
-inline constexpr UINT_PTR kRestartCaptureTimer = 1001;
 inline constexpr UINT_PTR TIMER_PLAYER_POSITION = 100;
 // The window class of the video area in the player's template.
 inline constexpr LPCWSTR kPlayerVideoClass = u"TessaryPlayerVideo";
@@ -25,8 +24,6 @@ class CAviPlayerDlg : public CDialog {
 public:
     CAviPlayerDlg();
     ~CAviPlayerDlg() override;
-
-    void SetMainWindow(HWND mainWindow) { m_mainWindow = mainWindow; }
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -76,6 +73,5 @@ private:
     CToggleBitmapButton m_play, m_stop, m_pause, m_first, m_back, m_forward, m_last, m_close;
     ms::ui::ButtonTipEntry m_tips[8];
     HWND m_toolTip = nullptr;
-    HWND m_mainWindow = nullptr;
     WCHAR m_title[30]{};
 };

@@ -18,8 +18,14 @@ LRESULT CMicroscopeDlg::OnPlayVideo(WPARAM, LPARAM) {
     const std::u16string video = m_strip.SelectedVideo();
     if (video.empty())
         return 0;
+    // The camera rests while the player runs; a running recording ends first, its file
+    // closed and listed, as before any stop of the graph.
+    EndRecording();
     StopCapture();
     RunVideoPlayer(video.c_str());
+    // However the player was left (its close button, Alt+F4, the window manager's close), the
+    // camera starts again; after a shut-down that began meanwhile it does not.
+    ReconnectDevice();
     return 0;
 }
 
@@ -29,10 +35,9 @@ void CMicroscopeDlg::OpenPhotoMeasureWindow(LPCWSTR picturePath) {
     CPhotoMeasureDlg::Open(CString(picturePath), this, m_hWnd);
 }
 
-// The player runs modally; its close button asks for the capture to be started again.
+// The player runs modally; OnPlayVideo stops and starts the camera around it.
 void CMicroscopeDlg::RunVideoPlayer(LPCWSTR videoPath) {
     CAviPlayerDlg player;
     ms::CopyBounded(player.m_filePath, MAX_PATH, videoPath);
-    player.SetMainWindow(m_hWnd);
     player.DoModal();
 }

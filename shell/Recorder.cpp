@@ -24,7 +24,7 @@ namespace {
 // A second of video at the writer's 15 frames per second.
 constexpr int kFramesPerCountedSecond = 15;
 
-// Returns the capture to the family's largest size, as after every recording that kept the
+// Returns the capture to the family's largest size: the end of a recording that kept the
 // recording's size to its end.
 void RestoreFullSize() {
     if (g_has1600x1200 == 1)
@@ -68,7 +68,7 @@ void Recorder::OnRecord() {
 
 void Recorder::Start() {
     // Its initialisation switches the capture to 640x480, the size recordings are made at;
-    // its Cancel returns to the full size.
+    // every way out but OK returns to the size in use before.
     CRecorderSettingDlg dlg;
     if (dlg.DoModal() != IDOK)
         return;
@@ -82,7 +82,7 @@ void Recorder::Start() {
     // writer keeps the video to the limit itself: the timer's tick that stops the recording
     // comes up to a second after the limit's last frame.
     if (!OpenAviWriter(dlg.m_timeLimitOn ? dlg.m_timeLimit : 0)) {
-        RestoreFullSize();
+        g_captureWnd.PutBackSize(dlg.SizeFound());
         ShowCreateFailure();
         return;
     }

@@ -35,7 +35,8 @@ struct CanvasPicture;
 // g_calibratedZoom holds the result.
 #define WM_APP_CANVAS_CALIBRATED (WM_APP + 7)
 
-// 1 from the dialog's Calibration button until the canvas has finished the calibration line.
+// 1 from the dialog's Calibration button until the canvas has finished the calibration line
+// or the dialog is gone.
 extern int g_canvasCalibrating;
 // How the next canvas shows its picture: 1 fitted, 2 actual size. Kept between dialogs.
 extern int g_canvasViewMode;

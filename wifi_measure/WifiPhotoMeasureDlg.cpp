@@ -604,6 +604,10 @@ void CWifiPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
 void CWifiPhotoMeasureDlg::OnDestroy() {
     CDialog::OnDestroy();
     DestroyCanvas();
+    // A calibration the window began ends with it, whichever way it closed: left on, the next
+    // window would measure under the magnification instead of the stored calibration, and
+    // its first line would ask for a calibration.
+    g_canvasCalibrating = 0;
     if (m_hToolTip && ::IsWindow(m_hToolTip))
         ::DestroyWindow(m_hToolTip);
     m_hToolTip = nullptr;

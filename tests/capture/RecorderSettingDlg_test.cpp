@@ -1,6 +1,7 @@
 // The Recorder Setting dialog over the synthetic camera: the capture size while it is open and
 // after OK or Cancel, what it hands to the record command, the Compress switch, validation,
-// and leaving it when the change to 640x480 failed.
+// and leaving it when the change to 640x480 failed. (The main window's tests leave it every
+// other way.)
 #include "capture/RecorderSettingDlg.h"
 
 #include "tests/support/TestEnvironment.h"
@@ -69,17 +70,27 @@ protected:
     CCaptureWnd capture_;
 };
 
-TEST_F(RecorderSettingTest, OpenRunsAt640x480AndCancelReturnsToTheLargestSize) {
+// Cancel returns to the size in use before: the operator's, which also stays the stored one,
+// or a recording's that still held (a recording ended by Preview).
+TEST_F(RecorderSettingTest, OpenRunsAt640x480AndCancelReturnsToTheSizeInUse) {
     const struct {
         std::vector<SIZE> sizes;
-        int largestWidth;
+        SIZE inUse;
+        SizeChoice choice;
         LRESULT selected;
     } cases[] = {
-        {ms::capture::LargeSizeFamily(), 1600, 0},
-        {ms::capture::SmallSizeFamily(), 1280, 1},
+        {ms::capture::LargeSizeFamily(), {1280, 960}, SizeChoice::Operator, 0},
+        {ms::capture::LargeSizeFamily(), {1600, 1200}, SizeChoice::Operator, 0},
+        {ms::capture::SmallSizeFamily(), {320, 240}, SizeChoice::Operator, 1},
+        {ms::capture::LargeSizeFamily(), {1280, 960}, SizeChoice::Recording, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.inUse.cx << (c.choice == SizeChoice::Recording ? " recording" : ""));
         Start(c.sizes);
+        const SIZE largest = c.sizes.back();
+        ASSERT_EQ(capture_.SetResolution(largest.cx, largest.cy), 0); // stored
+        ASSERT_EQ(capture_.SetResolution(c.inUse.cx, c.inUse.cy, c.choice), 0);
         CRecorderSettingDlg dlg(capture_);
         ms::test::AnswerDialog(IDD_RECORDER_SETTING, [&](HWND d) {
             EXPECT_EQ(Width(), 640);
@@ -93,9 +104,16 @@ TEST_F(RecorderSettingTest, OpenRunsAt640x480AndCancelReturnsToTheLargestSize) {
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_FALSE(ms::test::ShownLog().back().leftOpen);
-        EXPECT_EQ(Width(), c.largestWidth);
-        EXPECT_EQ(g_captureWidth, c.largestWidth);
+        EXPECT_EQ(Width(), c.inUse.cx);
+        EXPECT_EQ(capture_.CurrentFormat().bmiHeader.biHeight, c.inUse.cy);
+        EXPECT_EQ(g_captureWidth, c.inUse.cx);
+        EXPECT_EQ(g_captureHeight, c.inUse.cy);
         EXPECT_EQ(capture_.IsRunning(), 1);
+        EXPECT_EQ(capture_.HoldsRecordingSize(), c.choice == SizeChoice::Recording);
+        CCaptureWnd next;
+        EXPECT_EQ(next.LoadFormatConfig(), 1);
+        EXPECT_EQ(next.CurrentFormat().bmiHeader.biWidth,
+                  c.choice == SizeChoice::Operator ? c.inUse.cx : largest.cx);
         capture_.ReleaseGraph();
     }
 }
@@ -155,29 +173,38 @@ TEST_F(RecorderSettingTest, TimeLimitOutOfRangeKeepsTheDialogOpen) {
     }
 }
 
-TEST_F(RecorderSettingTest, CompressFollowsTheBoxAndTheNextOpeningShowsIt) {
+// The box shows the switch at every opening; only OK changes it, whatever was clicked.
+TEST_F(RecorderSettingTest, CompressChangesByOkOnlyAndTheNextOpeningShowsIt) {
     Start(ms::capture::LargeSizeFamily());
-    for (bool tickTwice : {false, true}) {
+    const struct {
+        int before;
+        std::vector<bool> clicks; // the box ticked (true) or unticked, in order
+        int button;
+        int after;
+    } cases[] = {
+        {0, {true}, IDOK, 1},      {1, {false}, IDOK, 0},       {0, {true}, IDCANCEL, 0},
+        {1, {false}, IDCANCEL, 1}, {0, {true, false}, IDOK, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.before << " by " << c.button);
+        g_recordCompress = c.before;
         CRecorderSettingDlg dlg(capture_);
         ms::test::AnswerDialog(IDD_RECORDER_SETTING, [&](HWND d) {
-            EXPECT_EQ(IsDlgButtonChecked(d, IDC_RS_COMPRESS), BST_UNCHECKED);
-            SetCheck(d, IDC_RS_COMPRESS, true);
-            EXPECT_EQ(g_recordCompress, 1);
-            if (tickTwice)
-                SetCheck(d, IDC_RS_COMPRESS, false);
+            EXPECT_EQ(IsDlgButtonChecked(d, IDC_RS_COMPRESS),
+                      c.before ? BST_CHECKED : BST_UNCHECKED);
+            for (bool tick : c.clicks)
+                SetCheck(d, IDC_RS_COMPRESS, tick);
+            Press(d, c.button);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.button);
+        EXPECT_EQ(g_recordCompress, c.after);
+        CRecorderSettingDlg again(capture_);
+        ms::test::AnswerDialog(IDD_RECORDER_SETTING, [&](HWND d) {
+            EXPECT_EQ(IsDlgButtonChecked(d, IDC_RS_COMPRESS),
+                      c.after ? BST_CHECKED : BST_UNCHECKED);
             Press(d, IDCANCEL);
         });
-        dlg.DoModal();
-        if (!tickTwice) {
-            CRecorderSettingDlg again(capture_);
-            ms::test::AnswerDialog(IDD_RECORDER_SETTING, [&](HWND d) {
-                EXPECT_EQ(IsDlgButtonChecked(d, IDC_RS_COMPRESS), BST_CHECKED);
-                SetCheck(d, IDC_RS_COMPRESS, false);
-                Press(d, IDCANCEL);
-            });
-            again.DoModal();
-        }
-        EXPECT_EQ(g_recordCompress, 0);
+        again.DoModal();
     }
 }
 

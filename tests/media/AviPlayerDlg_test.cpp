@@ -1,8 +1,8 @@
 // The video player over a 40-second recording: the buttons and the slider seek where the
-// operator expects, the end of the file leaves it paused at the start, only its close button
-// closes it, and closing asks the main window to restart the capture.
-#include "media/AviPlayerDlg.h"
+// operator expects, the end of the file leaves it paused at the start, and Esc and Enter leave
+// it open while its close button closes it.
 #include "kit/LangText.h"
+#include "media/AviPlayerDlg.h"
 
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
@@ -14,20 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
-#include <vector>
 
 namespace {
-
-std::vector<UINT_PTR> g_mainTimers;
-
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_TIMER) {
-        g_mainTimers.push_back(wp);
-        KillTimer(hwnd, wp);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wp, lp);
-}
 
 class AviPlayerTest : public ::testing::Test {
 protected:
@@ -35,31 +23,16 @@ protected:
         ms::EnsureApplication();
         ms::test::ResetSeams();
         g_langFilePath[0] = 0;
-        static bool registered = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = MainProc;
-            wc.lpszClassName = u"PlayerMainWindow";
-            return RegisterClass(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        g_mainTimers.clear();
-        main_ = CreateWindowEx(0, u"PlayerMainWindow", u"main", WS_POPUP, 0, 0, 64, 48, nullptr,
-                               nullptr, nullptr, nullptr);
-        ASSERT_TRUE(main_);
         path_ = dir_.filePath("rec.avi").toStdString();
         WriteRecording(path_);
     }
-    void TearDown() override {
-        DestroyWindow(main_);
-        ms::test::ResetSeams();
-    }
+    void TearDown() override { ms::test::ResetSeams(); }
 
     // Runs the player modally on the recording; `inside` runs while it is open, then the
     // player is closed with its close button unless `inside` closed it.
     template <class F> void RunPlayer(F inside) {
         CAviPlayerDlg dlg;
         ms::CopyBounded(dlg.m_filePath, MAX_PATH, ms::FromUtf8(path_));
-        dlg.SetMainWindow(main_);
         ms::test::AnswerDialog(IDD_AVI_PLAYER, [&](HWND h) {
             inside(dlg, h);
             if (IsWindow(h))
@@ -76,7 +49,6 @@ protected:
 
     QTemporaryDir dir_;
     std::string path_;
-    HWND main_ = nullptr;
     HWND player_ = nullptr;
 };
 
@@ -129,25 +101,23 @@ TEST_F(AviPlayerTest, TheEndOfTheFileLeavesItPausedAtTheStartAndTheSliderFollows
     });
 }
 
-TEST_F(AviPlayerTest, OnlyTheCloseButtonClosesItAndItAsksForTheCaptureAgain) {
-    RunPlayer([&](CAviPlayerDlg&, HWND h) {
+// The main window's tests (MainRecord_test) close it every other way and see the camera start.
+TEST_F(AviPlayerTest, EscAndEnterLeaveItOpenAndItsCloseButtonClosesIt) {
+    CAviPlayerDlg dlg;
+    ms::CopyBounded(dlg.m_filePath, MAX_PATH, ms::FromUtf8(path_));
+    ms::test::AnswerDialog(IDD_AVI_PLAYER, [&](HWND h) {
         for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
             PostMessage(h, WM_KEYDOWN, key, 0);
             ms::test::Pump();
-            EXPECT_TRUE(IsWindow(h)) << "key " << key;
+            EXPECT_TRUE(IsWindowVisible(h)) << "key " << key;
         }
-        EXPECT_TRUE(g_mainTimers.empty());
         player_ = h;
         Click(h, IDC_PLAYER_CLOSE);
+        EXPECT_TRUE(ms::test::PumpUntil([h] { return !IsWindowVisible(h); }));
     });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(ms::test::ShownLog().back().leftOpen);
     EXPECT_FALSE(IsWindow(player_));
-    ASSERT_TRUE(ms::test::PumpUntil([] {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&m);
-        return !g_mainTimers.empty();
-    }));
-    EXPECT_EQ(g_mainTimers, std::vector<UINT_PTR>{kRestartCaptureTimer});
 }
 
 TEST_F(AviPlayerTest, AFileThatCannotBePlayedOpensAPlayerWhoseButtonsDoNothing) {

@@ -1,14 +1,17 @@
 // The main window's AVI recording over the synthetic camera and the test clock: the record
-// command with the Recorder Setting dialog (OK, Cancel, Enter), the F3 and F4 keys, the file's
-// name and contents, the record timer's counted seconds up to the length limit, the end of a
-// recording by Preview, a click on the button while the focus moves slowly, the focus after
-// the dialog, the size keys and a still during a recording, a recording without a first-frame
-// picture, a video file that cannot be created, and a disk that is or becomes full.
+// command with the Recorder Setting dialog (OK, Enter, and every way out without a recording),
+// the F3 and F4 keys, the file's name and contents, the record timer's counted seconds up to
+// the length limit, the end of a recording by Preview, a click on the button while the focus
+// moves slowly, the focus after the dialog, the size keys and a still during a recording, a
+// recording without a first-frame picture, a video file that cannot be created, a disk that is
+// or becomes full, and the recording played from the strip, the camera back after every way
+// out of the player.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
 #include "kit/SaveFolders.h"
 #include "shell/MicroscopeDlg.h"
+#include "shell/ThumbnailStrip.h"
 
 #include "imaging/AviReader.h"
 #include "imaging/AviWriter.h"
@@ -18,6 +21,7 @@
 #include "platform/win/core/Format.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
+#include "platform/win/window/Framework.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
@@ -25,8 +29,10 @@
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
 #include "tests/wifi/Ffprobe.h"
+#include "tests/support/WaysOut.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -168,6 +174,30 @@ protected:
             ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
     }
     int Pressed(int id) { return dlg_->ToggleButton(id)->IsPressed(); }
+    // A function key pressed and released at the control with the keyboard.
+    void Key(WPARAM vk) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            focus = ms::WidgetOf(dlg_->m_hWnd);
+        const auto key = static_cast<Qt::Key>(Qt::Key_F1 + static_cast<int>(vk - VK_F1));
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, key, Qt::NoModifier);
+            QApplication::sendEvent(focus, &e);
+        }
+        ms::test::Pump(6);
+    }
+    // F2 and the frame it takes: the size of the still written.
+    QSize Still() {
+        ms::AdvanceTestClock(1000); // a name of its own
+        const std::u16string last = dlg_->Stills().State().lastSnapshotPath;
+        Key(VK_F2);
+        if (!SyntheticCamera::Instance().PushFrame("cam"))
+            return {};
+        if (!ms::test::PumpUntil([&] { return dlg_->Stills().State().lastSnapshotPath != last; }))
+            return {};
+        dlg_->FinishStills();
+        return QImage(QString::fromStdU16String(dlg_->Stills().State().lastSnapshotPath)).size();
+    }
     // Whether TIMER_RECORD runs; the test drives the ticks itself, so a running timer is
     // stopped here.
     bool RecordTimerRan() { return KillTimer(dlg_->m_hWnd, TIMER_RECORD) != FALSE; }
@@ -329,7 +359,11 @@ TEST_F(MainRecordTest, ClosingTheWindowFinishesARunningRecording) {
     EXPECT_EQ(Read(videoDir_ / "20260307090501.avi").frames, 7);
 }
 
+// No file, no recording: the capture goes back to the size the operator had picked (F11),
+// as when the dialog is left without OK.
 TEST_F(MainRecordTest, AVideoFileThatCannotBeCreatedStartsNoRecording) {
+    Key(VK_F11);
+    ASSERT_EQ(Width(), 1280);
     const std::u16string saved = g_paths.videoDir;
     swprintf(g_paths.videoDir, MAX_PATH, u"%s/missing", saved.c_str());
     AnswerRecorderOk(2);
@@ -340,7 +374,8 @@ TEST_F(MainRecordTest, AVideoFileThatCannotBeCreatedStartsNoRecording) {
     EXPECT_EQ(IsAviWriterOpen(), 0);
     EXPECT_FALSE(RecordTimerRan());
     EXPECT_EQ(Pressed(1006), 0);
-    EXPECT_EQ(Width(), 1600);
+    EXPECT_EQ(Width(), 1280);
+    EXPECT_EQ(g_captureHeight, 960);
     const auto& shown = ms::test::ShownLog();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().kind, ms::test::Shown::MessageBox);
@@ -694,6 +729,114 @@ TEST_F(MainRecordTest, ARecordingWithoutAFirstFramePictureIsNotListed) {
     EXPECT_EQ(Read(avi).frames, 3);
     EXPECT_FALSE(fs::exists(avi.string() + ".bmp"));
     EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
+}
+
+int ShownCount(UINT templateId) {
+    int n = 0;
+    for (const auto& s : ms::test::ShownLog())
+        n += s.kind == ms::test::Shown::Dialog && s.templateId == templateId;
+    return n;
+}
+
+// F11, F3, Compress ticked, then any way out but OK: the capture is back at the operator's
+// 1280x960, running, and stays the size stored for the next start; the next still has that
+// size. Compress is as the dialog found it: the next opening shows it unticked, and the next
+// recording is not compressed.
+TEST_F(MainRecordTest, LeavingRecorderSettingWithoutOkLeavesSizeAndCompressAsTheyWere) {
+    using ms::test::WayOut;
+    ASSERT_EQ(Still(), QSize(1600, 1200));
+    Key(VK_F11);
+    ASSERT_EQ(Still(), QSize(1280, 960));
+    for (WayOut way : {WayOut::Button, WayOut::Esc, WayOut::AltF4, WayOut::WindowClose}) {
+        SCOPED_TRACE(ms::test::NameOf(way));
+        const int shown = ShownCount(IDD_RECORDER_SETTING);
+        ms::test::AnswerDialog(IDD_RECORDER_SETTING, [&](HWND d) {
+            EXPECT_EQ(Width(), 640);
+            EXPECT_EQ(IsDlgButtonChecked(d, IDC_RS_COMPRESS), BST_UNCHECKED);
+            // A click on the box.
+            QWidget* box = ms::WidgetOf(GetDlgItem(d, IDC_RS_COMPRESS));
+            const QPoint at(6, box->height() / 2);
+            ms::test::SendMouse(box, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            ms::test::SendMouse(box, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            EXPECT_EQ(IsDlgButtonChecked(d, IDC_RS_COMPRESS), BST_CHECKED);
+            ms::test::LeaveBy(d, way, IDCANCEL);
+            EXPECT_TRUE(ms::test::PumpUntil([d] { return !IsWindowVisible(d); }));
+        });
+        Key(VK_F3);
+        ASSERT_EQ(ShownCount(IDD_RECORDER_SETTING), shown + 1);
+        EXPECT_FALSE(ms::test::ShownLog().back().leftOpen);
+        EXPECT_EQ(ms::test::ShownLog().back().result, IDCANCEL);
+        EXPECT_EQ(g_recording.load(), 0);
+        EXPECT_EQ(Width(), 1280);
+        EXPECT_EQ(g_captureWidth, 1280);
+        EXPECT_EQ(g_captureHeight, 960);
+        EXPECT_EQ(g_recordCompress, 0);
+        EXPECT_EQ(Still(), QSize(1280, 960));
+    }
+    CCaptureWnd next;
+    ASSERT_EQ(next.LoadFormatConfig(), 1);
+    EXPECT_EQ(next.CurrentFormat().bmiHeader.biWidth, 1280);
+    // The next recording: the box unticked at its opening, the file not compressed.
+    ms::test::AnswerDialog(IDD_RECORDER_SETTING, [](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_RS_COMPRESS), BST_UNCHECKED);
+        CopyAFrame();
+        Press(d, IDOK);
+    });
+    Key(VK_F3);
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(2);
+    Key(VK_F4);
+    ms::avi::AviReader reader;
+    ASSERT_TRUE(reader.Open(ms::ToUtf8(g_aviPath))) << reader.Error();
+    EXPECT_FALSE(reader.IsMotionJpeg());
+}
+
+// A recording played from the strip's video tab: the camera rests while the player runs, and
+// however the player is left the live view runs again and F2 writes a still.
+TEST_F(MainRecordTest, EveryWayOutOfThePlayerStartsTheCameraAgain) {
+    using ms::test::WayOut;
+    AnswerRecorderOk(0, CopyAFrame);
+    Key(VK_F3);
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(15);
+    Key(VK_F4);
+    ASSERT_NE(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
+    Press(dlg_->m_hWnd, IDC_BTN_SHOW_VIDEOS);
+    // A double click on the new recording, the strip's selected item.
+    const auto open = [] {
+        const ThumbnailList& list = g_thumbnailView->CurrentList();
+        int selected = list.Count() - 1;
+        while (selected >= 0 && !list.IsSelected(selected))
+            --selected;
+        ASSERT_GE(selected - list.firstVisible, 0);
+        const RECT& r = g_thumbnailView->Geometry().slotRects[selected - list.firstVisible];
+        QWidget* strip = ms::WidgetOf(g_thumbnailView->m_hWnd);
+        const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                  {QEvent::MouseButtonRelease, Qt::NoButton},
+                                  {QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                  {QEvent::MouseButtonRelease, Qt::NoButton}})
+            ms::test::SendMouse(strip, type, at, Qt::LeftButton, held);
+    };
+    for (WayOut way : {WayOut::Button, WayOut::AltF4, WayOut::WindowClose}) {
+        SCOPED_TRACE(ms::test::NameOf(way));
+        const int shown = ShownCount(IDD_AVI_PLAYER);
+        bool restedWhilePlaying = false;
+        ms::test::AnswerDialog(IDD_AVI_PLAYER, [&](HWND h) {
+            restedWhilePlaying = !SyntheticCamera::Instance().PushFrame("cam");
+            ms::test::LeaveBy(h, way, IDC_PLAYER_CLOSE);
+            EXPECT_TRUE(ms::test::PumpUntil([h] { return !IsWindowVisible(h); }));
+        });
+        open();
+        ASSERT_TRUE(ms::test::PumpUntil(
+            [&] { return ShownCount(IDD_AVI_PLAYER) == shown + 1 && !ms::CurrentModalWindow(); }));
+        ms::test::Pump(6);
+        EXPECT_FALSE(ms::test::ShownLog().back().leftOpen);
+        EXPECT_TRUE(restedWhilePlaying);
+        EXPECT_EQ(g_captureWnd.IsRunning(), 1);
+        EXPECT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        EXPECT_EQ(Still(), QSize(1600, 1200));
+    }
 }
 
 } // namespace

@@ -65,6 +65,10 @@ target_compile_definitions(TessaryTermination_test PRIVATE
   MS_RECORDING_CHILD="$<TARGET_FILE:tessary_recording_child>")
 
 # Under a window manager with real clicks and keys: the fields inside the main window's group
-# boxes and a dialog's field take clicks and typing.
-ms_wm_test(MainWindowUnderWm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowUnderWm_test.cpp LIBS shellmain)
+# boxes and a dialog's field take clicks and typing; the player and Recorder Setting are left
+# through the window manager. The window manager's close is asked over the X protocol (xcb).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+ms_wm_test(MainWindowUnderWm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowUnderWm_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/WindowManagerClose.cpp
+  LIBS shellmain imaging_avi ${OpenCV_LIBS} PkgConfig::XCB)
 ms_resources(MainWindowUnderWm_test ${CMAKE_SOURCE_DIR}/res/Tessary.rc)

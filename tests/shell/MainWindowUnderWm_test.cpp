@@ -1,16 +1,23 @@
 // Tessary's main window under a window manager (Openbox on an X server of the test's own, see
 // tests/support/under_window_manager.sh), with real clicks and keys: the fields inside its
 // group boxes and its dialogs' fields take a click, the caret and typed text after the start's
-// calibration reminder came and was answered; Enter in Input Text keeps the text.
+// calibration reminder came and was answered; Enter in Input Text keeps the text; the player
+// and Recorder Setting left by Alt+F4 and the window manager's close leave the camera running
+// at the size the operator picked.
 #include "tests/shell/MainWindowHarness.h"
 
 #include "measure/PenSettingDlg.h"
 #include "measure/TextDlg.h"
 
+#include "tests/media/Recording.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SolidPicture.h"
+#include "tests/support/WindowManagerClose.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -166,6 +173,121 @@ TEST_F(MainWindowUnderWmTest, AClickBesideRecorderSettingLeavesItTheKeyboard) {
     ms::test::Pump();
     EXPECT_EQ(recorderSettings(), kRounds);
     EXPECT_EQ(ms::CurrentModalWindow(), nullptr);
+}
+
+// Ways out of a modal window: Esc, and the two the window manager has, the real Alt+F4 (Openbox
+// takes it) and its close asked from outside (what its title bar's close button does).
+struct ModalWayOut {
+    const char* name;
+    std::function<void(RealInput&, std::function<HWND()> window)> leave;
+};
+
+const ModalWayOut kEsc{
+    "Esc", [](RealInput& in, std::function<HWND()>) { in.Key("Esc", QStringLiteral("Escape")); }};
+const ModalWayOut kAltF4{"Alt+F4", [](RealInput& in, std::function<HWND()>) {
+                             in.Key("Alt+F4", QStringLiteral("alt+F4"));
+                         }};
+const ModalWayOut kWindowManagerClose{
+    "the window manager's close", [](RealInput& in, std::function<HWND()> window) {
+        in.Then(
+            "ask the window manager to close it", [] { return true; },
+            [window] { EXPECT_TRUE(ms::test::AskWindowManagerToClose(ms::WidgetOf(window()))); });
+    }};
+
+class WayOutUnderWmTest : public MainWindowUnderWmTest {
+protected:
+    // The modal window of template `templateId` while it has the keyboard.
+    static HWND Modal(UINT templateId) {
+        HWND top = ms::CurrentModalWindow();
+        const auto& shown = ms::test::ShownLog();
+        return top && HasKeyboard(top) && !shown.empty() && shown.back().templateId == templateId
+                   ? top
+                   : nullptr;
+    }
+    // Steps: F2 with the keyboard at the main window, then the camera's next frames until the
+    // still is written; `size` is what it reads.
+    void Still(RealInput& in, QSize* size) {
+        in.Key("F2", QStringLiteral("F2")).Then("a still is written", [this, size] {
+            const std::u16string last = lastStill_;
+            ms::capture::SyntheticCamera::Instance().PushFrame("cam");
+            const std::u16string now = dlg_->Stills().State().lastSnapshotPath;
+            if (now == last)
+                return false;
+            dlg_->FinishStills();
+            lastStill_ = now;
+            *size = QImage(QString::fromStdU16String(now)).size();
+            return true;
+        });
+    }
+    std::u16string lastStill_;
+};
+
+// A recording opened from the strip's video tab by a double click: the camera rests while the
+// player runs, and after the player is closed by Alt+F4 or by the window manager the live view
+// runs again and F2 writes a still.
+TEST_F(WayOutUnderWmTest, ThePlayerLeftThroughTheWindowManagerStartsTheCameraAgain) {
+    namespace fs = std::filesystem;
+    const fs::path avi = fs::path(ms::ToUtf8(g_paths.videoDir)) / "20260307090501.avi";
+    WriteRecording(avi.string());
+    mstest::WriteSolidPicture(avi.string() + ".bmp", 640, 480, RGB(30, 120, 200),
+                              DIBIMAGE_TYPE_BMP);
+    ASSERT_TRUE(g_thumbnailView &&
+                g_thumbnailView->AddVideo(ms::FromUtf8(avi.string() + ".bmp").c_str()));
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, IDC_BTN_SHOW_VIDEOS, 0);
+    const ThumbnailList& list = g_thumbnailView->CurrentList();
+    ASSERT_EQ(list.IsSelected(list.Count() - 1), true);
+    const RECT& slot = g_thumbnailView->Geometry().slotRects[list.Count() - 1 - list.firstVisible];
+    const QPoint item =
+        ms::WidgetOf(g_thumbnailView->m_hWnd)
+            ->mapToGlobal(QPoint((slot.left + slot.right) / 2, (slot.top + slot.bottom) / 2));
+    for (const ModalWayOut& way : {kAltF4, kWindowManagerClose}) {
+        SCOPED_TRACE(way.name);
+        QSize still;
+        RealInput in;
+        in.XDo("double click the recording",
+               {QStringLiteral("mousemove"), QString::number(item.x()), QString::number(item.y()),
+                QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                QStringLiteral("1")})
+            .Then("the player has the keyboard", [] { return Modal(IDD_AVI_PLAYER) != nullptr; })
+            .Then("the camera rests",
+                  [] { return !ms::capture::SyntheticCamera::Instance().PushFrame("cam"); });
+        way.leave(in, [] { return Modal(IDD_AVI_PLAYER); });
+        in.Then("the player is gone and the main window has the keyboard",
+                [this] { return !ms::CurrentModalWindow() && HasKeyboard(dlg_->m_hWnd); });
+        in.Then("the live view runs",
+                [] { return ms::capture::SyntheticCamera::Instance().PushFrame("cam"); });
+        Still(in, &still);
+        ASSERT_TRUE(in.Run()) << in.Failed();
+        EXPECT_EQ(still, QSize(1600, 1200));
+    }
+}
+
+// F11 (stills of 1280x960), then Recorder Setting left by Esc, Alt+F4 and the window
+// manager's close: each later still has the size the operator picked.
+TEST_F(WayOutUnderWmTest, RecorderSettingLeftWithoutRecordingKeepsTheOperatorsSize) {
+    QSize first;
+    RealInput start;
+    start.Key("F11", QStringLiteral("F11"));
+    Still(start, &first);
+    ASSERT_TRUE(start.Run()) << start.Failed();
+    ASSERT_EQ(first, QSize(1280, 960));
+    for (const ModalWayOut& way : {kEsc, kAltF4, kWindowManagerClose}) {
+        SCOPED_TRACE(way.name);
+        QSize still;
+        RealInput in;
+        in.Key("F3", QStringLiteral("F3"))
+            .Then("Recorder Setting has the keyboard, the camera at 640x480", [] {
+                return Modal(IDD_RECORDER_SETTING) &&
+                       g_captureWnd.CurrentFormat().bmiHeader.biWidth == 640;
+            });
+        way.leave(in, [] { return Modal(IDD_RECORDER_SETTING); });
+        in.Then("Recorder Setting is gone and the main window has the keyboard",
+                [this] { return !ms::CurrentModalWindow() && HasKeyboard(dlg_->m_hWnd); });
+        Still(in, &still);
+        ASSERT_TRUE(in.Run()) << in.Failed();
+        EXPECT_EQ(still, first);
+        EXPECT_EQ(g_recording.load(), 0);
+    }
 }
 
 } // namespace

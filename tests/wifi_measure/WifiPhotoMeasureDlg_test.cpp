@@ -10,6 +10,7 @@
 #include "tests/measure/TypedCalibrationLengths.h"
 #include "tests/support/MousePaths.h"
 #include "tests/support/UnwritablePlaces.h"
+#include "tests/support/WaysOut.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
 #include "imaging/DibImage.h"
@@ -25,6 +26,7 @@
 
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,19 @@ protected:
         SendMessage(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         SendMessage(canvas, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
+    // A line of 300 pixels drawn with the line tool and its label placed: the first labels of
+    // the shapes the canvas then holds.
+    std::vector<std::u16string> DrawLine(CWifiPhotoMeasureDlg& d) {
+        const HWND c = d.Canvas()->m_hWnd;
+        Click(c, 100, 100);
+        Click(c, 400, 100);
+        Click(c, 420, 120);
+        MeasureStore::Lock lock(CanvasItemStore());
+        std::vector<std::u16string> labels;
+        for (int i = 0; i < lock.Shapes().GetSize(); ++i)
+            labels.push_back(lock.Shapes()[i]->m_labels[0].GetString());
+        return labels;
+    }
 
     fs::path ini_;
     double calibrationZoom_ = 0.0;
@@ -113,13 +128,7 @@ TEST_F(PhotoMeasureDlgTest, TheStoredCalibrationOfTheMagnificationMeasuresTheLin
         EXPECT_EQ(ms::test::ShownMenus().back().items.size(), 12u); // nine tools, three separators
         EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_TOOL_NAME), u"Line");
         EXPECT_DOUBLE_EQ(g_zoomScale, 50.0);
-        const HWND c = d.Canvas()->m_hWnd;
-        Click(c, 100, 100);
-        Click(c, 400, 100);
-        Click(c, 420, 120);
-        MeasureStore::Lock lock(CanvasItemStore());
-        ASSERT_EQ(lock.Shapes().GetSize(), 1);
-        EXPECT_EQ(std::u16string(lock.Shapes()[0]->m_labels[0].GetString()), u"L:3.830mm");
+        EXPECT_EQ(DrawLine(d), std::vector<std::u16string>{u"L:3.830mm"});
     });
     // Closing the dialog discards its measurements.
     MeasureStore::Lock lock(CanvasItemStore());
@@ -171,6 +180,36 @@ TEST_F(PhotoMeasureDlgTest, ACalibrationOnTheCanvasIsShownStoredAndHandedToTheMa
     ASSERT_TRUE(ReadCalibration(ms::FromUtf8(ini_.string()).c_str(), u"60.0", stored));
     EXPECT_NEAR(stored, 95.744680851, 1e-6);
     EXPECT_EQ(host_.stored, 1);
+}
+
+// Calibration pressed, then the window left before its line (Alt+F4, the window manager's
+// close, each confirmed): the calibration ends with the window. The next window measures with
+// the stored calibration, and its first line is a measurement, not a calibration.
+TEST_F(PhotoMeasureDlgTest, ACalibrationLeftUnfinishedEndsWithItsWindow) {
+    using ms::test::WayOut;
+    for (WayOut way : {WayOut::AltF4, WayOut::WindowClose}) {
+        SCOPED_TRACE(ms::test::NameOf(way));
+        ms::test::ResetSeams();
+        CanvasItemStore().DeleteAll();
+        Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+            Press(d.m_hWnd, IDC_WPM_CALIBRATION);
+            ASSERT_EQ(g_canvasCalibrating, 1);
+            ms::test::AnswerMessageBox(IDYES); // "Are you sure to close?"
+            ms::test::LeaveBy(d.m_hWnd, way);
+            EXPECT_TRUE(ms::test::PumpUntil([&] { return !IsWindowVisible(d.m_hWnd); }));
+        });
+        ASSERT_FALSE(ms::test::ShownLog().empty());
+        EXPECT_EQ(g_canvasCalibrating, 0);
+        ms::test::PressInDialog(IDD_WIFI_CALIBRATION, IDCANCEL); // would it come, not to hang
+        Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+            ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
+            Press(d.m_hWnd, IDC_WPM_MEASURE);
+            EXPECT_DOUBLE_EQ(g_zoomScale, 50.0);
+            EXPECT_EQ(DrawLine(d), std::vector<std::u16string>{u"L:3.830mm"});
+        });
+        for (const auto& shown : ms::test::ShownLog())
+            EXPECT_NE(shown.templateId, static_cast<UINT>(IDD_WIFI_CALIBRATION));
+    }
 }
 
 // The millimetres typed for a calibration line of 300 pixels against what the calibration file

@@ -739,8 +739,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lp);
         return 0;
     case WM_SYSKEYDOWN:
-        if (wp == VK_F4 && !w->IsChild())
-            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt+F4 closes the top-level window, also from the control that has the keyboard.
+        if (wp == VK_F4)
+            if (HWND top = w->IsChild() ? GetAncestor(hwnd, GA_ROOT) : hwnd)
+                SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCHAR:
         // Alt and a letter goes to the menu bar of the top-level window.

@@ -1011,6 +1011,47 @@ TEST_F(WindowTest, F1AsksTheFocusedWindowForHelpAndUnansweredHelpGoesUp) {
     EXPECT_TRUE(g_dialogHelp.empty());
 }
 
+// The closes a dialog's procedure sees: the window's close as the dialog manager turns it into
+// Cancel.
+std::vector<HWND> g_dialogCancels;
+
+INT_PTR CancelDialogProc(HWND h, UINT m, WPARAM wp, LPARAM) {
+    if (m == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        g_dialogCancels.push_back(h);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Without a window manager to take it, Alt+F4 closes the top-level window whichever of its
+// windows has the keyboard, and only that window: its owner stays. F4 alone closes nothing.
+TEST_F(WindowTest, AltF4ClosesTheWindowTheKeyboardIsIn) {
+    HWND owner = TopLevel();
+    HWND dlg = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_TEST), owner, CancelDialogProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    made_.push_back(dlg);
+    const struct {
+        const char* name;
+        HWND at;
+        Qt::KeyboardModifiers mods;
+        size_t cancels;
+    } cases[] = {
+        {"a standard control", GetDlgItem(dlg, IDC_VALUE), Qt::AltModifier, 1},
+        {"a window of the dialog's own", GetDlgItem(dlg, IDC_CANVAS), Qt::AltModifier, 1},
+        {"the dialog", dlg, Qt::AltModifier, 1},
+        {"a standard control, without Alt", GetDlgItem(dlg, IDC_VALUE), Qt::NoModifier, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_dialogCancels.clear();
+        SetFocus(c.at);
+        PressKey(c.at, Qt::Key_F4, c.mods);
+        Pump();
+        EXPECT_EQ(g_dialogCancels, std::vector<HWND>(c.cancels, dlg));
+        EXPECT_TRUE(IsWindow(owner));
+    }
+}
+
 LRESULT CaptionProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_NCHITTEST) {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
