@@ -481,13 +481,22 @@ protected:
 
 // The stream hands over frames with their size; the recording holds every frame that came
 // while its writer was set, from the same connection; the whole frame is there while fresh.
+// The camera sends only the frames the test lets through (its hold), so that the stream's count
+// is known when the camera stops sending.
 TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
     ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
     ASSERT_TRUE(camera.Ready());
     wifi::LiveStream stream(StreamUrl(ReadCameraLink()));
+    unsigned long long sent = 0;
+    auto letThrough = [&](int frames) {
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(frames)));
+        sent += static_cast<unsigned long long>(frames);
+        ASSERT_TRUE(FramesReach(stream, sent));
+    };
+    ASSERT_TRUE(SendCameraGet(camera.HoldUrl(0)));
     stream.SetShownSize(320, 240);
     stream.Start();
-    ASSERT_TRUE(FramesReach(stream, 3));
+    ASSERT_NO_FATAL_FAILURE(letThrough(3));
     int width = 0, height = 0;
     ASSERT_TRUE(stream.VideoSize(width, height));
     EXPECT_EQ(width, 640);
@@ -502,7 +511,7 @@ TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
     ASSERT_TRUE(writer->Open(file.string()));
     const unsigned long long first = stream.FrameCount();
     EXPECT_EQ(stream.SetRecorder(std::move(writer)), nullptr);
-    ASSERT_TRUE(FramesReach(stream, first + 30));
+    ASSERT_NO_FATAL_FAILURE(letThrough(30));
     writer = stream.TakeRecorder();
     const unsigned long long last = stream.FrameCount();
     ASSERT_NE(writer, nullptr);
@@ -514,17 +523,15 @@ TEST_F(LiveStreamTest, FramesAreHandedOverAndRecordedFromTheSameConnection) {
     EXPECT_TRUE(StrictlyIncreasing(p.times));
     EXPECT_EQ(camera.StreamRequests(), 1);
 
-    // A camera that stops sending: the last frame ages, and is no longer given as fresh.
-    camera.Pause();
-    const unsigned long long paused = stream.FrameCount();
+    // A camera that stops sending (the hold lets nothing more through): the last frame ages,
+    // and is no longer given as fresh.
     while (stream.MillisecondsSinceFrame() < 300)
         std::this_thread::yield();
-    EXPECT_LE(stream.FrameCount(), paused + 1); // a frame already on its way
+    EXPECT_EQ(stream.FrameCount(), sent);
     EXPECT_FALSE(stream.CopyWholeFrame(bgr, width, height, 200));
     EXPECT_TRUE(stream.Running());
     stream.Stop(); // returns although the camera holds the connection open
     EXPECT_FALSE(stream.Running());
-    camera.Resume();
 }
 
 // A frame of another size ends the recording's file; that frame and every one after it wait for
