@@ -85,11 +85,15 @@ TEST_F(AviPlayerTest, OpensPausedOnTheFirstFrameAndSeeksByButtonAndSlider) {
 
 TEST_F(AviPlayerTest, TheEndOfTheFileLeavesItPausedAtTheStartAndTheSliderFollows) {
     RunPlayer([&](CAviPlayerDlg& dlg, HWND h) {
-        dlg.Graph()->SetPosition(38.0);
+        // The slider follows the position while it plays: from the middle, far enough from the
+        // end that no stall of the test lets the file end first.
+        dlg.Graph()->SetPosition(20.0);
         Click(h, IDC_PLAYER_PLAY);
         EXPECT_TRUE(dlg.Graph()->IsRunning());
-        // The slider follows the position while it plays.
-        ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg.m_slider.GetPos() >= 950; }));
+        ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg.m_slider.GetPos() >= 500; }));
+        ASSERT_TRUE(dlg.Graph()->IsRunning());
+        // Played on near its end, the file ends.
+        dlg.Graph()->SetPosition(39.5);
         ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg.Graph()->IsPaused(); }));
         EXPECT_NEAR(Position(dlg), 0.0, 0.01);
         ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg.m_slider.GetPos() == 0; }));

@@ -183,6 +183,10 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyHome) {
     EXPECT_EQ(ToolText(1179), u"Linie messen");
     EXPECT_EQ(Text(Item(IDC_SCALE)), u"100");
     EXPECT_EQ(SendMessage(Item(IDC_SCALE), EM_GETLIMITTEXT, 0, 0), 5);
+    // The window goes, and its threads with it, before the environment changes again.
+    dlg_->DestroyWindow();
+    dlg_.reset();
+    Pump();
     unsetenv("LANG");
 }
 

@@ -100,9 +100,9 @@ public:
         std::getline(in, line);
         streamPort_ = Field(line, "stream_port");
         httpPort_ = Field(line, "http_port");
-        setenv("WAVENOR_CAMERA_ADDRESS", "127.0.0.1", 1);
-        setenv("WAVENOR_STREAM_PORT", std::to_string(streamPort_).c_str(), 1);
-        setenv("WAVENOR_HTTP_PORT", std::to_string(httpPort_).c_str(), 1);
+        PointTo("WAVENOR_CAMERA_ADDRESS", "127.0.0.1");
+        PointTo("WAVENOR_STREAM_PORT", std::to_string(streamPort_));
+        PointTo("WAVENOR_HTTP_PORT", std::to_string(httpPort_));
     }
     ~TestCameraProcess() { Stop(); }
     TestCameraProcess(const TestCameraProcess&) = delete;
@@ -190,6 +190,13 @@ public:
     }
 
 private:
+    // A setting of the program's environment. A camera that comes back on the ports of an earlier
+    // run leaves it as it is: the program's threads may read the environment meanwhile.
+    static void PointTo(const char* name, const std::string& value) {
+        const char* now = std::getenv(name);
+        if (!now || value != now)
+            setenv(name, value.c_str(), 1);
+    }
     static int Field(const std::string& json, const std::string& name) {
         const auto at = json.find("\"" + name + "\": ");
         return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + name.size() + 4);

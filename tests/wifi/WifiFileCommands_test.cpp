@@ -38,7 +38,9 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -276,6 +278,35 @@ int CyclicDistance(int a, int b, int cycle) {
     return std::min(d, cycle - d);
 }
 
+// The bar's block of every frame the player handed over, in order (StreamPlayer::WatchFrames):
+// what it showed, however late the test looks.
+std::mutex g_barsLock;
+std::vector<int> g_bars;
+
+void NoteBar(const BYTE* rows, int width, int height) {
+    const int block = BarBlock(rows, width, height, 4);
+    std::lock_guard lock(g_barsLock);
+    g_bars.push_back(block);
+}
+
+std::vector<int> BarsSince(size_t since) {
+    std::lock_guard lock(g_barsLock);
+    return std::vector<int>(
+        g_bars.begin() + static_cast<std::ptrdiff_t>(std::min(since, g_bars.size())), g_bars.end());
+}
+
+size_t BarsShown() {
+    std::lock_guard lock(g_barsLock);
+    return g_bars.size();
+}
+
+std::string Listed(const std::vector<int>& bars) {
+    std::string text;
+    for (const int bar : bars)
+        text += std::to_string(bar) + " ";
+    return text;
+}
+
 } // namespace
 
 TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks) {
@@ -300,6 +331,7 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
 
     ms::CopyBounded(dlg_->m_selectedPath, MAX_PATH, ms::FromUtf8(item));
     bool scripted = false;
+    StreamPlayer::WatchFrames(&NoteBar);
     ms::test::AnswerDialog(IDD_VIDEO_PLAYER, [&](HWND h) {
         scripted = true;
         auto* player = dynamic_cast<CVideoPlayerDlg*>(CWnd::FromHandlePermanent(h));
@@ -308,34 +340,41 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
         EXPECT_EQ(std::u16string(player->m_videoPath.GetString()), ms::FromUtf8(mp4));
         HWND trackbar = GetDlgItem(h, IDC_PLAYER_TRACKBAR);
         auto pos = [&] { return static_cast<int>(SendMessage(trackbar, TBM_GETPOS, 0, 0)); };
+        auto press = [&](int id) {
+            SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+        };
         EXPECT_TRUE(player->Started());
         EXPECT_TRUE(ms::test::TimerAlive(h, TIMER_VLC_POSITION));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_PLAYER_LAST)));
 
-        // Playing: frames come and the trackbar follows.
-        ASSERT_TRUE(PumpUntil([&] { return player->Player()->FrameCount() > 2 && pos() > 0; }));
-        ASSERT_LT(player->Player()->Time(), player->Player()->Length() / 2);
+        // The player plays as it opens. Started again and paused at once, it stays at the start
+        // without a frame shown (the library plays in real time: a frame shown meanwhile could
+        // still come after the seek below). Pause disables the seek buttons.
+        press(IDC_PLAYER_STOP);
+        press(IDC_PLAYER_PLAY);
+        press(IDC_PLAYER_PLAY);
+        ASSERT_TRUE(player->Paused());
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_PLAYER_FIRST)));
+        ASSERT_TRUE(PumpUntil([&] { return player->Player()->Length() > 0; }));
 
-        // The operator drops the trackbar at the middle: the player goes there and shows the
-        // file's frame of that time.
+        // The operator drops the trackbar at the middle: the player goes there and, played on,
+        // shows the file's frame of that time first, and the trackbar follows from there.
+        const size_t dropped = BarsShown();
         SendMessage(trackbar, TBM_SETPOS, TRUE, 500);
         SendMessage(h, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 500),
                     reinterpret_cast<LPARAM>(trackbar));
         const long long length = player->Player()->Length();
         ASSERT_TRUE(PumpUntil([&] { return player->Player()->Time() >= length / 2 - 100; }));
-        // The time jumps at once; the frames of the new place follow.
-        const unsigned long long before = player->Player()->FrameCount();
-        std::vector<BYTE> shown;
-        int width = 0, height = 0;
-        ASSERT_TRUE(PumpUntil([&] { return player->Player()->FrameCount() >= before + 2; }));
-        ASSERT_TRUE(player->Player()->CopyLastFrame(shown, width, height));
-        const long long at = player->Player()->Time();
-        const auto nearest = std::min_element(
-            fileFrames.begin(), fileFrames.end(), [&](const auto& a, const auto& b) {
-                return std::abs(a.first - at) < std::abs(b.first - at);
-            });
-        EXPECT_LE(CyclicDistance(BarBlock(shown.data(), width, height, 4), nearest->second, 16), 2)
-            << "at " << at << " ms of " << length;
+        press(IDC_PLAYER_PLAY);
+        ASSERT_FALSE(player->Paused());
+        ASSERT_TRUE(PumpUntil([&] { return BarsShown() > dropped && pos() > 500; }));
+        // The file's frame that holds the middle: the last one that begins before it.
+        const auto at = std::find_if(fileFrames.begin(), fileFrames.end(),
+                                     [&](const auto& f) { return f.first > length / 2.0; });
+        ASSERT_NE(at, fileFrames.begin());
+        EXPECT_LE(CyclicDistance(BarsSince(dropped).front(), std::prev(at)->second, 16), 2)
+            << "at " << length / 2 << " ms of " << length << ": " << Listed(BarsSince(dropped));
 
         // The end of the file stops: trackbar at 0, seek buttons off, Play released.
         ASSERT_TRUE(PumpUntil([&] { return !player->Started(); }, 60s));
@@ -345,20 +384,15 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
         for (int id : {IDC_PLAYER_FIRST, IDC_PLAYER_PREVIOUS, IDC_PLAYER_NEXT, IDC_PLAYER_LAST})
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, id))) << id;
 
-        // Play starts it again from the beginning; pause disables the seek buttons, and Stop
-        // twice stops once.
-        SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_PLAYER_PLAY, BN_CLICKED),
-                    reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_PLAYER_PLAY)));
+        // Play starts it again from the beginning, and the trackbar follows; Stop twice stops
+        // once.
+        const size_t ended = BarsShown();
+        press(IDC_PLAYER_PLAY);
         ASSERT_TRUE(player->Started());
-        ASSERT_TRUE(PumpUntil([&] { return player->Player()->FrameCount() > 0; }));
-        EXPECT_LT(player->Player()->Time(), length / 2);
-        SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_PLAYER_PLAY, BN_CLICKED),
-                    reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_PLAYER_PLAY)));
-        EXPECT_TRUE(player->Paused());
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_PLAYER_FIRST)));
+        ASSERT_TRUE(PumpUntil([&] { return BarsShown() > ended && pos() > 0; }));
+        EXPECT_EQ(BarsSince(ended).front(), fileFrames.front().second) << Listed(BarsSince(ended));
         for (int i = 0; i < 2; ++i) {
-            SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_PLAYER_STOP, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_PLAYER_STOP)));
+            press(IDC_PLAYER_STOP);
             EXPECT_FALSE(player->Started());
             EXPECT_FALSE(player->Paused());
         }
@@ -371,6 +405,7 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
         SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     SendMessage(dlg_->m_hWnd, WM_APP_SHOW_VIDEO, 0, 0);
+    StreamPlayer::WatchFrames(nullptr);
     EXPECT_TRUE(scripted);
     EXPECT_TRUE(MessageBoxes().empty());
 }

@@ -12,13 +12,20 @@
 #include <string>
 #include <unistd.h>
 
+namespace {
+std::string g_dir;
+} // namespace
+
+// Before the fuzzer starts its own threads, which may read the environment.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_dir = mstest::FuzzScratch("registry");
+    ::setenv("XDG_CONFIG_HOME", g_dir.c_str(), 1);
+    std::system(("mkdir -p " + g_dir + "/microscope").c_str());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string dir = [] {
-        std::string d = mstest::FuzzScratch("registry");
-        ::setenv("XDG_CONFIG_HOME", d.c_str(), 1);
-        std::system(("mkdir -p " + d + "/microscope").c_str());
-        return d;
-    }();
+    const std::string& dir = g_dir;
     // A damaged file is set aside under a new name each time: the copies go at once.
     glob_t aside{};
     if (::glob((dir + "/microscope/registry.txt.damaged-*").c_str(), 0, nullptr, &aside) == 0)
