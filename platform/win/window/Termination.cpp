@@ -69,6 +69,10 @@ struct TerminationCloser {
             stepping = true;
             aboveOnly = closingMain;
             Step();
+        } else if (!closingMain) {
+            // Taken after the close that runs returned: a close of its own, also when the steps
+            // of a signal taken during that close still run.
+            aboveOnly = false;
         }
     }
 
