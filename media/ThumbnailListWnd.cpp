@@ -2,6 +2,9 @@
 // removal of items.
 #include "media/ThumbnailListWnd.h"
 
+#include "kit/FailureTexts.h"
+#include "kit/LangText.h"
+
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/gdi/Gdi.h"
@@ -198,12 +201,15 @@ void CThumbnailListWnd::Compose() {
     FillBackdrop(m_scratchDC);
     SetStretchBltMode(m_scratchDC, COLORONCOLOR);
     const size_t slots = std::min(m_drawn.size(), SlotRects().size());
+    m_shown.clear();
+    m_shownList = &list;
     for (size_t slot = 0; slot < slots; ++slot) {
-        const ThumbPicture* picture =
-            m_cache.Get(list.items[static_cast<size_t>(m_drawn[slot])]->path, size.cx, size.cy);
+        const ThumbnailItem& item = *list.items[static_cast<size_t>(m_drawn[slot])];
+        const RECT& r = SlotRects()[slot];
+        m_shown.push_back({r, item.path});
+        const ThumbPicture* picture = m_cache.Get(item.path, size.cx, size.cy);
         if (!picture)
             continue;
-        const RECT& r = SlotRects()[slot];
         StretchDIBits(m_scratchDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0,
                       picture->Width(), picture->Height(), picture->bits.data(), &picture->info,
                       DIB_RGB_COLORS, SRCCOPY);
@@ -241,26 +247,63 @@ void CThumbnailListWnd::DrawSelectionFrame(int slot) {
 
 // ---- Items and selection
 
-int CThumbnailListWnd::SelectAt(UINT screenX, UINT screenY) {
+int CThumbnailListWnd::SelectAt(UINT screenX, UINT screenY, std::u16string* gone) {
     ThumbnailList& list = CurrentList();
     list.ClearSelection();
+    if (gone)
+        gone->clear();
     POINT p{static_cast<LONG>(screenX), static_cast<LONG>(screenY)};
     if (m_hWnd)
         ScreenToClient(&p);
-    LayOut();
-    const std::span<const RECT> rects = SlotRects();
-    int hit = -1;
-    for (size_t slot = 0; slot < m_drawn.size() && slot < rects.size(); ++slot) {
-        const RECT& r = rects[slot];
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
-            hit = m_drawn[slot];
-            break;
+    // The item is the one drawn under the pointer. A layout made now would drop the files that
+    // went since that drawing and move the items after them into other slots, so the slot
+    // would hold another item than the one the operator saw there.
+    std::u16string path;
+    if (m_shownList == &list)
+        for (const ShownSlot& slot : m_shown) {
+            const RECT& r = slot.rect;
+            if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+                path = slot.path;
+                break;
+            }
         }
+    bool removed = false;
+    if (const int index = path.empty() ? -1 : list.IndexOf(path); index >= 0 && FileGone(path)) {
+        list.RemoveAt(index);
+        m_cache.Forget(path);
+        KeepPageFull(list);
+        removed = true;
     }
+    // Only now the list is laid out again: the other items whose file went leave it too.
+    LayOut();
+    const int hit = path.empty() || removed ? -1 : list.IndexOf(path);
     list.SelectOnly(hit);
+    if (removed)
+        UpdateScrollBar();
+    if (gone && (removed || (hit < 0 && !path.empty() && FileGone(path))))
+        *gone = path;
     // Drawn also on a miss: the frame of the cleared selection goes.
     Compose();
     return hit >= 0 ? 1 : 0;
+}
+
+bool CThumbnailListWnd::SaidGone(LPCWSTR item, bool recording) {
+    if (!item || !*item)
+        return false;
+    std::u16string file = item;
+    if (!FileGone(file)) {
+        file = recording ? RecordingOf(item) : std::u16string();
+        if (file.empty() || !FileGone(file))
+            return false;
+    } else {
+        // The item itself went: it leaves the list before the box, which then stands over the
+        // list without it.
+        RemoveMissingFile(item);
+    }
+    const std::u16string text =
+        ms::ui::FailureText(file, {LangString(u"OpenNotFound", u"It does not exist.")});
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 DWORD CThumbnailListWnd::GetSelectedPath(WCHAR out[MAX_PATH]) const {
@@ -290,8 +333,7 @@ void CThumbnailListWnd::RemoveItem(LPCWSTR path) {
 }
 
 BOOL CThumbnailListWnd::RemoveMissingFile(LPCWSTR path) {
-    if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES ||
-        GetLastError() != ERROR_FILE_NOT_FOUND)
+    if (!FileGone(path))
         return FALSE;
     CurrentList().ClearSelection();
     RemoveItem(path);

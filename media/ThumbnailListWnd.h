@@ -5,10 +5,12 @@
 // It holds the two lists (pictures and videos; the program's "shows pictures" flag names the
 // current one) and the thumbnail cache, lays the visible items into the slots, draws them with
 // the dotted frame around each selected one, scrolls by its own scroll bar, selects by a click
-// and drops items whose file has gone. The wheel never scrolls it. What differs between the
-// programs is left to the derived window: the slot layout, the surface and what each drawing
-// starts from, the recording behind a video item, the scroll handler's message map entry.
-// UI thread only.
+// and drops items whose file has gone. A click takes the item the operator saw under the
+// pointer, resolved against the last drawing; the list is laid out again only after that, since
+// dropping a file that went shifts the items into other slots. The wheel never scrolls it. What
+// differs between the programs is left to the derived window: the slot layout, the surface and what
+// each drawing starts from, the recording behind a video item, the scroll handler's message map
+// entry. UI thread only.
 #pragma once
 
 #include "media/ThumbnailStripCore.h"
@@ -33,9 +35,16 @@ public:
     // visible step. A list that fits is scrolled back to its start.
     void UpdateScrollBar();
 
-    // Selects the visible item under the screen point; 1 on a hit, else 0. The selection of
-    // the current list is cleared first in either case.
-    int SelectAt(UINT screenX, UINT screenY);
+    // Selects the item that the last drawing put under the screen point, then drops the items
+    // whose file has gone and draws again. 1 when the item is selected; 0 on a miss, and also
+    // when the item's own file has gone: it leaves the list, and `gone` (when given) gets its
+    // path, else is emptied. The selection of the current list is cleared first in any case.
+    int SelectAt(UINT screenX, UINT screenY, std::u16string* gone = nullptr);
+    // Whether a command on the item at `item` must stop because a file it needs has gone
+    // (deleted or renamed behind the program's back): the item's own file, and with
+    // `recording` the recording a video item stands for. Then a box names the file and says it
+    // does not exist, and an item whose own file went leaves the list, which is drawn again.
+    bool SaidGone(LPCWSTR item, bool recording);
     // Copies the path of the first selected item of the current list and returns its flags;
     // 0 (the buffer unchanged) when none is selected.
     DWORD GetSelectedPath(WCHAR out[MAX_PATH]) const;
@@ -45,8 +54,8 @@ public:
     // Removes the item of the current list with this path; indices are not adjusted, but a
     // view left with empty slots goes back to the last full page.
     void RemoveItem(LPCWSTR path);
-    // When the file no longer exists: removes its item, updates the scroll bar, draws and
-    // returns TRUE.
+    // When the file no longer exists (FileGone): removes its item, updates the scroll bar,
+    // draws and returns TRUE.
     BOOL RemoveMissingFile(LPCWSTR path);
     void ClearList(int pictures);
     // Frees the drawing surfaces; the next paint lays the slots out anew.
@@ -60,7 +69,7 @@ public:
     const ThumbnailList& List(int pictures) const { return pictures ? m_pictures : m_videos; }
     ThumbnailList& CurrentList() { return *m_showsPictures ? m_pictures : m_videos; }
     const ThumbnailList& CurrentList() const { return *m_showsPictures ? m_pictures : m_videos; }
-    // The item index drawn in each slot by the last drawing, from the first slot on.
+    // The item index drawn in each slot by the last layout, from the first slot on.
     const std::vector<int>& DrawnItems() const { return m_drawn; }
     const ThumbnailCache& Cache() const { return m_cache; }
 
@@ -125,9 +134,19 @@ private:
     void EnsureGeometry();
     void DrawSelectionFrame(int slot);
 
+    // A slot as the last drawing onto the surface left it on screen, and the file of the item
+    // drawn there.
+    struct ShownSlot {
+        RECT rect;
+        std::u16string path;
+    };
+
     const int* m_showsPictures;
     const int m_bar, m_itemsPerStep;
     std::vector<int> m_drawn;
+    // What the operator sees: the slots of the last drawing and the list they were drawn from.
+    std::vector<ShownSlot> m_shown;
+    const ThumbnailList* m_shownList = nullptr;
     bool m_haveGeometry = false;
     SIZE m_extent{};
     HDC m_surfaceDC = nullptr;

@@ -606,6 +606,14 @@ void ThumbnailCache::Clear() {
     order_.clear();
 }
 
+bool FileGone(std::u16string_view path) {
+    const std::u16string name(path);
+    if (GetFileAttributes(name.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 bool SameFolder(std::u16string_view a, std::u16string_view b) {
     auto trim = [](std::u16string_view s) {
         while (s.size() > 1 && s.back() == u'/')

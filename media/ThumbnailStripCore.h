@@ -164,6 +164,10 @@ private:
     std::unordered_map<std::u16string, Entry> entries_;
 };
 
+// Whether the file at `path` has gone behind the program's back: deleted, or renamed or moved
+// away, alone or with its folder. A file that is there but cannot be read has not gone.
+bool FileGone(std::u16string_view path);
+
 // Whether two folder names name one folder: equal without regard to case, or the same folder
 // on disk by another spelling. A save into a list's own folder is refused with this.
 bool SameFolder(std::u16string_view a, std::u16string_view b);

@@ -38,6 +38,22 @@ DWORD PictureType(const std::u16string& name) {
     return DIBIMAGE_TYPE_UNKNOWN;
 }
 
+// A recording's first-frame picture in the video list, which the mail strip sends as the
+// recording itself.
+bool IsRecordingItem(const std::u16string& path) {
+    const std::u16string tail = u".avi.bmp";
+    if (path.size() < tail.size())
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        char16_t c = path[path.size() - tail.size() + i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != tail[i])
+            return false;
+    }
+    return true;
+}
+
 bool IsCaptureSize(DWORD w, DWORD h) {
     return (w == 1280 && h == 1024) || (w == 640 && h == 480) || (w == 320 && h == 240) ||
            (w == 1280 && h == 960) || (w == 1600 && h == 1200);
@@ -78,8 +94,15 @@ void StripFiles::OnMouse(const MSG& msg) {
     ::GetWindowRect(g_thumbnailView->m_hWnd, &r);
     if (!CRect(r).PtInRect(msg.pt))
         return;
-    if (!g_thumbnailView->SelectAt(static_cast<UINT>(msg.pt.x), static_cast<UINT>(msg.pt.y)))
+    std::u16string gone;
+    if (!g_thumbnailView->SelectAt(static_cast<UINT>(msg.pt.x), static_cast<UINT>(msg.pt.y),
+                                   &gone)) {
+        // The file of the item under the pointer went: a double or right click was a command on
+        // it and says so; a press that only selects says nothing.
+        if (!gone.empty() && msg.message != WM_LBUTTONDOWN)
+            g_thumbnailView->SaidGone(gone.c_str(), false);
         return;
+    }
     if (msg.message == WM_LBUTTONDBLCLK) {
         g_thumbnailView->GetSelectedPath(m_selectedPath);
         OpenItem(m_selectedPath);
@@ -93,6 +116,8 @@ int StripFiles::OpenItem(const WCHAR* path) {
         return 0;
     if (path != m_selectedPath)
         ms::CopyBounded(m_selectedPath, MAX_PATH, path);
+    if (g_thumbnailView && g_thumbnailView->SaidGone(m_selectedPath, !g_listShowsPictures))
+        return 0;
     if (!g_listShowsPictures)
         return m_window.PostMessage(WM_APP_PLAY_VIDEO, 0, 0) ? 1 : 0;
     const DWORD type = PictureType(m_selectedPath);
@@ -108,6 +133,8 @@ int StripFiles::OpenItem(const WCHAR* path) {
 }
 
 bool StripFiles::SelectedPictureOpens() const {
+    if (g_thumbnailView && g_thumbnailView->SaidGone(m_selectedPath, false))
+        return false;
     HANDLE h = CreateFile(m_selectedPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                           nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -119,6 +146,8 @@ bool StripFiles::SelectedPictureOpens() const {
 }
 
 std::u16string StripFiles::SelectedVideo() const {
+    if (g_thumbnailView && g_thumbnailView->SaidGone(m_selectedPath, true))
+        return {};
     std::u16string video = m_selectedPath;
     if (video.size() <= 4)
         return {};
@@ -174,7 +203,7 @@ void StripFiles::Open() {
 
 void StripFiles::SaveAs() {
     WCHAR path[MAX_PATH];
-    if (!Selected(path, false))
+    if (!Selected(path, false) || g_thumbnailView->SaidGone(path, !g_listShowsPictures))
         return;
     std::u16string name = path;
     name = name.substr(name.rfind(u'/') + 1);
@@ -222,6 +251,9 @@ void StripFiles::DeleteAll() {
 
 void StripFiles::SendMail() {
     CSendMailDlg dialog;
-    if (Selected(dialog.m_itemPath, false))
+    if (!Selected(dialog.m_itemPath, false))
+        return;
+    const bool recording = !g_listShowsPictures && IsRecordingItem(dialog.m_itemPath);
+    if (!g_thumbnailView->SaidGone(dialog.m_itemPath, recording))
         dialog.DoModal();
 }

@@ -33,17 +33,21 @@ public:
     bool Bind();
     void Release();
     // The strip's part of the input hook: a left press inside the strip selects, a double
-    // click selects and opens, a right press selects and shows the file popup.
+    // click selects and opens, a right press selects and shows the file popup, each on the
+    // item drawn under the pointer. When that item's file has gone, the double and the right
+    // click say so instead.
     void OnMouse(const MSG& msg);
     // A double click on the strip's item at `path`: the path becomes the selected one; a
     // picture ("bmp", "BMP", "jpg" or "JPG") of one of the capture sizes is opened, any other
-    // picture nothing; in the videos mode the recording is played. 1 when something was asked
-    // for (the message is posted).
+    // picture nothing; in the videos mode the recording is played. An item or recording whose
+    // file has gone is said so instead. 1 when something was asked for (the message is
+    // posted).
     int OpenItem(const WCHAR* path);
     const WCHAR* SelectedPath() const { return m_selectedPath; }
     // The selected picture, when it can be opened; else the operator is told and false.
     bool SelectedPictureOpens() const;
-    // The recording of the selected first-frame picture; empty when there is none.
+    // The recording of the selected first-frame picture; empty when there is none (a file of
+    // the item that has gone is said so).
     std::u16string SelectedVideo() const;
 
     void ShowPictures();

@@ -172,11 +172,16 @@ int CThumbnailView::SelectAll() {
 // ---- File actions
 
 void CThumbnailView::DeleteSelected() {
+    // The item is taken before the question, so that one listed while it stands (a new
+    // snapshot is the selected item) is not deleted in its place.
+    WCHAR path[MAX_PATH];
+    if (!GetSelectedPath(path) || SaidGone(path, false))
+        return;
     const std::u16string question = LangString(u"SureDelete", u"Are you sure to delete?");
     if (MessageBox(question.c_str(), g_windowTitle, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
-    WCHAR path[MAX_PATH];
-    if (!GetSelectedPath(path))
+    // It may have gone while the question stood.
+    if (SaidGone(path, false))
         return;
     const int pictures = g_listShowsPictures;
     if (DeleteFile(path)) {
@@ -209,6 +214,9 @@ BOOL CThumbnailView::SaveCopyAs(LPCWSTR target) {
     if (!item || !target)
         return FALSE;
     const std::u16string source = item->path;
+    // Gone while the file dialog stood: nothing to copy or convert.
+    if (SaidGone(source.c_str(), !g_listShowsPictures))
+        return FALSE;
     if (!g_listShowsPictures)
         return CopyFile(RecordingOfThumbnail(source).c_str(), target, FALSE);
     const bool toJpeg = EndsWithNoCase(target, u"jpg");

@@ -6,7 +6,7 @@
 // Thumbnails are decoded at reduced size, only for the items on screen, and cached; a file
 // removed behind the program's back is dropped from its list the next time the strip is
 // drawn. Items that cannot be drawn leave no gap, and a click selects the item whose picture
-// is in the slot clicked. UI thread only.
+// is drawn in the slot clicked, before a file gone since is dropped. UI thread only.
 #pragma once
 
 #include "media/ThumbnailListWnd.h"
@@ -40,12 +40,14 @@ public:
     void ListFolders();
 
     // File actions on the first selected item of the current list. The deletions ask first.
+    // An item whose file has gone, before or during the question, is said so and leaves the
+    // list.
     void DeleteSelected();
     // Deletes the listed files of the current list (for a video also its recording) and
     // empties the list; files that are not listed stay.
     void DeleteAll();
     // Saves the selected item under `target`, converting between BMP and JPEG by the target's
-    // extension; FALSE when nothing was written.
+    // extension; FALSE when nothing was written (a file that has gone is said so).
     BOOL SaveCopyAs(LPCWSTR target);
     // Copy every recording / picture of the folder to a folder the operator chooses, then
     // offer to delete the listed files whose copy is there.

@@ -175,10 +175,15 @@ void CFileListView::AddVideo(LPCWSTR companionPath) {
 // ---- File actions
 
 void CFileListView::DeleteSelected() {
+    // The item is taken before the question, so that one listed while it stands (a new
+    // snapshot is the selected item) is not deleted in its place.
+    WCHAR path[MAX_PATH];
+    if (!GetSelectedPath(path) || SaidGone(path, false))
+        return;
     if (!Confirm(u"SureDelete", u"Are you sure to delete?"))
         return;
-    WCHAR path[MAX_PATH];
-    if (!GetSelectedPath(path))
+    // It may have gone while the question stood.
+    if (SaidGone(path, false))
         return;
     // Only the listed file and, for a recording, its own MP4: a companion picture that names
     // no recording takes nothing else with it.
@@ -209,6 +214,9 @@ BOOL CFileListView::SaveSelectedAs(LPCWSTR target) {
     if (!item || !target || !*target)
         return FALSE;
     const std::u16string source = item->path;
+    // Gone while the file dialog stood: nothing to copy or convert.
+    if (SaidGone(source.c_str(), !g_listShowsPictures))
+        return FALSE;
     if (!g_listShowsPictures) {
         const std::u16string recording = RecordingOfCompanion(source);
         if (recording.empty() || !CopyFile(recording.c_str(), target, FALSE)) {

@@ -6,7 +6,8 @@
 //
 // It shares Tessary's strip core: thumbnails are decoded at reduced size, only for the items
 // on screen, and cached; a file removed behind the program's back is dropped from its list the
-// next time the list is drawn; an item that cannot be drawn leaves no gap. The slot rectangles
+// next time the list is drawn, after a click has taken the item drawn under the pointer; an
+// item that cannot be drawn leaves no gap. The slot rectangles
 // are the main window's g_listSlotRects, filled at the first paint for g_listSlotCount slots.
 // UI thread only.
 #pragma once
@@ -56,12 +57,14 @@ public:
     // File actions on the first selected item of the current list. The deletions ask first
     // and delete only listed files: the selected item (Delete) or every item of the current
     // list (Delete All), for a recording also its MP4 file. A file that could not be deleted
-    // stays listed.
+    // stays listed; a selected item whose file has gone, before or during the question, is
+    // said so and leaves the list.
     void DeleteSelected();
     void DeleteAll();
     // Saves the selected item under `target`: a recording's MP4 is copied; a picture is copied
     // or converted between PNG and JPEG by the target's ending, and a target that ends in
-    // neither gets nothing. A failure is shown; FALSE when nothing was written.
+    // neither gets nothing. A failure is shown, a file that has gone as such; FALSE when
+    // nothing was written.
     BOOL SaveSelectedAs(LPCWSTR target);
 
 protected:

@@ -3,6 +3,7 @@
 // the "Favorite" folder and the support page on the desktop (a failure said with its reason), and
 // the sibling snapshot program.
 #include "wifi/CaptureName.h"
+#include "wifi/FileListView.h"
 #include "wifi/MailDlg.h"
 #include "wifi/VideoPlayerDlg.h"
 #include "wifi/WifiAboutDlg.h"
@@ -38,6 +39,8 @@ void SelectFileText(WCHAR* text) {
 LRESULT CWifiMicroscopeDlg::OnShowPicture(WPARAM, LPARAM) {
     // A picture removed behind the program's back is said so instead of opening an empty
     // window.
+    if (g_fileListView && g_fileListView->SaidGone(m_selectedPath, false))
+        return 0;
     HANDLE picture = CreateFile(m_selectedPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (picture == INVALID_HANDLE_VALUE) {
@@ -84,6 +87,8 @@ void CWifiMicroscopeDlg::OnEmail() {
     }
     // Mailed as what it opens as: the list it stands in decides.
     mail.m_videoItem = type == kVideoItem;
+    if (g_fileListView && g_fileListView->SaidGone(mail.m_itemPath, mail.m_videoItem))
+        return;
     mail.DoModal();
 }
 

@@ -51,8 +51,9 @@ void CWifiMicroscopeDlg::ListVideo(LPCWSTR companionPath) {
         g_fileListView->AddVideo(companionPath);
 }
 
-// A press anywhere on the list's window, its scroll bar included, selects what lies under it;
-// a double click on an item opens it, a right click on one shows the list menu.
+// A press anywhere on the list's window, its scroll bar included, selects the item drawn under
+// it; a double click on an item opens it, a right click on one shows the list menu. When that
+// item's file has gone, the double and the right click say so instead.
 void CWifiMicroscopeDlg::OnFileListMouse(const MSG& msg) {
     if (msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONDBLCLK &&
         msg.message != WM_RBUTTONDOWN)
@@ -63,8 +64,13 @@ void CWifiMicroscopeDlg::OnFileListMouse(const MSG& msg) {
     ::GetWindowRect(g_fileListView->m_hWnd, &r);
     if (!CRect(r).PtInRect(msg.pt))
         return;
-    if (!g_fileListView->SelectAt(static_cast<UINT>(msg.pt.x), static_cast<UINT>(msg.pt.y)))
+    std::u16string gone;
+    if (!g_fileListView->SelectAt(static_cast<UINT>(msg.pt.x), static_cast<UINT>(msg.pt.y),
+                                  &gone)) {
+        if (!gone.empty() && msg.message != WM_LBUTTONDOWN)
+            g_fileListView->SaidGone(gone.c_str(), false);
         return;
+    }
     if (msg.message == WM_LBUTTONDBLCLK) {
         g_fileListView->GetSelectedPath(m_selectedPath);
         PostOpenMessage();
@@ -103,6 +109,8 @@ void CWifiMicroscopeDlg::OnFileOpen() {
         return;
     // The list the item came from decides what opens it, as for a double click.
     const int type = SelectedListItem(m_selectedPath);
+    if (g_fileListView && g_fileListView->SaidGone(m_selectedPath, false))
+        return;
     PostMessage(type == kVideoItem ? WM_APP_SHOW_VIDEO : WM_APP_SHOW_PICTURE, 0, 0);
 }
 
@@ -126,10 +134,12 @@ void CWifiMicroscopeDlg::OnSave() {
         return;
     WCHAR path[MAX_PATH];
     g_fileListView->GetSelectedPath(path);
+    const bool pictures = g_listShowsPictures != 0;
+    if (g_fileListView->SaidGone(path, !pictures))
+        return;
     // "x.png" is offered as "x", a recording's "x.mp4.png" as "x.mp4".
     std::u16string proposed = FileNameOf(path);
     proposed.resize(proposed.size() > 4 ? proposed.size() - 4 : 0);
-    const bool pictures = g_listShowsPictures != 0;
     CFileDialog dialog(FALSE, pictures ? u".png" : u".mp4", proposed.c_str(),
                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        pictures ? u"PNG Files(*.png)|*.png|JPG Files(*.JPG)|*.jpg||"

@@ -258,7 +258,9 @@ TEST_F(MainInputTest, DoubleClickedStripItemsOpenOnlyCaptureSizedPictures) {
     // In the videos mode the item is a recording to play.
     g_listShowsPictures = 0;
     dlg->requests.clear();
-    EXPECT_EQ(dlg->Strip().OpenItem(u"/videos/x.avi.bmp"), 1);
+    std::ofstream(program_ / "x.avi") << "RIFF";
+    const std::u16string recording = picture("x.avi.bmp", 640, 480, DIBIMAGE_TYPE_BMP);
+    EXPECT_EQ(dlg->Strip().OpenItem(recording.c_str()), 1);
     Pump();
     EXPECT_EQ(dlg->requests, std::vector<UINT>{WM_APP_PLAY_VIDEO});
     g_listShowsPictures = 1;

@@ -678,6 +678,165 @@ TEST_F(StripTest, UndrawableFilesLeaveNoGapAndVanishedFilesAreDropped) {
     EXPECT_FALSE(strip.FindItem(kThumbSelected));
 }
 
+// A click acts on the item drawn under the pointer also when a file of the strip went from
+// outside since the strip was drawn; the file that went leaves the strip after the click. A
+// double click opens that item and Delete from a right click's popup deletes its file and no
+// other; when the item clicked is the one whose file went, they say so, naming it, and do
+// nothing else. With eight pictures the view either stands at the start or shows the last six.
+TEST_F(StripTest, AClickActsOnTheItemDrawnUnderThePointerAfterAFileWentFromOutside) {
+    enum class Way { Click, DoubleClick, RightClickDelete };
+    const struct Where {
+        const char* name;
+        bool atEnd;
+        int clicked, removed; // slots
+    } places[] = {
+        {"before", false, 3, 1},
+        {"at", true, 2, 2},
+        {"after", true, 1, 2},
+    };
+    for (const Where& where : places)
+        for (const Way way : {Way::Click, Way::DoubleClick, Way::RightClickDelete}) {
+            SCOPED_TRACE(testing::Message() << "removed " << where.name << " the slot clicked, way "
+                                            << static_cast<int>(way));
+            ms::test::ResetSeams();
+            fs::remove_all(pictures_);
+            fs::create_directories(pictures_);
+            Pictures(8);
+            CThumbnailView& strip = Open();
+            if (!where.atEnd)
+                SendMessage(Strip(), WM_HSCROLL, SB_LEFT, 0);
+            const ThumbnailList& list = strip.List(1);
+            const int first = list.firstVisible;
+            ASSERT_EQ(first, where.atEnd ? 2 : 0);
+            const fs::path clicked = Picture(first + where.clicked);
+            const fs::path removed = Picture(first + where.removed);
+            fs::remove(removed);
+            const size_t boxesBefore = ms::test::ShownLog().size();
+
+            const int x = strip.Geometry().slotRects[where.clicked].left + 5;
+            switch (way) {
+            case Way::Click:
+                Click(WM_LBUTTONDOWN, x, 20);
+                break;
+            case Way::DoubleClick:
+                Click(WM_LBUTTONDBLCLK, x, 20);
+                break;
+            case Way::RightClickDelete:
+                ms::test::ChoosePopupCommand(1236);
+                ms::test::AnswerMessageBox(IDYES);
+                Click(WM_RBUTTONDOWN, x, 20);
+                break;
+            }
+
+            std::vector<std::u16string> said;
+            for (size_t i = boxesBefore; i < ms::test::ShownLog().size(); ++i)
+                if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
+                    said.push_back(ms::test::ShownLog()[i].text);
+            const bool deleted = way == Way::RightClickDelete && clicked != removed;
+            for (int i = 0; i < 8; ++i)
+                if (Picture(i) != removed)
+                    EXPECT_EQ(fs::exists(Picture(i)), !(deleted && Picture(i) == clicked)) << i;
+            EXPECT_EQ(list.IndexOf(U(removed)), -1) << "what went leaves the strip";
+            EXPECT_EQ(list.Count(), deleted ? 6 : 7);
+            WCHAR path[MAX_PATH] = {};
+            if (clicked == removed) {
+                // Nothing to act on: a plain click selects nothing and says nothing, the
+                // commands name the file that went.
+                EXPECT_FALSE(strip.GetSelectedPath(path));
+                EXPECT_TRUE(dlg_->opened.empty());
+                EXPECT_TRUE(ms::test::ShownMenus().empty());
+                if (way == Way::Click)
+                    EXPECT_TRUE(said.empty());
+                else
+                    EXPECT_EQ(said,
+                              std::vector<std::u16string>{U(removed) + u"\nIt does not exist."});
+            } else if (way == Way::Click) {
+                ASSERT_TRUE(strip.GetSelectedPath(path));
+                EXPECT_EQ(std::u16string(path), U(clicked));
+            } else if (way == Way::DoubleClick) {
+                EXPECT_EQ(dlg_->opened, std::vector<std::u16string>{U(clicked)});
+            } else {
+                EXPECT_EQ(said, std::vector<std::u16string>{u"Are you sure to delete?"});
+            }
+
+            dlg_->DestroyWindow();
+            dlg_.reset();
+            ms::test::Pump(6);
+        }
+}
+
+// Every command on the selected item whose file went from outside, deleted or renamed, while
+// it stood selected says so, naming the file, does nothing else, and the item leaves the
+// strip: Open, Save As, E-Mail and Delete, for a picture and for a recording, whose recording
+// may go by itself (the item then stays).
+TEST_F(StripTest, ACommandOnAnItemWhoseFileWentSaysSo) {
+    enum class Loss { Deleted, Renamed, RecordingGone };
+    const struct Case {
+        UINT command;
+        bool videos;
+        Loss loss;
+    } cases[] = {
+        {1234, false, Loss::Deleted},      {1235, false, Loss::Renamed},
+        {1274, false, Loss::Deleted},      {1236, false, Loss::Renamed},
+        {1234, true, Loss::Deleted},       {1235, true, Loss::RecordingGone},
+        {1274, true, Loss::RecordingGone}, {1234, true, Loss::RecordingGone},
+        {1236, true, Loss::Deleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
+                                        << " loss " << static_cast<int>(c.loss));
+        ms::test::ResetSeams();
+        for (const fs::path& dir : {pictures_, videos_, other_}) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+        Pictures(2);
+        Video("a.avi", ColourOf(0));
+        Video("b.avi", ColourOf(1));
+        CThumbnailView& strip = Open();
+        if (c.videos)
+            dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
+        ms::test::Pump();
+        Click(WM_LBUTTONDOWN, 20, 20);
+        WCHAR selected[MAX_PATH] = {};
+        ASSERT_TRUE(strip.GetSelectedPath(selected));
+        const fs::path item = ms::ToUtf8(selected);
+        const fs::path recording = c.videos ? fs::path(item).replace_extension() : fs::path();
+        const fs::path gone = c.loss == Loss::RecordingGone ? recording : item;
+        if (c.loss == Loss::Renamed)
+            fs::rename(item, item.parent_path() / "renamed.bmp");
+        else
+            fs::remove(gone);
+        const size_t boxesBefore = ms::test::ShownLog().size();
+
+        ms::test::AnswerFileDialog(U(other_ / "copy.jpg"));
+        ms::test::AnswerMessageBox(IDYES);
+        Command(c.command);
+
+        std::vector<std::u16string> said;
+        for (size_t i = boxesBefore; i < ms::test::ShownLog().size(); ++i)
+            if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
+                said.push_back(ms::test::ShownLog()[i].text);
+        EXPECT_EQ(said, std::vector<std::u16string>{U(gone) + u"\nIt does not exist."});
+        EXPECT_TRUE(dlg_->opened.empty());
+        EXPECT_TRUE(dlg_->played.empty());
+        EXPECT_FALSE(fs::exists(other_ / "copy.jpg"));
+        EXPECT_EQ(strip.List(c.videos ? 0 : 1).IndexOf(U(item)),
+                  c.loss == Loss::RecordingGone ? 0 : -1)
+            << "an item whose own file went leaves the strip";
+        // Nothing else was deleted.
+        EXPECT_TRUE(fs::exists(Picture(1)));
+        EXPECT_TRUE(fs::exists(videos_ / "b.avi"));
+        EXPECT_TRUE(fs::exists(videos_ / "b.avi.bmp"));
+        if (c.videos && c.loss != Loss::RecordingGone)
+            EXPECT_TRUE(fs::exists(recording));
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
+}
+
 // A removal never leaves an empty slot while more items than slots remain: the view goes back
 // to where the last item stands in the last slot, whether it stood at the end after start-up
 // or after a new picture, or a file went behind the program's back; the arrows then move from
@@ -966,14 +1125,13 @@ TEST_F(StripTest, OpenHandsOverPicturesOfTheAcceptedSizesOnly) {
     ASSERT_EQ(dlg_->opened.size(), 2u);
     EXPECT_EQ(dlg_->opened[0], U(pictures_ / "a.BMP"));
     EXPECT_EQ(dlg_->opened[1], U(pictures_ / "d.jpg"));
-    // Gone between selection and hand-over.
+    // Gone between selection and hand-over: said with its name.
     Click(WM_LBUTTONDOWN, g.slotRects[3].left + 5, 20);
     dlg_->SendMessage(WM_COMMAND, 1234, 0);
     fs::remove(pictures_ / "d.jpg");
     ms::test::Pump();
     EXPECT_EQ(dlg_->opened.size(), 2u);
-    EXPECT_EQ(ms::test::ShownLog().back().text,
-              u"the picture not open,please check the file exist!");
+    EXPECT_EQ(ms::test::ShownLog().back().text, U(pictures_ / "d.jpg") + u"\nIt does not exist.");
 }
 
 } // namespace

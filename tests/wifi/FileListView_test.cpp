@@ -608,6 +608,175 @@ TEST_F(FileListTest, ClicksSelectAndOpenByTheListNotByTheName) {
     EXPECT_EQ(ms::test::ShownMenus().size(), 1u);
 }
 
+// A click acts on the item drawn under the pointer also when a file of the list went from
+// outside since the list was drawn; the file that went leaves the list after the click. A
+// double click opens that item and Delete from a right click's menu deletes its file and no
+// other; when the item clicked is the one whose file went, they say so, naming it, and do
+// nothing else. The list shows its last rows, the last one half full, so that a removal brings
+// the view up a row.
+TEST_F(FileListTest, AClickActsOnTheItemDrawnUnderThePointerAfterAFileWentFromOutside) {
+    Open();
+    const int slotCount = g_listSlotCount;
+    ASSERT_GE(slotCount, 4);
+    const int count = slotCount + 1;
+    const auto name = [](int i) { return "p" + std::to_string(100 + i) + ".png"; };
+    enum class Way { Click, DoubleClick, RightClickDelete };
+    const struct Where {
+        const char* name;
+        int clicked, removed; // slots
+    } places[] = {{"before", 2, 0}, {"at", 1, 1}, {"after", 0, 1}};
+    for (const Where& where : places)
+        for (const Way way : {Way::Click, Way::DoubleClick, Way::RightClickDelete}) {
+            SCOPED_TRACE(testing::Message() << "removed " << where.name << " the slot clicked, way "
+                                            << static_cast<int>(way));
+            TearDown();
+            SetUp();
+            for (int i = 0; i < count; ++i)
+                Picture(name(i).c_str());
+            Open();
+            ASSERT_EQ(g_listSlotCount, slotCount);
+            const ThumbnailList& list = List().CurrentList();
+            const int first = 2 * list.firstVisible;
+            ASSERT_EQ(first, 2);
+            const fs::path clicked = Pictures() / name(first + where.clicked);
+            const fs::path removed = Pictures() / name(first + where.removed);
+            fs::remove(removed);
+            const size_t shownBefore = ms::test::ShownLog().size();
+
+            switch (way) {
+            case Way::Click:
+                Mouse(WM_LBUTTONDOWN, where.clicked);
+                break;
+            case Way::DoubleClick:
+                Mouse(WM_LBUTTONDBLCLK, where.clicked);
+                break;
+            case Way::RightClickDelete:
+                ms::test::ChoosePopupCommand(ID_FILE_DELETE);
+                ms::test::PressInDialog(IDD_CONFIRM, IDOK);
+                Mouse(WM_RBUTTONDOWN, where.clicked);
+                break;
+            }
+
+            std::vector<std::u16string> said;
+            for (size_t i = shownBefore; i < ms::test::ShownLog().size(); ++i)
+                if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
+                    said.push_back(ms::test::ShownLog()[i].text);
+            const bool deleted = way == Way::RightClickDelete && clicked != removed;
+            for (int i = 0; i < count; ++i)
+                if (Pictures() / name(i) != removed)
+                    EXPECT_EQ(fs::exists(Pictures() / name(i)),
+                              !(deleted && Pictures() / name(i) == clicked))
+                        << i;
+            EXPECT_EQ(list.IndexOf(U(removed)), -1) << "what went leaves the list";
+            EXPECT_EQ(list.Count(), deleted ? count - 2 : count - 1);
+            WCHAR path[MAX_PATH] = {};
+            if (clicked == removed) {
+                // Nothing to act on: a plain click selects nothing and says nothing, the
+                // commands name the file that went.
+                EXPECT_EQ(List().GetSelectedPath(path), 0u);
+                EXPECT_TRUE(dlg_->opened.empty());
+                EXPECT_TRUE(ms::test::ShownMenus().empty());
+                if (way == Way::Click)
+                    EXPECT_TRUE(said.empty());
+                else
+                    EXPECT_EQ(said,
+                              std::vector<std::u16string>{U(removed) + u"\nIt does not exist."});
+                continue;
+            }
+            EXPECT_TRUE(said.empty());
+            if (way == Way::Click) {
+                ASSERT_NE(List().GetSelectedPath(path), 0u);
+                EXPECT_EQ(std::u16string(path), U(clicked));
+            } else if (way == Way::DoubleClick) {
+                EXPECT_EQ(std::u16string(dlg_->m_selectedPath), U(clicked));
+                EXPECT_EQ(dlg_->opened, std::vector<UINT>{WM_APP_SHOW_PICTURE});
+            }
+        }
+}
+
+// Every command on the selected item whose file went from outside, deleted or renamed, says
+// so, naming the file, does nothing else, and the item leaves the list: Open, Save As, E-Mail
+// and Delete (also when the file goes while Delete's question stands), for a picture and for a
+// recording, whose recording may go by itself (the item then stays).
+TEST_F(FileListTest, ACommandOnAnItemWhoseFileWentSaysSo) {
+    setenv("TMPDIR", std::getenv("HOME"), 1); // the private mail folder
+    enum class Loss { Deleted, Renamed, DuringTheQuestion, RecordingGone };
+    const struct Case {
+        UINT command;
+        bool videos;
+        Loss loss;
+    } cases[] = {
+        {ID_FILE_OPEN, false, Loss::Deleted},
+        {ID_FILE_SAVE_AS, false, Loss::Renamed},
+        {ID_FILE_EMAIL, false, Loss::Deleted},
+        {ID_FILE_DELETE, false, Loss::Renamed},
+        {ID_FILE_DELETE, false, Loss::DuringTheQuestion},
+        {ID_FILE_OPEN, true, Loss::Deleted},
+        {ID_FILE_SAVE_AS, true, Loss::RecordingGone},
+        {ID_FILE_EMAIL, true, Loss::RecordingGone},
+        {ID_FILE_DELETE, true, Loss::DuringTheQuestion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
+                                        << " loss " << static_cast<int>(c.loss));
+        TearDown();
+        SetUp();
+        Picture("a.png");
+        Picture("b.png");
+        Recording("20260101000000.mp4");
+        Recording("20260101000100.mp4");
+        Open();
+        if (c.videos)
+            SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
+        ms::test::GrabWindow(List().m_hWnd);
+        ASSERT_TRUE(Select(0));
+        WCHAR selected[MAX_PATH] = {};
+        ASSERT_NE(List().GetSelectedPath(selected), 0u);
+        const fs::path item = ms::ToUtf8(selected);
+        const fs::path recording = c.videos ? fs::path(item).replace_extension() : fs::path();
+        const fs::path gone = c.loss == Loss::RecordingGone ? recording : item;
+        if (c.loss == Loss::Renamed)
+            fs::rename(item, item.parent_path() / "renamed.png");
+        else if (c.loss != Loss::DuringTheQuestion)
+            fs::remove(gone);
+        const size_t shownBefore = ms::test::ShownLog().size();
+
+        ms::test::AnswerFileDialog(U(other_ / "copy.png"));
+        ms::test::PressInDialog(IDD_NOTICE, IDOK); // a failed save's notice, should one come
+        ms::test::AnswerDialog(IDD_CONFIRM, [&](HWND h) {
+            if (c.loss == Loss::DuringTheQuestion)
+                fs::remove(item);
+            SendMessage(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(h, IDOK)));
+        });
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, c.command, 0);
+        ms::test::Pump();
+
+        std::vector<std::u16string> said;
+        bool mailed = false;
+        for (size_t i = shownBefore; i < ms::test::ShownLog().size(); ++i) {
+            const ms::test::Shown& shown = ms::test::ShownLog()[i];
+            if (shown.kind == ms::test::Shown::MessageBox)
+                said.push_back(shown.text);
+            mailed =
+                mailed || (shown.kind == ms::test::Shown::Dialog && shown.templateId == IDD_MAIL);
+        }
+        EXPECT_EQ(said, std::vector<std::u16string>{U(gone) + u"\nIt does not exist."});
+        EXPECT_TRUE(dlg_->opened.empty());
+        EXPECT_FALSE(mailed);
+        EXPECT_FALSE(fs::exists(other_ / "copy.png"));
+        EXPECT_EQ(List().CurrentList().IndexOf(U(item)), c.loss == Loss::RecordingGone ? 0 : -1)
+            << "an item whose own file went leaves the list";
+        // Nothing else was deleted.
+        EXPECT_TRUE(fs::exists(Pictures() / "b.png"));
+        EXPECT_TRUE(fs::exists(Videos() / "20260101000100.mp4"));
+        EXPECT_TRUE(fs::exists(Videos() / "20260101000100.mp4.png"));
+        if (c.videos && c.loss != Loss::RecordingGone)
+            EXPECT_TRUE(fs::exists(recording));
+    }
+}
+
 TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder) {
     Picture("a.png", 80, 60);
     Recording("20260101000000.mp4");

@@ -513,7 +513,7 @@ TEST_F(WifiFileCommandsTest, OpenShowsAPictureItemInThePhotoMeasureDialog) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(MessageBoxes().empty());
 
-    // Removed behind the program's back: said so, and no window opens.
+    // Removed behind the program's back: said so with its name, and no window opens.
     fs::remove(item);
     shown = false;
     ms::test::AnswerDialog(IDD_WIFI_PHOTO_MEASURE, [&](HWND) { shown = true; });
@@ -521,7 +521,7 @@ TEST_F(WifiFileCommandsTest, OpenShowsAPictureItemInThePhotoMeasureDialog) {
     ms::test::Pump();
     EXPECT_FALSE(shown);
     EXPECT_EQ(MessageBoxes(),
-              std::vector<std::u16string>{u"the picture not open,please check the file exist!"});
+              std::vector<std::u16string>{ms::FromUtf8(item.string()) + u"\nIt does not exist."});
 }
 
 // ---- E-mail ----
