@@ -7,10 +7,10 @@
 // the dotted frame around each selected one, scrolls by its own scroll bar, selects by a click
 // and drops items whose file has gone. A click takes the item the operator saw under the
 // pointer, resolved against the last drawing; the list is laid out again only after that, since
-// dropping a file that went shifts the items into other slots. The wheel never scrolls it. What
-// differs between the programs is left to the derived window: the slot layout, the surface and what
-// each drawing starts from, the recording behind a video item, the scroll handler's message map
-// entry. UI thread only.
+// dropping a file that went moves the items after it into other slots. The wheel never scrolls
+// it. What differs between the programs is left to the derived window: the slot layout, the
+// surface and what each drawing starts from, the recording behind a video item, the scroll
+// handler's message map entry. UI thread only.
 #pragma once
 
 #include "media/ThumbnailStripCore.h"
