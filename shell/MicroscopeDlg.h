@@ -83,11 +83,11 @@ public:
         return m_stills.Save(bits, byteSize, mode);
     }
     int SaveSnapshot(int mode) { return m_stills.Save(nullptr, 0, mode); }
-    // The still hand-over (WM_APP_STILL_CAPTURED, wParam `source`, lParam its `number`): a
-    // snapshot of the last copied frame with the magnification of edit 1147 in its name; a
-    // written picture is listed and makes the shutter sound (while a Camera command asked for
-    // it), and the graph restarts after a still of the device's button (source 1) or during a
-    // recording.
+    // The still hand-over (WM_APP_STILL_CAPTURED, wParam `source`, its requests' StillAsk bits,
+    // lParam its `number`): a snapshot of the last copied frame with the magnification of edit
+    // 1147 in its name; a written picture is listed and makes the shutter sound when a Camera
+    // command asked for it, and the graph restarts after a still the device's button asked for
+    // or during a recording.
     void OnStillCaptured(WPARAM source, LPARAM number);
     // The stills handed over are encoded and written off the UI thread; these list each
     // written one or report its failure. FinishStills first waits until every still handed
