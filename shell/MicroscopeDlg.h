@@ -70,7 +70,14 @@ public:
 
     // Device start and its states.
     int StartDevice();
+    // Stops and starts the device anew; nothing while the camera may not start (CameraMayStart).
+    // 1 when it runs.
     int ReconnectDevice();
+    // Whether the camera may start: nothing closes (neither this window nor the program on a
+    // termination signal, whose close would only stop it again) and the player, for which the
+    // camera rests, is not open. The player reconnects once it is closed; a device notice or the
+    // reconnect timer meanwhile starts nothing.
+    bool CameraMayStart() const;
     void StopCapture();
     void EnableDeviceButtons() { m_skinButtons.EnableAfterStart(); }
     int ReleaseResources();
@@ -260,7 +267,8 @@ private:
     RECT m_restoreRect{};
     int m_cursorMode = 0, m_inPreview = 0, m_outPreview = 0;
     bool m_released = false;
-    CString m_scaleText; // edit 1147, at most 5 characters
+    bool m_playing = false; // the player runs (modal) and the camera rests
+    CString m_scaleText;    // edit 1147, at most 5 characters
 
     SkinButtonBar m_skinButtons;
     Magnification m_zoom{*this};

@@ -22,6 +22,7 @@
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/window/Framework.h"
+#include "platform/win/window/Termination.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
@@ -38,6 +39,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -929,6 +932,95 @@ TEST_F(MainRecordTest, EveryEndOfARecordingGivesBackTheSizeFoundAndStoresNothing
     ASSERT_EQ(next.LoadFormatConfig(), 1);
     EXPECT_EQ(next.CurrentFormat().bmiHeader.biWidth, 1280);
     EXPECT_EQ(next.CurrentFormat().bmiHeader.biHeight, 960);
+}
+
+// The main window noting whether the camera ran when its close began.
+class CCloseWatchDlg : public CMicroscopeDlg {
+public:
+    int runningAtClose = -1;
+
+protected:
+    afx_msg void OnClose() {
+        runningAtClose = g_captureWnd.IsRunning();
+        CMicroscopeDlg::OnClose();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCloseWatchDlg, CMicroscopeDlg)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+// The camera rests while the player is open: a notice that a camera came or went, the resume
+// from standby and the reconnect timer start nothing; the player's close starts it.
+TEST_F(MainRecordTest, WhileThePlayerIsOpenNothingStartsTheCamera) {
+    AnswerRecorderOk(0, CopyAFrame);
+    Key(VK_F3);
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(15);
+    Key(VK_F4);
+    ms::test::UseTestTimerClock();
+    bool rested = false;
+    ms::test::AnswerDialog(IDD_AVI_PLAYER, [&](HWND h) {
+        DEV_BROADCAST_HDR arrival{};
+        arrival.dbch_size = sizeof arrival;
+        arrival.dbch_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        SendMessage(dlg_->m_hWnd, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+                    reinterpret_cast<LPARAM>(&arrival));
+        SendMessage(dlg_->m_hWnd, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        SendMessage(dlg_->m_hWnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        SendMessage(dlg_->m_hWnd, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        ms::test::AdvanceTestTimerClock(std::chrono::seconds(1));
+        rested = g_captureWnd.IsRunning() == 0 && !SyntheticCamera::Instance().PushFrame("cam");
+        ms::test::LeaveBy(h, ms::test::WayOut::Button, IDC_PLAYER_CLOSE);
+        EXPECT_TRUE(ms::test::PumpUntil([h] { return !IsWindowVisible(h); }));
+    });
+    DoubleClickSelectedVideo();
+    ASSERT_TRUE(ms::test::PumpUntil(
+        [] { return ShownCount(IDD_AVI_PLAYER) == 1 && !ms::CurrentModalWindow(); }));
+    EXPECT_TRUE(rested);
+    EXPECT_EQ(g_captureWnd.IsRunning(), 1);
+    EXPECT_EQ(Still(), QSize(1600, 1200));
+}
+
+// A termination signal with the player or Recorder Setting open closes that window, then the
+// main window: the camera, resting for the player or running at the recording's size, is not
+// started on the way only for the main window's close to stop it.
+TEST_F(MainRecordTest, ASignalWithThePlayerOrRecorderSettingOpenStartsNoCameraOnTheWayOut) {
+    ms::CloseOnTerminationSignals([this] { return dlg_ ? dlg_->m_hWnd : nullptr; });
+    // The signals' closer is the process's: it is left idle and without a window.
+    struct Idle {
+        ~Idle() {
+            ms::CloseOnTerminationSignals([] { return HWND{}; });
+            EXPECT_TRUE(ms::test::PumpUntil([] { return !ms::TerminationCloseUnderWay(); }));
+        }
+    } idle;
+    const auto signalWhileOpen = [](HWND window) {
+        raise(SIGTERM);
+        EXPECT_TRUE(ms::test::PumpUntil([window] { return !IsWindowVisible(window); }));
+    };
+    for (const bool player : {true, false}) {
+        SCOPED_TRACE(player ? "the player" : "Recorder Setting");
+        OpenWindow<CCloseWatchDlg>();
+        auto* watch = static_cast<CCloseWatchDlg*>(dlg_.get());
+        if (player) {
+            ms::AdvanceTestClock(1000); // a file of its own
+            AnswerRecorderOk(0, CopyAFrame);
+            Key(VK_F3);
+            ASSERT_EQ(g_recording.load(), 1);
+            PushFrames(2);
+            Key(VK_F4);
+            ms::test::AnswerDialog(IDD_AVI_PLAYER, signalWhileOpen);
+            DoubleClickSelectedVideo();
+        } else {
+            ms::test::AnswerDialog(IDD_RECORDER_SETTING, signalWhileOpen);
+            Key(VK_F3);
+        }
+        ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg_->IsReleased() == 1; }));
+        EXPECT_EQ(watch->runningAtClose, 0);
+        EXPECT_EQ(g_recording.load(), 0);
+        EXPECT_EQ(g_captureWnd.IsRunning(), 0);
+    }
 }
 
 } // namespace
