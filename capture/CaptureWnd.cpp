@@ -11,6 +11,7 @@
 #include "platform/win/core/Format.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/Termination.h"
 
 #include <QLoggingCategory>
 
@@ -467,6 +468,11 @@ int CCaptureWnd::Run() {
     if (m_running == 1)
         return 1;
     if (m_formatConfigured == 0 || !m_graph)
+        return 0;
+    // On the program's way out the windows above the main one close first (Recorder Setting
+    // putting the size back, a still of the device's button): the main window's close would
+    // only stop the camera they start.
+    if (ms::TerminationCloseUnderWay())
         return 0;
     if (FAILED(m_graph->Run())) {
         // A graph the device refuses to run is not running: the caller shows its no-device

@@ -67,6 +67,8 @@ public:
 
     int BuildGraph();
     int ConfigureFormat();
+    // Runs the configured graph. 0 when the device refuses, and while a termination signal's
+    // close runs: the program is on its way out.
     int Run();
     int Stop();
     // Stops and runs the configured graph again; 0.

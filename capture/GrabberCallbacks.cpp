@@ -21,9 +21,8 @@ BYTE* g_frameBuffer = nullptr;
 int g_frameBufferCapacity = 0;
 double g_frameSampleTime = 0;
 std::atomic<int> g_snapshotRequest{0};
-std::atomic<int> g_snapshotSource{0};
+std::atomic<int> g_snapshotAsks{0};
 unsigned long long g_handOvers = 0;
-std::atomic<int> g_snapshotPending{0};
 
 BITMAPINFOHEADER FrameHeader(int width, int height) {
     BITMAPINFOHEADER header{};
@@ -79,9 +78,15 @@ HRESULT CGrabberCallback::SampleCB(double, IMediaSample* sample) {
     return 0;
 }
 
-HRESULT CStillGrabberCallback::BufferCB(double, BYTE*, long) {
-    g_snapshotSource = 1;
+unsigned long long RaiseStillRequest(int asks) {
+    std::lock_guard lock(g_frameLock);
+    g_snapshotAsks = g_snapshotAsks.load() | asks;
     g_snapshotRequest = 1;
+    return g_handOvers;
+}
+
+HRESULT CStillGrabberCallback::BufferCB(double, BYTE*, long) {
+    RaiseStillRequest(kStillFromButton);
     return 0;
 }
 
@@ -149,8 +154,8 @@ HRESULT CFrameGrabberCallback::BufferCB(double sampleTime, BYTE* buffer, long le
         // posted waits for the next frame instead of being cleared unanswered.
         if (asked && (copied || CopyHasStreamSize())) {
             handOver = true;
-            source = static_cast<WPARAM>(g_snapshotSource.load());
-            g_snapshotSource = 0;
+            source = static_cast<WPARAM>(g_snapshotAsks.load());
+            g_snapshotAsks = 0;
             g_snapshotRequest = 0;
             number = ++g_handOvers;
         }

@@ -14,9 +14,9 @@
 // both live for the whole process.
 //
 // g_frameLock guards both headers, the rectangle, the buffer, its capacity, the copy request,
-// the hand-overs' count and the sample time together, so a reader never sees a header that does
-// not match its bits or a buffer that is being enlarged. Nobody holds it while stopping the graph
-// (the stop waits for the callback).
+// the still request with its bits, the hand-overs' count and the sample time together, so a reader
+// never sees a header that does not match its bits or a buffer that is being enlarged. Nobody holds
+// it while stopping the graph (the stop waits for the callback).
 #pragma once
 
 #include "platform/capture/Graph.h"
@@ -88,20 +88,32 @@ extern BYTE* g_frameBuffer;           // the last frame copied, or null
 extern int g_frameBufferCapacity;     // bytes allocated for g_frameBuffer
 extern double g_frameSampleTime;      // sample time of the last frame the callback saw
 
-// 1: hand the next frame to the main window. A requester writes the source first.
+// What a still request asks for besides the frame, as bits. A hand-over answers every request
+// raised since the last one and carries their bits in WM_APP_STILL_CAPTURED's wParam, so that
+// what one requester asked for never spills over onto another's still.
+enum StillAsk : int {
+    kStillFromButton = 1, // the device's snapshot button raised it: the capture restarts after
+    kStillShutter = 2,    // the Camera command raised it: its still plays the shutter sound
+};
+
+// Raises the still request: the next whole frame is handed to the main window. `asks`
+// (StillAsk bits; 0 for a timed picture or a freeze) joins what the raised request asks
+// already. Takes g_frameLock, as the callback that takes the request does, so that no request
+// is lost or takes another's bits. Returns the hand-overs made so far, read with raising it:
+// the first hand-over numbered above it answers this request. Any thread.
+unsigned long long RaiseStillRequest(int asks);
+
+// 1 while a still request is raised. Written under g_frameLock only (RaiseStillRequest, the
+// callback's hand-over, a timed picture's withdrawal); read without it only as a hint.
 extern std::atomic<int> g_snapshotRequest;
-// 1 when the device's snapshot button raised the request, 0 for every other requester.
-extern std::atomic<int> g_snapshotSource;
+// The StillAsk bits of the raised request; 0 when none is raised. Written with it.
+extern std::atomic<int> g_snapshotAsks;
 // The hand-overs made so far, counted from 1 under g_frameLock; WM_APP_STILL_CAPTURED carries
 // its hand-over's number in lParam. The callback clears the request under the lock where it
 // counts the hand-over, so that a requester that reads the count under the lock with raising or
 // withdrawing its request knows whether a frame was handed over for it: the first hand-over
 // numbered above the count it read is its.
 extern unsigned long long g_handOvers;
-
-// 1: a saved still plays the shutter sound (the take-picture command sets it, the freeze of
-// the live tools clears it).
-extern std::atomic<int> g_snapshotPending;
 
 // The header of a 24-bit frame of that size, as the graph delivers frames.
 BITMAPINFOHEADER FrameHeader(int width, int height);

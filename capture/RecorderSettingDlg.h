@@ -1,8 +1,9 @@
 // The dialog shown before a recording starts. While it is open the capture runs at 640x480,
-// the size recordings are made at; OK leaves it at 640x480, takes the Compress box and hands
-// the time limit to the record command (m_timeLimitOn and m_timeLimit). Every other way out
-// (Cancel, Esc, the close box, Alt+F4, the window manager's close) leaves things as the dialog
-// found them: the capture size in use before it opened and the Compress switch.
+// the size recordings are made at, which is never stored; OK leaves it at 640x480 for the
+// recording, takes the Compress box and hands the time limit to the record command
+// (m_timeLimitOn and m_timeLimit). Every other way out (Cancel, Esc, the close box, Alt+F4,
+// the window manager's close) leaves things as the dialog found them: the capture size in use
+// before it opened and the Compress switch.
 #pragma once
 
 #include "capture/CaptureWnd.h"
@@ -28,7 +29,8 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     // The capture size in use when the dialog opened, for the record command to return to
-    // when no recording follows OK (the file could not be created).
+    // when the recording that follows OK ends, or when none follows (the file could not be
+    // created).
     const CCaptureWnd::SizeMark& SizeFound() const { return m_sizeFound; }
 
 protected:

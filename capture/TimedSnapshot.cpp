@@ -6,15 +6,14 @@
 #include <mutex>
 
 unsigned long long RequestTimedSnapshot() {
-    std::lock_guard lock(g_frameLock);
-    g_snapshotSource = 0; // the source first: the callback reads it once it sees the request
-    g_snapshotRequest = 1;
-    return g_handOvers;
+    return RaiseStillRequest(0);
 }
 
 unsigned long long WithdrawTimedSnapshot(unsigned long long asked, bool keep) {
     std::lock_guard lock(g_frameLock);
-    if (g_handOvers == asked && !keep && g_snapshotSource.load() == 0)
+    // A request that asks for anything (the button's, the Camera command's) is not the
+    // series' alone: it stays for the frame its requester waits for.
+    if (g_handOvers == asked && !keep && g_snapshotAsks.load() == 0)
         g_snapshotRequest = 0;
     return g_handOvers;
 }

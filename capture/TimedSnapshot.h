@@ -14,14 +14,16 @@
 // overMessage.
 #define WM_APP_TIMED_SERIES_OVER (WM_APP + 17)
 
-// Asks the frame callback to hand the next frame over as a still, as the Camera button does.
-// Returns the hand-overs made so far (g_handOvers), read with raising the request: the first
-// hand-over numbered above it is this request's.
+// Asks the frame callback to hand the next frame over as a still, as the Camera button does,
+// without the shutter sound (RaiseStillRequest). Returns the hand-overs made so far
+// (g_handOvers), read with raising the request: the first hand-over numbered above it is this
+// request's.
 unsigned long long RequestTimedSnapshot();
 // The series no longer waits for the picture whose request read `asked`. Returns the hand-overs
 // made so far: above `asked` when one was made for it (its frame is on its way to the main
 // window, which answers the picture with it); otherwise none was, and the request is withdrawn,
-// unless `keep` (another requester waits for the same frame) or the device's button raised it.
+// unless `keep` (live measuring waits for the same frame) or the device's button or the Camera
+// command raised it too.
 unsigned long long WithdrawTimedSnapshot(unsigned long long asked, bool keep);
 
 // 3 s between 8 pictures; the estimate is the last frame's image size per picture, counted in

@@ -5,6 +5,7 @@
 #include "shell/StillRoad.h"
 
 #include "capture/CaptureWnd.h"
+#include "capture/GrabberCallbacks.h"
 #include "capture/LiveViewState.h"
 #include "measure/CalibrationRules.h"
 #include "measure/InputDlgs.h"
@@ -197,11 +198,10 @@ void LiveMeasuring::RequestFreeze() {
     // reconnection would be taken for it instead of being saved.
     if (!m_connected())
         return;
-    // The source before the request: the frame callback reads it once it sees the request.
+    // The freeze first: the hand-over of the frame the request brings finds it. The frozen
+    // frame is no picture and plays no shutter.
     m_stills.freezeRequest = 1;
-    g_snapshotSource = 0;
-    g_snapshotPending = 0;
-    g_snapshotRequest = 1;
+    RaiseStillRequest(0);
 }
 
 void LiveMeasuring::DeleteAllShapes() {

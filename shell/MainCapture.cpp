@@ -11,6 +11,7 @@
 #include "shell/ThumbnailStrip.h"
 
 #include "capture/CaptureWnd.h"
+#include "capture/GrabberCallbacks.h"
 #include "capture/TimedSnapshot.h"
 #include "capture/VideoSettingDlg.h"
 
@@ -89,10 +90,7 @@ void CMicroscopeDlg::OnCamera() {
         ShowCaptureHint(u"Please return to the preview state");
         return;
     }
-    // The source first: the callback reads it once it sees the request.
-    g_snapshotSource = 0;
-    g_snapshotRequest = 1;
-    g_snapshotPending = 1;
+    RaiseStillRequest(kStillShutter);
 }
 
 void CMicroscopeDlg::OnTimedCapture() {

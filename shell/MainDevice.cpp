@@ -4,8 +4,10 @@
 //
 // Device problems never show a message box: the window goes to the unconnected state and
 // recovers through the next notice. A reconnection always stops and rebuilds the graph, also
-// for the same device. Shut-down happens once: the timers go first, so that no reconnection
-// can follow it, and every notice, timer or graph event that arrives later is ignored.
+// for the same device. While the player runs the camera rests: a notice or the reconnect timer
+// starts nothing, and the player's close reconnects. Shut-down happens once: the timers go
+// first, so that no reconnection can follow it, and every notice, timer or graph event that
+// arrives later is ignored; nor does a window closed on the way out start the camera.
 #include "shell/MicroscopeDlg.h"
 
 #include "kit/SaveFolders.h"
@@ -122,8 +124,12 @@ void CMicroscopeDlg::ShowPreviewTexts() {
 
 // ---- Reconnection ----
 
+bool CMicroscopeDlg::CameraMayStart() const {
+    return !m_released && !m_playing && !ms::TerminationCloseUnderWay();
+}
+
 int CMicroscopeDlg::ReconnectDevice() {
-    if (m_released)
+    if (!CameraMayStart())
         return 0;
     EnterCriticalSection(&m_deviceLock);
     // The open Video Setting dialog lists the devices anew.

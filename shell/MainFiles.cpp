@@ -22,9 +22,12 @@ LRESULT CMicroscopeDlg::OnPlayVideo(WPARAM, LPARAM) {
     // closed and listed, as before any stop of the graph.
     EndRecording();
     StopCapture();
+    m_playing = true;
     RunVideoPlayer(video.c_str());
+    m_playing = false;
     // However the player was left (its close button, Alt+F4, the window manager's close), the
-    // camera starts again; after a shut-down that began meanwhile it does not.
+    // camera starts again; not when it was closed on the program's way out, or after a
+    // shut-down that began meanwhile.
     ReconnectDevice();
     return 0;
 }

@@ -70,7 +70,14 @@ public:
 
     // Device start and its states.
     int StartDevice();
+    // Stops and starts the device anew; nothing while the camera may not start (CameraMayStart).
+    // 1 when it runs.
     int ReconnectDevice();
+    // Whether the camera may start: nothing closes (neither this window nor the program on a
+    // termination signal, whose close would only stop it again) and the player, for which the
+    // camera rests, is not open. The player reconnects once it is closed; a device notice or the
+    // reconnect timer meanwhile starts nothing.
+    bool CameraMayStart() const;
     void StopCapture();
     void EnableDeviceButtons() { m_skinButtons.EnableAfterStart(); }
     int ReleaseResources();
@@ -83,11 +90,11 @@ public:
         return m_stills.Save(bits, byteSize, mode);
     }
     int SaveSnapshot(int mode) { return m_stills.Save(nullptr, 0, mode); }
-    // The still hand-over (WM_APP_STILL_CAPTURED, wParam `source`, lParam its `number`): a
-    // snapshot of the last copied frame with the magnification of edit 1147 in its name; a
-    // written picture is listed and makes the shutter sound (while a Camera command asked for
-    // it), and the graph restarts after a still of the device's button (source 1) or during a
-    // recording.
+    // The still hand-over (WM_APP_STILL_CAPTURED, wParam `source`, its requests' StillAsk bits,
+    // lParam its `number`): a snapshot of the last copied frame with the magnification of edit
+    // 1147 in its name; a written picture is listed and makes the shutter sound when a Camera
+    // command asked for it, and the graph restarts after a still the device's button asked for
+    // or during a recording.
     void OnStillCaptured(WPARAM source, LPARAM number);
     // The stills handed over are encoded and written off the UI thread; these list each
     // written one or report its failure. FinishStills first waits until every still handed
@@ -260,7 +267,8 @@ private:
     RECT m_restoreRect{};
     int m_cursorMode = 0, m_inPreview = 0, m_outPreview = 0;
     bool m_released = false;
-    CString m_scaleText; // edit 1147, at most 5 characters
+    bool m_playing = false; // the player runs (modal) and the camera rests
+    CString m_scaleText;    // edit 1147, at most 5 characters
 
     SkinButtonBar m_skinButtons;
     Magnification m_zoom{*this};

@@ -24,15 +24,6 @@ namespace {
 // A second of video at the writer's 15 frames per second.
 constexpr int kFramesPerCountedSecond = 15;
 
-// Returns the capture to the family's largest size: the end of a recording that kept the
-// recording's size to its end.
-void RestoreFullSize() {
-    if (g_has1600x1200 == 1)
-        g_captureWnd.SetResolution(1600, 1200);
-    else
-        g_captureWnd.SetResolution(1280, 1024);
-}
-
 } // namespace
 
 // The record and preview buttons show the capture state: recording, or previewing.
@@ -56,9 +47,6 @@ void Recorder::OnRecord() {
     Close();
     ShowRecording(false);
     g_captureWnd.Run();
-    // A size the operator chose during the recording stays: only the recording's own goes.
-    if (g_captureWnd.HoldsRecordingSize())
-        RestoreFullSize();
     m_window.Invalidate(FALSE);
     m_refreshTips();
     // A write or the close that failed (a full disk) is said here, where no lock is held; the
@@ -86,6 +74,7 @@ void Recorder::Start() {
         ShowCreateFailure();
         return;
     }
+    m_sizeFound = dlg.SizeFound();
     m_pictureWritten = SaveFirstFrame();
 
     m_limit = dlg.m_timeLimitOn ? dlg.m_timeLimit : 0x7FFFFFFF;
@@ -152,6 +141,12 @@ int Recorder::End() {
 
 void Recorder::Close() {
     g_recording = 0;
+    // Whatever ends the recording, the capture returns to the size in use before Recorder
+    // Setting switched it to the recording's, storing nothing; a size the operator chose during
+    // the recording (F10 to F12, the Video Setting) stays. The graph was stopped, so it is only
+    // configured here: whoever ended the recording runs it again or lets it go.
+    if (g_captureWnd.HoldsRecordingSize())
+        g_captureWnd.PutBackSize(m_sizeFound);
     WCHAR thumbnail[MAX_PATH];
     // The strip lists a recording by its first-frame picture, so only one whose picture was
     // written: a path without a file would stand in the list as a video nobody can open.

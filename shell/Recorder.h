@@ -9,6 +9,8 @@
 
 #include "kit/ToggleBitmapButton.h"
 
+#include "capture/CaptureWnd.h"
+
 #include "platform/mfc/AfxWin.h"
 
 #include <functional>
@@ -39,8 +41,10 @@ public:
     // One counted second; at the length limit the recording stops.
     void OnSecond();
     // Ends a running recording where the capture is not run again at once (the Preview command,
-    // shut-down): stops the graph, closes and lists the file, releases the record button, stops
-    // the timer and clears the counter. 1 when a recording ran.
+    // opening a video, a lost camera, shut-down): stops the graph, closes and lists the file,
+    // releases the record button, stops the timer and clears the counter. 1 when a recording
+    // ran. Every end of a recording, this one and the record command's, leaves the capture at
+    // the size in use when Recorder Setting opened, unless the operator chose another meanwhile.
     int End();
     int Limit() const { return m_limit; }
     // The first-frame picture of the last recording handed to the strip's video list.
@@ -66,6 +70,8 @@ private:
     StillRoad& m_stills;
     ButtonOf m_button;
     std::function<void()> m_refreshTips;
+    // The capture size in use when the running recording's Recorder Setting opened.
+    CCaptureWnd::SizeMark m_sizeFound{};
     int m_limit = 0;               // counted seconds; 0 between recordings
     bool m_pictureWritten = false; // the running recording's first-frame picture exists
     double m_keptSeconds = -1;     // the length of the last closed file; -1: none was kept

@@ -233,11 +233,9 @@ bool StillRoad::Take(BYTE* bits, DWORD byteSize, bool handOver, StillScene& scen
     if (m_state.freezeRequest.load() == 1)
         return Freeze(bits, byteSize);
 
-    // A still request still pending when an export or a recording composes is dropped. One
-    // raised after a hand-over was made waits for a later frame.
-    if (!handOver)
-        g_snapshotRequest = 0;
-
+    // A still request pending while an export or a recording's picture is composed stays: it
+    // is a press, a timed picture or a freeze waiting for its own frame, which the reader's copy
+    // taken here does not answer.
     const SnapshotScan scan = m_numbering.Scan(g_paths.pictureDir, g_imageFormat);
     for (int i = 0; i < scan.folders; ++i)
         AfxMessageBox(u"Picture Error", MB_OK);
@@ -366,7 +364,7 @@ void StillRoad::Hand(WPARAM source, LPARAM number, const CString& magnification)
     job.scene = std::move(scene);
     job.target = still.target;
     job.source = source;
-    job.shutter = g_snapshotPending.load() == 1;
+    job.shutter = (source & kStillShutter) != 0;
     job.series = series;
     m_writer->Write(std::move(job));
 }
@@ -410,7 +408,7 @@ void StillRoad::TakeWritten(bool shutDown) {
         ms::CopyBounded(m_state.lastSnapshotPath, MAX_PATH, job.target.path.c_str());
         if (m_listSnapshot)
             m_listSnapshot();
-        if (!shutDown && (g_recording.load() || job.source != 0))
+        if (!shutDown && (g_recording.load() || (job.source & kStillFromButton) != 0))
             g_captureWnd.Restart();
         // The shutter sounds only for a picture that exists.
         if (job.shutter)

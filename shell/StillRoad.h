@@ -53,9 +53,10 @@ public:
     // picture was written (or, for another mode, composed); 0 when there is no frame or the
     // file could not be written.
     int Save(BYTE* bits, DWORD byteSize, int mode);
-    // The still hand-over `number` (the frame callback's count): a snapshot of the frame the
-    // grabber copied for it (the copy itself, taken from the grabber) with `magnification` in its
-    // name, handed to the still writer. The still answers the timed capture's picture this
+    // The still hand-over `number` (the frame callback's count, `source` the StillAsk bits of
+    // the requests it answers): a snapshot of the frame the grabber copied for it (the copy
+    // itself, taken from the grabber) with `magnification` in its name, handed to the still
+    // writer. The still answers the timed capture's picture this
     // hand-over was made for, if there is one; while live measuring waits for a frozen frame,
     // the frame becomes it and that picture asks for the next frame.
     void Hand(WPARAM source, LPARAM number, const CString& magnification);

@@ -153,10 +153,8 @@ TEST_F(AviRecorderTest, FramesOfTheRunningGraphReadBackUprightInBothFormats) {
         g_recording = 1;
         for (int i = 0; i < 20; ++i) {
             // A still requested meanwhile: its frame goes into the video all the same.
-            if (i == 10) {
-                g_snapshotSource = 0;
-                g_snapshotRequest = 1;
-            }
+            if (i == 10)
+                RaiseStillRequest(0);
             ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
         }
         EXPECT_EQ(g_snapshotRequest.load(), 0);

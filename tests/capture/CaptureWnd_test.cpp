@@ -81,7 +81,7 @@ protected:
         g_captureHeight = 1200;
         g_snapEnable = 0;
         g_snapshotRequest = 0;
-        g_snapshotSource = 0;
+        g_snapshotAsks = 0;
     }
     void TearDown() override {
         wnd_.ReleaseGraph();
@@ -507,7 +507,7 @@ TEST_F(CaptureWndTest, GrabberPathsByStillPinAndSnapshotSwitch) {
         EXPECT_EQ(owner, FakeWindow(2));
 
         // Frames reach the frame callback: a still request gets a copy of the next one.
-        g_snapshotRequest = 1;
+        RaiseStillRequest(0);
         ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
         {
             std::lock_guard lock(g_frameLock);
@@ -544,7 +544,7 @@ TEST_F(CaptureWndTest, SnapshotSwitchRebuildsAndRunsOnlyWhenItRan) {
     SyntheticCamera::Instance().PressStillButton("cam");
     ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
     EXPECT_EQ(g_snapshotRequest.load(), 1);
-    EXPECT_EQ(g_snapshotSource.load(), 1);
+    EXPECT_EQ(g_snapshotAsks.load(), kStillFromButton);
     ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
     EXPECT_EQ(Posted(WM_APP_STILL_CAPTURED, 1), 1u);
     EXPECT_EQ(g_snapshotRequest.load(), 0);
@@ -581,10 +581,8 @@ TEST_F(CaptureWndTest, OnlyAStillAndAWaitingReaderGetACopy) {
     // shown, not copied.
     std::vector<long long> seen;
     for (int frame = 1; frame <= 5; ++frame) {
-        if (frame == 3) {
-            g_snapshotSource = 0;
-            g_snapshotRequest = 1;
-        }
+        if (frame == 3)
+            RaiseStillRequest(0);
         ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
         seen.push_back(CopiedFrameNumber());
         EXPECT_EQ(Posted(WM_APP_STILL_CAPTURED, 0), frame >= 3 ? 1u : 0u) << frame;
@@ -617,7 +615,7 @@ TEST_F(CaptureWndTest, AReaderWhoseFrameDoesNotComeKeepsOnlyACopyOfTheSizeNowCom
     EXPECT_EQ(CopiedFrameNumber(), -1);
 
     // A still of 1280 x 1024 stands in for a frame of that size that does not come,
-    g_snapshotRequest = 1;
+    RaiseStillRequest(0);
     ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam")); // F2, the still
     EXPECT_FALSE(WaitForFrameCopy(kNoFrame));
     EXPECT_EQ(CopiedFrameNumber(), 1);

@@ -231,8 +231,7 @@ TEST_F(LiveViewTest, AReducedFrameIsOnlyShownAndWholeFramesServeStillsAndReaders
     EXPECT_EQ(picture.pixel(600, 240) & 0xFFFFFF, 0x0000FFu);
 
     // A still.
-    g_snapshotSource = 0;
-    g_snapshotRequest = 1;
+    RaiseStillRequest(0);
     EXPECT_EQ(smallest(), std::pair(1600, 1200));
     deliverReduced();
     EXPECT_EQ(stills(), 0);

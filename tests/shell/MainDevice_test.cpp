@@ -226,7 +226,7 @@ TEST_F(MainDeviceTest, ReconnectionsWhileFramesArrive) {
     for (int i = 0; i < 4; ++i) {
         SendMessage(hwnd, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
         PostMessage(hwnd, WM_KEYDOWN, i % 2 ? VK_F10 : VK_F12, 0);
-        g_snapshotRequest = 1;
+        RaiseStillRequest(0);
         RunFor(60);
     }
     EXPECT_EQ(dlg_->IsConnected(), 1);

@@ -130,10 +130,8 @@ TEST_F(MainInputTest, StillHandOverTakesTheMagnificationOnlyWhenItIsANumber) {
         SCOPED_TRACE(ms::ToUtf8(c.typed));
         SetDlgItemText(hwnd, IDC_SCALE, c.typed);
         dlg_->Stills().State().zoomText[0] = u'?';
-        g_snapshotPending = 1;
         SyntheticCamera::Instance().PushFrame("cam");
-        g_snapshotSource = 0;
-        g_snapshotRequest = 1;
+        RaiseStillRequest(kStillShutter);
         ASSERT_TRUE(ms::test::PumpUntil([&] {
             SyntheticCamera::Instance().PushFrame("cam");
             return dlg_->Stills().State().zoomText[0] != u'?';

@@ -5,7 +5,7 @@
 // moves slowly, the focus after the dialog, the size keys and a still during a recording, a
 // recording without a first-frame picture, a video file that cannot be created, a disk that is
 // or becomes full, and the recording played from the strip, the camera back after every way
-// out of the player.
+// out of the player; every end of a recording giving back the capture size found.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
@@ -22,14 +22,15 @@
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "platform/win/window/Framework.h"
+#include "platform/win/window/Termination.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
 #include "tests/support/FrameCopy.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
-#include "tests/wifi/Ffprobe.h"
 #include "tests/support/WaysOut.h"
+#include "tests/wifi/Ffprobe.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,7 +39,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -110,11 +114,7 @@ protected:
         ms::EnsureApplication();
         ms::test::ResetSeams();
         ms::capture::UseSyntheticCamera(true);
-        ms::capture::SyntheticDevice d;
-        d.id = "cam";
-        d.framesPerSecond = 0; // frames only when the test pushes them
-        d.pushedFramesPerSecond = cameraRate_;
-        SyntheticCamera::Instance().SetDevices({d});
+        SyntheticCamera::Instance().SetDevices({Camera()});
         g_recordCompress = 0;
         SYSTEMTIME now{};
         now.wYear = 2026;
@@ -168,6 +168,14 @@ protected:
         g_recordSeconds = 0;
         g_recordFrameCount = 0;
     }
+    // The test's camera, "cam".
+    ms::capture::SyntheticDevice Camera() const {
+        ms::capture::SyntheticDevice d;
+        d.id = "cam";
+        d.framesPerSecond = 0; // frames only when the test pushes them
+        d.pushedFramesPerSecond = cameraRate_;
+        return d;
+    }
     static LONG Width() { return g_captureWnd.CurrentFormat().bmiHeader.biWidth; }
     static void PushFrames(int n) {
         for (int i = 0; i < n; ++i)
@@ -197,6 +205,24 @@ protected:
             return {};
         dlg_->FinishStills();
         return QImage(QString::fromStdU16String(dlg_->Stills().State().lastSnapshotPath)).size();
+    }
+    // A double click on the strip's selected video (the newest recording): the player opens
+    // once the window takes the request it posts.
+    void DoubleClickSelectedVideo() {
+        Press(dlg_->m_hWnd, IDC_BTN_SHOW_VIDEOS);
+        const ThumbnailList& list = g_thumbnailView->CurrentList();
+        int selected = list.Count() - 1;
+        while (selected >= 0 && !list.IsSelected(selected))
+            --selected;
+        ASSERT_GE(selected - list.firstVisible, 0);
+        const RECT& r = g_thumbnailView->Geometry().slotRects[selected - list.firstVisible];
+        QWidget* strip = ms::WidgetOf(g_thumbnailView->m_hWnd);
+        const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                  {QEvent::MouseButtonRelease, Qt::NoButton},
+                                  {QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                  {QEvent::MouseButtonRelease, Qt::NoButton}})
+            ms::test::SendMouse(strip, type, at, Qt::LeftButton, held);
     }
     // Whether TIMER_RECORD runs; the test drives the ticks itself, so a running timer is
     // stopped here.
@@ -801,23 +827,6 @@ TEST_F(MainRecordTest, EveryWayOutOfThePlayerStartsTheCameraAgain) {
     PushFrames(15);
     Key(VK_F4);
     ASSERT_NE(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
-    Press(dlg_->m_hWnd, IDC_BTN_SHOW_VIDEOS);
-    // A double click on the new recording, the strip's selected item.
-    const auto open = [] {
-        const ThumbnailList& list = g_thumbnailView->CurrentList();
-        int selected = list.Count() - 1;
-        while (selected >= 0 && !list.IsSelected(selected))
-            --selected;
-        ASSERT_GE(selected - list.firstVisible, 0);
-        const RECT& r = g_thumbnailView->Geometry().slotRects[selected - list.firstVisible];
-        QWidget* strip = ms::WidgetOf(g_thumbnailView->m_hWnd);
-        const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
-                                  {QEvent::MouseButtonRelease, Qt::NoButton},
-                                  {QEvent::MouseButtonDblClick, Qt::LeftButton},
-                                  {QEvent::MouseButtonRelease, Qt::NoButton}})
-            ms::test::SendMouse(strip, type, at, Qt::LeftButton, held);
-    };
     for (WayOut way : {WayOut::Button, WayOut::AltF4, WayOut::WindowClose}) {
         SCOPED_TRACE(ms::test::NameOf(way));
         const int shown = ShownCount(IDD_AVI_PLAYER);
@@ -827,7 +836,7 @@ TEST_F(MainRecordTest, EveryWayOutOfThePlayerStartsTheCameraAgain) {
             ms::test::LeaveBy(h, way, IDC_PLAYER_CLOSE);
             EXPECT_TRUE(ms::test::PumpUntil([h] { return !IsWindowVisible(h); }));
         });
-        open();
+        DoubleClickSelectedVideo();
         ASSERT_TRUE(ms::test::PumpUntil(
             [&] { return ShownCount(IDD_AVI_PLAYER) == shown + 1 && !ms::CurrentModalWindow(); }));
         ms::test::Pump(6);
@@ -836,6 +845,181 @@ TEST_F(MainRecordTest, EveryWayOutOfThePlayerStartsTheCameraAgain) {
         EXPECT_EQ(g_captureWnd.IsRunning(), 1);
         EXPECT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
         EXPECT_EQ(Still(), QSize(1600, 1200));
+    }
+}
+
+// The bytes "CapConfig.dat" holds, as the next start reads them; empty without the file.
+std::string StoredFormat() {
+    std::ifstream in(ms::ToUtf8(CCaptureWnd::FormatConfigPath()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// F11 picks 1280x960; then each way a recording can end gives that size back: the capture runs
+// at it again, the next still has it, and "CapConfig.dat" is as F11 stored it, so that the next
+// start comes up at it too. Neither the recording's own 640x480 nor the way back stored
+// anything.
+TEST_F(MainRecordTest, EveryEndOfARecordingGivesBackTheSizeFoundAndStoresNothing) {
+    Key(VK_F11);
+    ASSERT_EQ(Still(), QSize(1280, 960));
+    const std::string stored = StoredFormat();
+    ASSERT_EQ(stored.size(), 88u);
+    const long long header = 224, frameChunk = 8 + 640 * 3 * 480;
+    const struct {
+        const char* name;
+        int limit;                 // seconds; 0: none
+        long long room;            // for the video file; -1: the whole disk
+        std::function<void()> end; // ends the running recording
+    } ends[] = {
+        {"F4", 0, -1, [&] { Key(VK_F4); }},
+        {"its time limit", 1, -1,
+         [&] {
+             PushFrames(15);
+             dlg_->Recording().OnTimerTick();
+         }},
+        {"Preview", 0, -1, [&] { Press(dlg_->m_hWnd, IDC_BTN_PREVIEW); }},
+        {"a full disk", 0, header + frameChunk / 2,
+         [&] {
+             PushFrames(2);
+             dlg_->Recording().OnTimerTick();
+         }},
+        {"a video opened from the strip", 0, -1,
+         [&] {
+             const int shown = ShownCount(IDD_AVI_PLAYER);
+             ms::test::PressInDialog(IDD_AVI_PLAYER, IDC_PLAYER_CLOSE);
+             DoubleClickSelectedVideo();
+             ASSERT_TRUE(ms::test::PumpUntil([&] {
+                 return ShownCount(IDD_AVI_PLAYER) == shown + 1 && !ms::CurrentModalWindow();
+             }));
+         }},
+        {"the camera lost", 0, -1,
+         [&] {
+             SyntheticCamera::Instance().Unplug("cam");
+             ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg_->IsConnected() == 0; }));
+             SyntheticCamera::Instance().Plug(Camera());
+             // The node changes' reconnection, too, before the still.
+             ASSERT_TRUE(ms::test::PumpUntil([&] {
+                 return dlg_->IsConnected() == 1 &&
+                        !ms::test::TimerAlive(dlg_->m_hWnd, TIMER_RECONNECT);
+             }));
+         }},
+        {"closing the program", 0, -1, [&] { SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        ms::AdvanceTestClock(1000); // a file of its own
+        ms::avi::AviWriter::SetTestDiskSpace(e.room);
+        AnswerRecorderOk(e.limit, CopyAFrame);
+        Key(VK_F3);
+        ASSERT_EQ(g_recording.load(), 1);
+        ASSERT_EQ(Width(), 640);
+        PushFrames(1);
+        e.end();
+        ms::avi::AviWriter::SetTestDiskSpace(-1);
+        EXPECT_EQ(g_recording.load(), 0);
+        EXPECT_EQ(IsAviWriterOpen(), 0);
+        EXPECT_EQ(StoredFormat(), stored);
+        EXPECT_EQ(g_captureWidth, 1280);
+        EXPECT_EQ(g_captureHeight, 960);
+        for (const auto& shown : ms::test::ShownLog())
+            EXPECT_EQ(shown.text.find(u"capture size could not be stored"), std::u16string::npos);
+        if (dlg_->IsReleased())
+            continue;
+        EXPECT_EQ(g_captureWnd.IsRunning(), 1);
+        EXPECT_EQ(Width(), 1280);
+        EXPECT_EQ(Still(), QSize(1280, 960));
+    }
+    CCaptureWnd next;
+    ASSERT_EQ(next.LoadFormatConfig(), 1);
+    EXPECT_EQ(next.CurrentFormat().bmiHeader.biWidth, 1280);
+    EXPECT_EQ(next.CurrentFormat().bmiHeader.biHeight, 960);
+}
+
+// The main window noting whether the camera ran when its close began.
+class CCloseWatchDlg : public CMicroscopeDlg {
+public:
+    int runningAtClose = -1;
+
+protected:
+    afx_msg void OnClose() {
+        runningAtClose = g_captureWnd.IsRunning();
+        CMicroscopeDlg::OnClose();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCloseWatchDlg, CMicroscopeDlg)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+// The camera rests while the player is open: a notice that a camera came or went, the resume
+// from standby and the reconnect timer start nothing; the player's close starts it.
+TEST_F(MainRecordTest, WhileThePlayerIsOpenNothingStartsTheCamera) {
+    AnswerRecorderOk(0, CopyAFrame);
+    Key(VK_F3);
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(15);
+    Key(VK_F4);
+    ms::test::UseTestTimerClock();
+    bool rested = false;
+    ms::test::AnswerDialog(IDD_AVI_PLAYER, [&](HWND h) {
+        DEV_BROADCAST_HDR arrival{};
+        arrival.dbch_size = sizeof arrival;
+        arrival.dbch_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        SendMessage(dlg_->m_hWnd, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
+                    reinterpret_cast<LPARAM>(&arrival));
+        SendMessage(dlg_->m_hWnd, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        SendMessage(dlg_->m_hWnd, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+        SendMessage(dlg_->m_hWnd, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        ms::test::AdvanceTestTimerClock(std::chrono::seconds(1));
+        rested = g_captureWnd.IsRunning() == 0 && !SyntheticCamera::Instance().PushFrame("cam");
+        ms::test::LeaveBy(h, ms::test::WayOut::Button, IDC_PLAYER_CLOSE);
+        EXPECT_TRUE(ms::test::PumpUntil([h] { return !IsWindowVisible(h); }));
+    });
+    DoubleClickSelectedVideo();
+    ASSERT_TRUE(ms::test::PumpUntil(
+        [] { return ShownCount(IDD_AVI_PLAYER) == 1 && !ms::CurrentModalWindow(); }));
+    EXPECT_TRUE(rested);
+    EXPECT_EQ(g_captureWnd.IsRunning(), 1);
+    EXPECT_EQ(Still(), QSize(1600, 1200));
+}
+
+// A termination signal with the player or Recorder Setting open closes that window, then the
+// main window: the camera, resting for the player or running at the recording's size, is not
+// started on the way only for the main window's close to stop it.
+TEST_F(MainRecordTest, ASignalWithThePlayerOrRecorderSettingOpenStartsNoCameraOnTheWayOut) {
+    ms::CloseOnTerminationSignals([this] { return dlg_ ? dlg_->m_hWnd : nullptr; });
+    // The signals' closer is the process's: it is left idle and without a window.
+    struct Idle {
+        ~Idle() {
+            ms::CloseOnTerminationSignals([] { return HWND{}; });
+            EXPECT_TRUE(ms::test::PumpUntil([] { return !ms::TerminationCloseUnderWay(); }));
+        }
+    } idle;
+    const auto signalWhileOpen = [](HWND window) {
+        raise(SIGTERM);
+        EXPECT_TRUE(ms::test::PumpUntil([window] { return !IsWindowVisible(window); }));
+    };
+    for (const bool player : {true, false}) {
+        SCOPED_TRACE(player ? "the player" : "Recorder Setting");
+        OpenWindow<CCloseWatchDlg>();
+        auto* watch = static_cast<CCloseWatchDlg*>(dlg_.get());
+        if (player) {
+            ms::AdvanceTestClock(1000); // a file of its own
+            AnswerRecorderOk(0, CopyAFrame);
+            Key(VK_F3);
+            ASSERT_EQ(g_recording.load(), 1);
+            PushFrames(2);
+            Key(VK_F4);
+            ms::test::AnswerDialog(IDD_AVI_PLAYER, signalWhileOpen);
+            DoubleClickSelectedVideo();
+        } else {
+            ms::test::AnswerDialog(IDD_RECORDER_SETTING, signalWhileOpen);
+            Key(VK_F3);
+        }
+        ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg_->IsReleased() == 1; }));
+        EXPECT_EQ(watch->runningAtClose, 0);
+        EXPECT_EQ(g_recording.load(), 0);
+        EXPECT_EQ(g_captureWnd.IsRunning(), 0);
     }
 }
 

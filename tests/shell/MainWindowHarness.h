@@ -59,8 +59,7 @@ protected:
         g_langFilePath[0] = 0;
         g_liveView.Change([](LiveViewSnapshot& s) { s = LiveViewSnapshot{}; });
         g_snapshotRequest = 0;
-        g_snapshotSource = 0;
-        g_snapshotPending = 0;
+        g_snapshotAsks = 0;
         g_recording = 0;
         ms::capture::UseSyntheticCamera(true);
         ms::capture::SyntheticCamera::Instance().SetDevices({});

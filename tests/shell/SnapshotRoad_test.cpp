@@ -2,7 +2,7 @@
 // and a clock fixed at 2026-03-07 09:05:01: the Camera command requests a still, the frame
 // callback hands the next frame over, and the hand-over composes the frame copied before it
 // into a numbered "Still_" picture; the compositor's other modes; what a stopped preview and
-// an unwritable picture folder give.
+// an unwritable picture folder give; every requester's still, each with what it asked for.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/GrabberCallbacks.h"
@@ -163,6 +163,7 @@ protected:
     void TearDown() override {
         StillWriter::beforeWriteForTests = nullptr;
         g_captureWnd.ReleaseGraph();
+        g_snapEnable = 0;
         ms::capture::SetPostMessage({});
         SyntheticCamera::Instance().ResetToDefault();
         if (dlg_ && dlg_->m_hWnd)
@@ -172,7 +173,7 @@ protected:
         FreeFrameBuffer();
         ms::ClearTestClock();
         g_snapshotRequest = 0;
-        g_snapshotPending = 0;
+        g_snapshotAsks = 0;
         g_liveView.Change([](LiveViewSnapshot& s) {
             s.showCrossLine = s.showScaleBar = s.showCircleOverlay = 0;
         });
@@ -886,9 +887,7 @@ TEST_F(SnapshotRoadTest, ExportRecordingThumbnailFreezeAndComposeOnlyModes) {
     ASSERT_TRUE(mstest::CopyNextFrame("cam")); // as the export and the recording ask for it
     const fs::path program = Narrow(g_paths.programDir);
 
-    g_snapshotRequest = 1; // a still request pending while an export composes is dropped
     EXPECT_EQ(dlg_->SaveSnapshot(1), 1);
-    EXPECT_EQ(g_snapshotRequest.load(), 0);
     EXPECT_EQ(fs::file_size(program / "10000.bmp"), 921654u);
     fs::resize_file(program / "10000.bmp", 10);
     EXPECT_EQ(dlg_->SaveSnapshot(1), 1); // overwritten on every call
@@ -906,7 +905,6 @@ TEST_F(SnapshotRoadTest, ExportRecordingThumbnailFreezeAndComposeOnlyModes) {
 
     // Live measuring asked for a frozen frame: the still is kept, not saved, and makes no sound.
     dlg_->Stills().State().freezeRequest = 1;
-    g_snapshotPending = 0;
     const std::vector<BYTE> frame = CopiedFrame();
     dlg_->OnStillCaptured(0, 0);
     EXPECT_EQ(dlg_->Stills().State().freezeRequest.load(), 0);
@@ -1086,9 +1084,7 @@ TEST_F(SnapshotRoadTest, AFreezePendingWhenTheSeriesAsksLeavesItsPictureAFrame) 
         dlg_->Stills().State().frozen.reset();
         // As live measuring asks when a tool is chosen.
         dlg_->Stills().State().freezeRequest = 1;
-        g_snapshotSource = 0;
-        g_snapshotPending = 0;
-        g_snapshotRequest = 1;
+        RaiseStillRequest(0);
         std::vector<BYTE> frozen;
         std::u16string completed;
         const bool closed = RunSeries(1, [&](HWND d, CTimedCaptureDlg&) {
@@ -1130,6 +1126,68 @@ TEST_F(SnapshotRoadTest, AFreezePendingWhenTheSeriesAsksLeavesItsPictureAFrame) 
         }
         EXPECT_EQ(g_snapshotRequest.load(), 0);
     }
+}
+
+// Each still plays what its own request asked for: after an F2, whose still plays the shutter,
+// a timed picture's still and one of the device's button are silent, and the button's starts
+// the capture again. No request is lost to another's: the button pressed while a series'
+// picture waits for its frame, the series then letting that picture go, and a Camera press
+// that an export's picture comes between each still get their frame.
+TEST_F(SnapshotRoadTest, EveryStillRequestGetsAFrameAndOnlyWhatItAskedFor) {
+    g_captureWnd.SetSnapshotEnabled(1);
+    ASSERT_EQ(g_captureWnd.IsRunning(), 1);
+    // The next frame is handed over: the bits its hand-over carries, once it reached the main
+    // window and its still was written; -1 when no hand-over came.
+    const auto handOver = [&] {
+        EXPECT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        std::vector<std::pair<WPARAM, LPARAM>> made;
+        {
+            std::lock_guard lock(mutex_);
+            made = stills_;
+        }
+        Deliver();
+        return made.size() == 1 ? static_cast<int>(made.front().first) : -1;
+    };
+    TakePicture();
+    ASSERT_EQ(listed_.size(), 1u);
+    EXPECT_EQ(ShutterSounds(), 1);
+
+    PostMessage(dlg_->m_hWnd, WM_APP_TIMED_SNAPSHOT, 0, 0);
+    ASSERT_TRUE(ms::test::PumpUntil([] { return g_snapshotRequest.load() == 1; }));
+    EXPECT_EQ(handOver(), 0);
+    EXPECT_EQ(listed_.size(), 2u);
+    EXPECT_EQ(ShutterSounds(), 1);
+
+    // The button's press goes with the frame after the one that brings it.
+    ASSERT_TRUE(SyntheticCamera::Instance().PressStillButton("cam"));
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    EXPECT_EQ(handOver(), kStillFromButton);
+    EXPECT_EQ(listed_.size(), 3u);
+    EXPECT_EQ(ShutterSounds(), 1);
+    EXPECT_EQ(g_captureWnd.IsRunning(), 1);
+
+    ASSERT_TRUE(SyntheticCamera::Instance().PressStillButton("cam"));
+    ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+    const size_t shown = ms::test::ShownLog().size();
+    EXPECT_TRUE(RunSeries(1, [](HWND, CTimedCaptureDlg&) {
+        ASSERT_TRUE(ms::test::PumpUntil([] { return g_relay.requests == 1; }));
+        ms::AdvanceTestClock(3000); // no frame came: the series lets its picture go
+        ASSERT_TRUE(ms::test::PumpUntil([] { return g_relay.overs == 1; }));
+    }));
+    ASSERT_EQ(MessageBoxesFrom(shown), 1);
+    EXPECT_EQ(ms::test::ShownLog().back().text,
+              u"Completed: 0 / 1\nNot taken, no picture came from the camera: 1");
+    EXPECT_EQ(g_snapshotRequest.load(), 1);
+    EXPECT_EQ(handOver(), kStillFromButton);
+    EXPECT_EQ(listed_.size(), 4u);
+    EXPECT_EQ(ShutterSounds(), 1);
+
+    ASSERT_TRUE(mstest::CopyNextFrame("cam")); // as the export asks for its frame
+    Command(1005);
+    EXPECT_EQ(dlg_->SaveSnapshot(1), 1);
+    EXPECT_EQ(handOver(), kStillShutter);
+    EXPECT_EQ(listed_.size(), 5u);
+    EXPECT_EQ(ShutterSounds(), 2);
 }
 
 TEST_F(SnapshotRoadTest, PreviewStopsRunsAndEndsARecording) {

@@ -171,6 +171,11 @@ int TerminationSignalsTaken() {
     return g_terminationCloser ? g_terminationCloser->taken : 0;
 }
 
+bool TerminationCloseUnderWay() {
+    return g_terminationCloser &&
+           (g_terminationCloser->stepping || g_terminationCloser->closingMain);
+}
+
 namespace {
 
 // Held by the UI thread. An exit() on a thread destroys that thread's own objects before any

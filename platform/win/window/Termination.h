@@ -29,6 +29,11 @@ void CloseOnTerminationSignals(std::function<HWND()> mainWindow);
 // Termination signals the UI thread has taken so far (a test waits for its own).
 int TerminationSignalsTaken();
 
+// True while a signal's close runs: from the signal taken until the main window's close it asks
+// for has returned, the windows above the main one being closed first. What closing one of
+// those would start again (a camera), the close that follows would only stop. UI thread.
+bool TerminationCloseUnderWay();
+
 // The toolkit ends the process by itself when its display goes away: Qt calls exit() from its
 // event loop once the connection to the X server breaks. No window is closed then and the
 // application's loop never returns, while exit() destroys the static objects that other
