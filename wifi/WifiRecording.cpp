@@ -233,6 +233,13 @@ void CWifiMicroscopeDlg::FollowRecordingStreamEnd(const std::u16string& why) {
     SayRecordingEnd(file, RecordingEnd::StreamEnded, why);
 }
 
+void CWifiMicroscopeDlg::FollowRecordingFailure() {
+    // The file keeps what was written whole before the failed write; one that holds no frame
+    // is gone. Said at once, with the record button released.
+    EndRecordingState();
+    SayRecordingEnd(FinishRecordingFile(), RecordingEnd::Stopped);
+}
+
 void CWifiMicroscopeDlg::EndRecordingState() {
     KillTimer(TIMER_RECORD_TICK);
     g_isRecording = 0;
@@ -247,17 +254,11 @@ void CWifiMicroscopeDlg::EndRecordingState() {
 }
 
 void CWifiMicroscopeDlg::OnRecordTick() {
-    // The stream's end stops the counter, should its message not have come yet.
+    // The stream's end, or a failed write, stops the counter, should its message not have come
+    // yet.
     FollowStream();
     if (g_isRecording != 1)
         return;
-    // A writer that failed (a full disk) has what it wrote whole in its file: the recording
-    // ends, and ending it says why.
-    if (m_stream && m_stream->RecorderFailed()) {
-        EndRecordingState();
-        SayRecordingEnd(FinishRecordingFile(), RecordingEnd::Stopped);
-        return;
-    }
     if (m_recordTicks == 0)
         SetTimer(TIMER_RECORD_TICK, 1000, nullptr);
     ++m_recordTicks;
