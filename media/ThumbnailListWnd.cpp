@@ -65,6 +65,10 @@ void CThumbnailListWnd::FreeGdi() {
 
 void CThumbnailListWnd::FillBackdrop(HDC) {}
 
+const ThumbPicture* CThumbnailListWnd::StandIn(std::u16string_view) {
+    return nullptr;
+}
+
 void CThumbnailListWnd::EnsureGeometry() {
     if (m_haveGeometry || !m_hWnd)
         return;
@@ -166,7 +170,10 @@ void CThumbnailListWnd::LayOut() {
         int vanished = -1;
         for (int i = first; i < end; ++i) {
             ThumbStatus status = ThumbStatus::NotDrawable;
-            m_cache.Get(list.items[static_cast<size_t>(i)]->path, slot.cx, slot.cy, &status);
+            const WCHAR* path = list.items[static_cast<size_t>(i)]->path;
+            m_cache.Get(path, slot.cx, slot.cy, &status);
+            if (status != ThumbStatus::Drawable && StandIn(path))
+                status = ThumbStatus::Drawable;
             if (status == ThumbStatus::Missing) {
                 vanished = i;
                 break;
@@ -199,8 +206,10 @@ void CThumbnailListWnd::Compose() {
     SetStretchBltMode(m_scratchDC, COLORONCOLOR);
     const size_t slots = std::min(m_drawn.size(), SlotRects().size());
     for (size_t slot = 0; slot < slots; ++slot) {
-        const ThumbPicture* picture =
-            m_cache.Get(list.items[static_cast<size_t>(m_drawn[slot])]->path, size.cx, size.cy);
+        const WCHAR* path = list.items[static_cast<size_t>(m_drawn[slot])]->path;
+        const ThumbPicture* picture = m_cache.Get(path, size.cx, size.cy);
+        if (!picture)
+            picture = StandIn(path);
         if (!picture)
             continue;
         const RECT& r = SlotRects()[slot];

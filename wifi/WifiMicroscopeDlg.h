@@ -166,7 +166,7 @@ public:
     // same.
     void OnRecordCompanionPoll();
     // The companion picture "<m_videoPath>.png" of the recording whose file just closed,
-    // listed among the videos.
+    // listed among the videos (by that name also when the picture could not be made).
     void AddRecordingThumbnail();
 
     // ---- Camera settings (WifiCameraSettings.cpp) ----
@@ -415,7 +415,8 @@ private:
     void TellRecording(const WCHAR* key, const WCHAR* text, const std::u16string& file,
                        const std::u16string& reason);
     // Writes the companion picture of m_videoPath (a copy of "video.png", or a link to it where
-    // no copy fits) into `companion` (MAX_PATH); false when neither could be made.
+    // no copy fits) and gives its path in `companion` (MAX_PATH); false, and no file there, when
+    // neither could be made (a link that would point at nothing is none).
     bool WriteRecordingCompanion(WCHAR* companion);
 
     HICON m_hIcon = nullptr;

@@ -287,9 +287,11 @@ void CWifiMicroscopeDlg::AddRecordingThumbnail() {
     // A recording that never got a frame left no file and is not listed.
     if (!IsNonEmptyFile(m_videoPath))
         return;
+    // Every kept recording is listed by its companion's name, also when no companion could be
+    // made (the list then draws the program's picture in its place).
     WCHAR companion[MAX_PATH];
-    if (WriteRecordingCompanion(companion))
-        ListVideo(companion);
+    WriteRecordingCompanion(companion);
+    ListVideo(companion);
 }
 
 bool CWifiMicroscopeDlg::WriteRecordingCompanion(WCHAR* companion) {
@@ -299,8 +301,15 @@ bool CWifiMicroscopeDlg::WriteRecordingCompanion(WCHAR* companion) {
     // One written earlier goes first: a copy through a link would write onto the picture
     // itself.
     DeleteFile(companion);
-    // On a full disk the copy may not fit: a link to the picture needs no room for its
-    // bytes, and the recording is listed all the same.
-    return CopyFile(picture, companion, FALSE) ||
-           symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) == 0;
+    if (CopyFile(picture, companion, FALSE))
+        return true;
+    // On a full disk the copy may not fit: a link to the picture needs no room for its bytes.
+    // It counts only when it leads to the picture; one that points at nothing (no picture
+    // beside the program) is not left behind.
+    if (symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) != 0)
+        return false;
+    if (IsNonEmptyFile(companion))
+        return true;
+    DeleteFile(companion);
+    return false;
 }

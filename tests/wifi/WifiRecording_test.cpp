@@ -197,6 +197,23 @@ TEST_F(WifiRecordingTest, TheFirstFailedWriteEndsTheRecordingAtOnce) {
     }
 }
 
+// Without the program's "video.png" no list picture can be made for a recording: it is listed
+// all the same, by the name its picture would have, and no link to the missing picture is left
+// behind as if it were one.
+TEST_F(WifiRecordingTest, ARecordingWithoutTheProgramsPictureIsListedWithoutALinkToNothing) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    fs::remove(program_ / "video.png");
+    std::u16string video;
+    ASSERT_NO_FATAL_FAILURE(RecordTenFrames(video));
+    PressKey(VK_F3);
+    ASSERT_EQ(g_isRecording, 0);
+    const std::string mp4 = ms::ToUtf8(video);
+    EXPECT_EQ(dlg_->videos, std::vector<std::string>{mp4 + ".png"});
+    EXPECT_TRUE(fs::exists(mp4));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mp4 + ".png")));
+}
+
 TEST_F(WifiRecordingTest, ClosingTheWindowWhileRecordingLeavesACompleteListedMp4) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
