@@ -9,6 +9,7 @@
 #include "platform/win/core/Format.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
+#include "platform/win/window/WinUser.h"
 
 #include <QLoggingCategory>
 
@@ -51,6 +52,9 @@ struct Recording {
 
 std::mutex g_aviLock;
 Recording g_avi;
+// Set on the user-interface thread while no writer exists; read under g_aviLock.
+HWND g_failureWindow = nullptr;
+UINT g_failureMessage = 0;
 
 } // namespace
 
@@ -139,6 +143,9 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
         g_avi.error = writer->Error();
         qCWarning(lcRecord) << "record: writing" << g_avi.path.c_str()
                             << "failed:" << g_avi.error.c_str();
+        // Once: the writer, now closed, takes no further frame.
+        if (g_failureWindow)
+            PostMessage(g_failureWindow, g_failureMessage, 0, 0);
     }
     return frames;
 }
@@ -189,4 +196,10 @@ int GetAviWriterError(WCHAR* reason, int count) {
     if (reason && count > 0)
         ms::CopyBounded(reason, static_cast<size_t>(count), ms::FromUtf8(g_avi.error));
     return 1;
+}
+
+void SetAviFailureNotice(HWND window, UINT message) {
+    std::lock_guard lock(g_aviLock);
+    g_failureWindow = window;
+    g_failureMessage = message;
 }

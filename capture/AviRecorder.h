@@ -12,7 +12,8 @@
 // the record timer that stops the recording notices the limit only at its next tick, and the
 // frames that came meanwhile would make the file up to a second longer. A write that fails (a full
 // disk) ends the writer at once: the frames written whole stay a finished, playable file, further
-// frames are refused, and GetAviWriterError says why until the next open.
+// frames are refused, GetAviWriterError says why until the next open, and the owner is told by a
+// posted message (SetAviFailureNotice).
 //
 // The writer is opened on the user-interface thread before g_recording becomes 1, fed by the
 // frame callback on the streaming thread, and closed after the capture graph has stopped and
@@ -61,3 +62,7 @@ int IsAviWriterOpen();
 // 1 when the last OpenAviWriter failed or the current writer stopped on a failed write or
 // close, with the reason ("No space left on device") in `reason` (`count` characters).
 int GetAviWriterError(WCHAR* reason, int count);
+// The window that `message` is posted to (no parameters) by the write that fails, once the
+// writer has finished its file: the owner ends the recording and says why at once. Null: none.
+// User-interface thread, before the writer is opened.
+void SetAviFailureNotice(HWND window, UINT message);

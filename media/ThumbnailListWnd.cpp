@@ -68,6 +68,10 @@ void CThumbnailListWnd::FreeGdi() {
 
 void CThumbnailListWnd::FillBackdrop(HDC) {}
 
+const ThumbPicture* CThumbnailListWnd::StandIn(std::u16string_view) {
+    return nullptr;
+}
+
 void CThumbnailListWnd::EnsureGeometry() {
     if (m_haveGeometry || !m_hWnd)
         return;
@@ -169,7 +173,10 @@ void CThumbnailListWnd::LayOut() {
         int vanished = -1;
         for (int i = first; i < end; ++i) {
             ThumbStatus status = ThumbStatus::NotDrawable;
-            m_cache.Get(list.items[static_cast<size_t>(i)]->path, slot.cx, slot.cy, &status);
+            const WCHAR* path = list.items[static_cast<size_t>(i)]->path;
+            m_cache.Get(path, slot.cx, slot.cy, &status);
+            if (status != ThumbStatus::Drawable && StandIn(path))
+                status = ThumbStatus::Drawable;
             if (status == ThumbStatus::Missing) {
                 vanished = i;
                 break;
@@ -208,6 +215,8 @@ void CThumbnailListWnd::Compose() {
         const RECT& r = SlotRects()[slot];
         m_shown.push_back({r, item.path});
         const ThumbPicture* picture = m_cache.Get(item.path, size.cx, size.cy);
+        if (!picture)
+            picture = StandIn(item.path);
         if (!picture)
             continue;
         StretchDIBits(m_scratchDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0,

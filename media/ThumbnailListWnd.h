@@ -105,8 +105,14 @@ protected:
     virtual void FillBackdrop(HDC dc);
     // The recording a video item stands for, deleted with it; empty when there is none.
     virtual std::u16string RecordingOf(std::u16string_view item) const = 0;
+    // The picture drawn for an item of the current list whose own file is gone or cannot be
+    // drawn but which stays listed all the same (a recording kept without its list picture);
+    // it lives until the next use of the cache. Null by default: such an item leaves the list,
+    // or leaves no gap when only its picture cannot be drawn.
+    virtual const ThumbPicture* StandIn(std::u16string_view item);
 
-    // Drops the vanished files of the visible range and decides which items fill the slots.
+    // Drops the vanished files of the visible range (not those with a stand-in) and decides
+    // which items fill the slots.
     void LayOut();
     // Draws the items chosen by LayOut into the surface and frames each selected one; before
     // the first paint only invalidates.

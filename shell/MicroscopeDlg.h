@@ -185,6 +185,10 @@ protected:
     afx_msg void OnTimedCapture();
     afx_msg void OnVideoSetting();
     afx_msg void OnRecord() { m_recorder.OnRecord(); }
+    afx_msg LRESULT OnRecordFailed(WPARAM, LPARAM) {
+        m_recorder.OnWriteFailed();
+        return 0;
+    }
     // A still asked for by the timed capture's worker, and the end of its series.
     afx_msg LRESULT OnTimedSnapshot(WPARAM, LPARAM);
     afx_msg LRESULT OnTimedSeriesOver(WPARAM, LPARAM);

@@ -68,7 +68,8 @@ void Recorder::Start() {
 
     // Without a file there is no recording: no counter, no picture, no entry in the strip. The
     // writer keeps the video to the limit itself: the timer's tick that stops the recording
-    // comes up to a second after the limit's last frame.
+    // comes up to a second after the limit's last frame. A failed write is told at once.
+    SetAviFailureNotice(m_window.m_hWnd, WM_APP_RECORD_FAILED);
     if (!OpenAviWriter(dlg.m_timeLimitOn ? dlg.m_timeLimit : 0)) {
         g_captureWnd.PutBackSize(dlg.SizeFound());
         ShowCreateFailure();
@@ -95,9 +96,15 @@ bool Recorder::SaveFirstFrame() {
     return m_stills.Save(nullptr, 0, 2) == 1;
 }
 
-void Recorder::OnTimerTick() {
+void Recorder::OnWriteFailed() {
     // A writer that failed (a full disk) has finished its file: the recording stops, and
     // closing it says why.
+    if (g_recording.load() == 1 && GetAviWriterError(nullptr, 0))
+        OnRecord();
+}
+
+void Recorder::OnTimerTick() {
+    // Should the failure's message not have come yet.
     if (g_recording.load() == 1 && GetAviWriterError(nullptr, 0)) {
         OnRecord();
         return;

@@ -1,6 +1,7 @@
 // The main window's AVI recording: the record command, the one-second record timer that counts
-// the recorded seconds of video and stops the recording at its length limit or when the writer
-// failed (saying why), and the end of a recording by the Preview command or at shut-down.
+// the recorded seconds of video and stops the recording at its length limit, the stop at the
+// writer's first failed write (told at once by a posted message, and said), and the end of a
+// recording by the Preview command or at shut-down.
 //
 // The writer is opened here on the UI thread before g_recording becomes 1, and closed only
 // after the capture graph has stopped (Stop returns when no frame callback runs any more) and
@@ -19,6 +20,8 @@ class StillRoad;
 
 // The record timer of the main window.
 #define TIMER_RECORD 1002
+// Posted to the main window by the frame callback's write that failed (a full disk).
+#define WM_APP_RECORD_FAILED (WM_APP + 18)
 
 class Recorder {
 public:
@@ -38,6 +41,9 @@ public:
     // The timer's tick: a second counts only when at least 15 frames went into the video since
     // the last counted one.
     void OnTimerTick();
+    // A write of the running recording failed (WM_APP_RECORD_FAILED): the recording stops, and
+    // stopping it says why. Nothing happens when no recording runs or its writer works.
+    void OnWriteFailed();
     // One counted second; at the length limit the recording stops.
     void OnSecond();
     // Ends a running recording where the capture is not run again at once (the Preview command,

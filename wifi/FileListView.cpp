@@ -2,6 +2,7 @@
 // (delete, delete all, save as).
 #include "wifi/FileListView.h"
 
+#include "wifi/CaptureName.h"
 #include "wifi/NoticeDlgs.h"
 #include "wifi/WifiGlobals.h"
 
@@ -14,6 +15,7 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -94,7 +96,7 @@ CFileListView::CFileListView() : CThumbnailListWnd(g_listShowsPictures, SB_VERT,
     for (const std::u16string& path : ScanFolderFiles(g_paths.pictureDir, {u".png", u".jpg"}, true))
         m_pictures.Append(path, kThumbListed);
     m_pictures.firstVisible = ListLastRow(m_pictures.Count(), slotCount);
-    for (const std::u16string& path : ScanFolderFiles(g_paths.videoDir, {u".png"}, false))
+    for (const std::u16string& path : ScanVideoItems(g_paths.videoDir))
         m_videos.Append(path, kThumbListed);
     m_videos.firstVisible = ListLastRow(m_videos.Count(), slotCount);
 }
@@ -132,6 +134,50 @@ void CFileListView::FillBackdrop(HDC dc) {
 
 std::u16string CFileListView::RecordingOf(std::u16string_view item) const {
     return RecordingOfCompanion(item);
+}
+
+const ThumbPicture* CFileListView::StandIn(std::u16string_view item) {
+    if (g_listShowsPictures)
+        return nullptr;
+    const std::u16string recording = RecordingOfCompanion(item);
+    if (recording.empty() || !IsNonEmptyFile(recording.c_str()))
+        return nullptr;
+    WCHAR picture[MAX_PATH];
+    ProgramFilePath(picture, u"video.png");
+    const SIZE slot = SlotSize();
+    if (const ThumbPicture* own = m_cache.Get(picture, slot.cx, slot.cy))
+        return own;
+    if (m_plain.bits.empty()) {
+        // One dark pixel, stretched over the slot.
+        BITMAPINFOHEADER& h = m_plain.info.bmiHeader;
+        h.biSize = sizeof h;
+        h.biWidth = 1;
+        h.biHeight = 1;
+        h.biPlanes = 1;
+        h.biBitCount = 24;
+        h.biCompression = BI_RGB;
+        m_plain.bits = {0x40, 0x40, 0x40, 0};
+    }
+    return &m_plain;
+}
+
+std::vector<std::u16string> ScanVideoItems(std::u16string_view dir) {
+    std::vector<std::u16string> files = ScanFolderFiles(dir, {u".png", u".mp4"}, false);
+    const std::unordered_set<std::u16string> found(files.begin(), files.end());
+    std::vector<std::u16string> items;
+    items.reserve(files.size());
+    for (std::u16string& file : files) {
+        if (!EndsWithNoCase(file, u".mp4")) {
+            items.push_back(std::move(file));
+            continue;
+        }
+        // A recording listed by its companion stands where that is; one without stands where
+        // its companion would.
+        std::u16string companion = file + u".png";
+        if (!found.contains(companion) && IsNonEmptyFile(file.c_str()))
+            items.push_back(std::move(companion));
+    }
+    return items;
 }
 
 void CFileListView::OnVScroll(UINT code, UINT pos, CScrollBar*) {

@@ -1,8 +1,9 @@
 // CFileListView: the list of pictures and videos at the left of Wavenor's main window, in two
 // columns of thumbnails scrolled vertically by rows of two. It lists the pictures of
 // g_paths.pictureDir or the recordings of g_paths.videoDir (g_listShowsPictures names "the current
-// list"), a recording through its companion picture "<name>.mp4.png". It is the list control 1002
-// of the main window, subclassed, over the thumbnail list window.
+// list"), a recording through its companion picture "<name>.mp4.png" (its name also when the
+// picture could not be made: every kept recording is listed). It is the list control 1002 of the
+// main window, subclassed, over the thumbnail list window.
 //
 // It shares Tessary's strip core: thumbnails are decoded at reduced size, only for the items
 // on screen, and cached; a file removed behind the program's back is dropped from its list the
@@ -80,12 +81,21 @@ protected:
     HBITMAP NewBackdrop() override;
     void FillBackdrop(HDC dc) override;
     std::u16string RecordingOf(std::u16string_view item) const override;
+    // A video item whose companion picture is missing or cannot be drawn while its recording is
+    // there: the program's "video.png", of which the companion is a copy, else a plain picture.
+    const ThumbPicture* StandIn(std::u16string_view item) override;
 
 private:
     void Append(ThumbnailList& list, LPCWSTR path, ThumbPicture* thumbnail = nullptr);
 
     int m_slotWidth = 0, m_slotHeight = 0;
+    ThumbPicture m_plain; // made when first needed
 };
+
+// The video list of `dir`, sorted by name: every companion picture ("*.png"), and for each
+// recording that has none (a full disk, or no "video.png" to copy or link to) the name its
+// companion would have; an empty recording is none.
+std::vector<std::u16string> ScanVideoItems(std::u16string_view dir);
 
 // A recording's path from its companion picture's ("x.mp4.png" -> "x.mp4"); empty when the
 // item is no companion picture of an MP4 file.

@@ -307,7 +307,15 @@ bool LiveStream::RecordLocked(const BYTE* data, size_t size, int width, int heig
         setAside = true;
     }
     if (m_recorder) {
-        m_recorder->Write(data, size, width, height, arrival);
+        // A write that failed (a full disk) ends the file at that frame: the writer is set
+        // aside at once, so that its owner ends the recording and says why now, not when it
+        // next looks. Later frames are not kept: no next file follows a failed one.
+        if (!m_recorder->Write(data, size, width, height, arrival) && m_recorder->Failed() &&
+            !m_endedRecorder) {
+            m_endedRecorder = std::move(m_recorder);
+            m_endedRecorderAt = arrival;
+            setAside = true;
+        }
     } else if (m_keepForNextFile && m_nextFileBytes + size <= kNextFileBytes) {
         m_nextFile.push_back(
             Recorded{std::vector<BYTE>(data, data + size), width, height, arrival});
@@ -477,11 +485,13 @@ std::string LiveStream::HttpStatus(int code) {
 
 bool LiveStream::RecorderFailed(std::string* reason) const {
     std::lock_guard lock(m_recordLock);
-    if (!m_recorder || !m_recorder->Failed())
-        return false;
-    if (reason)
-        *reason = m_recorder->Error();
-    return true;
+    for (const Mp4FragmentWriter* writer : {m_recorder.get(), m_endedRecorder.get()})
+        if (writer && writer->Failed()) {
+            if (reason)
+                *reason = writer->Error();
+            return true;
+        }
+    return false;
 }
 
 // ---- The UI thread ----

@@ -33,7 +33,8 @@
 //      aside for its owner (TakeEndedRecorder), who ends the file there and may go on in a new
 //      one (ContinueRecorder). Until then that frame and those after it are kept for the new
 //      file, which begins with the frame that showed the new size: none is lost while the owner
-//      makes the file.
+//      makes the file. A writer whose write failed (a full disk) is set aside at that frame
+//      too, and nothing is kept after it: its owner, told at once, ends the recording.
 //
 // A snapshot or a frozen frame asks for the whole picture (CopyWholeFrame): the kept JPEG bytes are
 // decoded at full size on the caller's thread, outside the lock; or it takes those bytes only
@@ -94,8 +95,8 @@ public:
     void SetOutputWindow(HWND window) { m_window.store(window); }
     // The window told of the stream's events by `message` posted to it (null: none): the
     // picture's size became known or changed (VideoSize), a recording's writer was set aside
-    // (TakeEndedRecorder), the connection ended by itself (Ending). Several events may come as
-    // one message; the handler looks at the stream's state. Before Start.
+    // (TakeEndedRecorder; RecorderFailed), the connection ended by itself (Ending). Several
+    // events may come as one message; the handler looks at the stream's state. Before Start.
     void SetEventWindow(HWND window, UINT message) {
         m_eventWindow = window;
         m_eventMessage = message;
@@ -196,7 +197,8 @@ public:
     // Whether the writer in use took a frame (Mp4FragmentWriter::Started), and when that frame
     // arrived.
     bool RecorderStarted(Clock::time_point* firstArrival = nullptr) const;
-    // Whether the writer in use failed (a full disk), with its reason.
+    // Whether the writer in use, or the one set aside for its owner, failed (a full disk), with
+    // its reason. A writer is set aside at its first failed write, and the owner told.
     bool RecorderFailed(std::string* reason = nullptr) const;
 
 private:

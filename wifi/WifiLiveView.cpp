@@ -98,8 +98,11 @@ void CWifiMicroscopeDlg::FollowStream() {
             SetDlgItemText(IDC_VIDEO, g_statusText);
         }
     }
-    // A change of size goes on in the next file first, also when the connection ended right
-    // after it: the frames of the new size are the recording's too.
+    // A write that failed (a full disk) ends the recording at once; a change of size goes on in
+    // the next file first, also when the connection ended right after it: the frames of the new
+    // size are the recording's too.
+    if (g_isRecording == 1 && m_stream->RecorderFailed())
+        FollowRecordingFailure();
     if (g_isRecording == 1 && m_stream->RecorderResized())
         FollowRecordingSize();
     const bool ended = !m_stream->Running();

@@ -166,7 +166,7 @@ public:
     // same.
     void OnRecordCompanionPoll();
     // The companion picture "<m_videoPath>.png" of the recording whose file just closed,
-    // listed among the videos.
+    // listed among the videos (by that name also when the picture could not be made).
     void AddRecordingThumbnail();
 
     // ---- Camera settings (WifiCameraSettings.cpp) ----
@@ -361,9 +361,10 @@ private:
     // A new stream of the camera in m_stream, shown in the video area and started.
     void OpenStream();
     // What the stream's events ask for: the size line follows the frames; a recording whose
-    // frames changed size goes on in a new file (FollowRecordingSize); a stream that ended by
-    // itself ends a recording (FollowRecordingStreamEnd), is said when the camera refused it,
-    // and is connected again after kReconnectMs while the live view is on. Any number of times.
+    // write failed ends (FollowRecordingFailure); a recording whose frames changed size goes on
+    // in a new file (FollowRecordingSize); a stream that ended by itself ends a recording
+    // (FollowRecordingStreamEnd), is said when the camera refused it, and is connected again
+    // after kReconnectMs while the live view is on. Any number of times.
     void FollowStream();
     // The words for why the stream ended (the HTTP status the camera answered, a part larger
     // than any picture, a lost connection).
@@ -401,6 +402,9 @@ private:
     // new one that begins with the frame of the new size, or ends (said) at the camera's
     // kUnaskedResizesEnding-th change of size that the program did not ask for.
     void FollowRecordingSize();
+    // A write of the recording's file failed (a full disk): the recording ends, said at once
+    // with the file it kept and its length, or as not written when the file got no frame.
+    void FollowRecordingFailure();
     // The recording's stream ended by itself (`why`): the recording ends there, said, unless
     // no frame was recorded yet; then it waits for the next connection.
     void FollowRecordingStreamEnd(const std::u16string& why);
@@ -411,7 +415,8 @@ private:
     void TellRecording(const WCHAR* key, const WCHAR* text, const std::u16string& file,
                        const std::u16string& reason);
     // Writes the companion picture of m_videoPath (a copy of "video.png", or a link to it where
-    // no copy fits) into `companion` (MAX_PATH); false when neither could be made.
+    // no copy fits) and gives its path in `companion` (MAX_PATH); false, and no file there, when
+    // neither could be made (a link that would point at nothing is none).
     bool WriteRecordingCompanion(WCHAR* companion);
 
     HICON m_hIcon = nullptr;

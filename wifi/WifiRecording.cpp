@@ -233,6 +233,13 @@ void CWifiMicroscopeDlg::FollowRecordingStreamEnd(const std::u16string& why) {
     SayRecordingEnd(file, RecordingEnd::StreamEnded, why);
 }
 
+void CWifiMicroscopeDlg::FollowRecordingFailure() {
+    // The file keeps what was written whole before the failed write; one that holds no frame
+    // is gone. Said at once, with the record button released.
+    EndRecordingState();
+    SayRecordingEnd(FinishRecordingFile(), RecordingEnd::Stopped);
+}
+
 void CWifiMicroscopeDlg::EndRecordingState() {
     KillTimer(TIMER_RECORD_TICK);
     g_isRecording = 0;
@@ -247,17 +254,11 @@ void CWifiMicroscopeDlg::EndRecordingState() {
 }
 
 void CWifiMicroscopeDlg::OnRecordTick() {
-    // The stream's end stops the counter, should its message not have come yet.
+    // The stream's end, or a failed write, stops the counter, should its message not have come
+    // yet.
     FollowStream();
     if (g_isRecording != 1)
         return;
-    // A writer that failed (a full disk) has what it wrote whole in its file: the recording
-    // ends, and ending it says why.
-    if (m_stream && m_stream->RecorderFailed()) {
-        EndRecordingState();
-        SayRecordingEnd(FinishRecordingFile(), RecordingEnd::Stopped);
-        return;
-    }
     if (m_recordTicks == 0)
         SetTimer(TIMER_RECORD_TICK, 1000, nullptr);
     ++m_recordTicks;
@@ -286,9 +287,11 @@ void CWifiMicroscopeDlg::AddRecordingThumbnail() {
     // A recording that never got a frame left no file and is not listed.
     if (!IsNonEmptyFile(m_videoPath))
         return;
+    // Every kept recording is listed by its companion's name, also when no companion could be
+    // made (the list then draws the program's picture in its place).
     WCHAR companion[MAX_PATH];
-    if (WriteRecordingCompanion(companion))
-        ListVideo(companion);
+    WriteRecordingCompanion(companion);
+    ListVideo(companion);
 }
 
 bool CWifiMicroscopeDlg::WriteRecordingCompanion(WCHAR* companion) {
@@ -298,8 +301,15 @@ bool CWifiMicroscopeDlg::WriteRecordingCompanion(WCHAR* companion) {
     // One written earlier goes first: a copy through a link would write onto the picture
     // itself.
     DeleteFile(companion);
-    // On a full disk the copy may not fit: a link to the picture needs no room for its
-    // bytes, and the recording is listed all the same.
-    return CopyFile(picture, companion, FALSE) ||
-           symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) == 0;
+    if (CopyFile(picture, companion, FALSE))
+        return true;
+    // On a full disk the copy may not fit: a link to the picture needs no room for its bytes.
+    // It counts only when it leads to the picture; one that points at nothing (no picture
+    // beside the program) is not left behind.
+    if (symlink(ms::ToUtf8(picture).c_str(), ms::ToUtf8(companion).c_str()) != 0)
+        return false;
+    if (IsNonEmptyFile(companion))
+        return true;
+    DeleteFile(companion);
+    return false;
 }

@@ -481,6 +481,30 @@ TEST_F(MainRecordTest, AFullDiskStopsTheRecordingAndSaysWhatWasKept) {
     }
 }
 
+// The write that fails stops the recording by itself, at once: the window's timers stand still
+// here, so no tick of the record timer can stop it, only the writer's own word.
+TEST_F(MainRecordTest, TheFirstFailedWriteStopsTheRecordingAtOnce) {
+    const long long header = 224, frameChunk = 8 + 640 * 3 * 480;
+    const fs::path avi = videoDir_ / "20260307090501.avi";
+    fs::remove(avi);
+    fs::remove(avi.string() + ".bmp");
+    ms::test::UseTestTimerClock();
+    ms::avi::AviWriter::SetTestDiskSpace(header + frameChunk / 2);
+    AnswerRecorderOk(0, CopyAFrame);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(1);
+    ms::test::Pump();
+    ms::avi::AviWriter::SetTestDiskSpace(-1);
+
+    EXPECT_EQ(g_recording.load(), 0);
+    EXPECT_EQ(IsAviWriterOpen(), 0);
+    EXPECT_EQ(Pressed(1006), 0);
+    EXPECT_EQ(LastMessage(), u"The video file could not be written.\n" +
+                                 ms::FromUtf8(avi.string()) + u"\nNo space left on device");
+    EXPECT_FALSE(fs::exists(avi));
+}
+
 // Without room for even the file's header no recording starts, no file is left, nothing is
 // listed, and the message says why.
 TEST_F(MainRecordTest, ADiskWithoutRoomStartsNoRecordingAndSaysSo) {

@@ -252,6 +252,42 @@ TEST_F(FileListTest, ListsPicturesAndRecordingsAndDrawsTheirThumbnails) {
     EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"20260101000000.mp4.png"}));
 }
 
+// Every kept recording is listed, also without its list picture (none could be made: a full
+// disk, or no "video.png" to copy or link to; a link that points at nothing is none either): at
+// start and when it is added, by the name its picture would have, drawn with the program's
+// "video.png" or, without one, as a plain dark slot. An empty file is no recording.
+TEST_F(FileListTest, AKeptRecordingIsListedAlsoWithoutItsPicture) {
+    Recording("20260101000000.mp4");
+    WriteBytes(Videos() / "20260101000001.mp4", "mp4 data");
+    WriteBytes(Videos() / "20260101000002.mp4", "mp4 data");
+    fs::create_symlink(program_ / "video.png", Videos() / "20260101000002.mp4.png");
+    WriteBytes(Videos() / "20260101000003.mp4", "");
+    Open();
+    ASSERT_GE(g_listSlotCount, 6);
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
+    EXPECT_EQ(DrawnNames(),
+              (std::vector<std::string>{"20260101000000.mp4.png", "20260101000001.mp4.png",
+                                        "20260101000002.mp4.png"}));
+    const auto middle = [&](const QImage& shown, int slot) {
+        const RECT& r = g_listSlotRects.at(static_cast<size_t>(slot));
+        return shown.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    QImage shown = ms::test::GrabWindow(List().m_hWnd);
+    EXPECT_EQ(middle(shown, 1), qRgb(0x40, 0x40, 0x40));
+    EXPECT_EQ(middle(shown, 2), qRgb(0x40, 0x40, 0x40));
+
+    // With the program's picture there, that is what a recording added now shows.
+    WriteSolidPicture(program_ / "video.png", 32, 24, RGB(40, 40, 200), DIBIMAGE_TYPE_PNG);
+    WriteBytes(Videos() / "20260101000004.mp4", "mp4 data");
+    List().AddVideo(U(Videos() / "20260101000004.mp4.png").c_str());
+    EXPECT_EQ(DrawnNames().size(), 4u);
+    EXPECT_EQ(DrawnNames().back(), "20260101000004.mp4.png");
+    shown = ms::test::GrabWindow(List().m_hWnd);
+    EXPECT_EQ(middle(shown, 1), qRgb(40, 40, 200));
+    EXPECT_EQ(middle(shown, 3), qRgb(40, 40, 200));
+}
+
 // A snapshot listed with the thumbnail its writer made from the picture is drawn without its
 // file being read again, and that thumbnail is the one the file itself gives.
 TEST_F(FileListTest, ASnapshotListedWithItsWritersThumbnailIsNotDecodedAgain) {

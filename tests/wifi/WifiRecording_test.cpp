@@ -3,6 +3,8 @@
 // ends it or goes on in a new file, and every end says which files were kept.
 #include "tests/wifi/WifiLiveFixture.h"
 
+#include "tests/support/UnwritablePlaces.h"
+
 namespace {
 
 // The recording cases apart from the live view's: each records seconds of the camera's frames.
@@ -141,6 +143,75 @@ TEST_F(WifiRecordingTest, ARecordingWithoutAFrameIsNeitherKeptNorListed) {
     EXPECT_TRUE(dlg_->videos.empty());
     EXPECT_TRUE(FilesIn(Videos()).empty());
     EXPECT_EQ(CountBoxes(u"No picture came from the camera; nothing was recorded."), 1);
+}
+
+// A write that fails (a full disk; here a file-size limit, the same failed write) ends the
+// recording at once: the window's timers stand still here, so the counter's second never comes
+// to look. The record button is released and what the file kept is said and listed; a file
+// whose first write failed is said as not written and leaves nothing behind.
+TEST_F(WifiRecordingTest, TheFirstFailedWriteEndsTheRecordingAtOnce) {
+    TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    const std::u16string reason = ms::FromUtf8(std::strerror(EFBIG));
+    struct Case {
+        rlim_t room; // the largest file
+        bool kept;
+    };
+    for (const Case& c : {Case{1, false}, Case{150000, true}}) {
+        SCOPED_TRACE(c.room);
+        fs::remove_all(Videos());
+        fs::create_directories(Videos());
+        dlg_->videos.clear();
+        const size_t boxes = ms::test::ShownLog().size();
+        ms::test::UseTestTimerClock();
+        Record(0);
+        ASSERT_EQ(g_isRecording, 1);
+        const std::u16string video = dlg_->m_videoPath;
+        bool ended = false;
+        mstest::WriteInto({"full disk", Videos(), c.room, EFBIG},
+                          [&] { ended = PumpUntil([&] { return g_isRecording == 0; }, 90s); });
+        ms::test::UseTestTimerClock(false);
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
+        std::vector<std::u16string> said;
+        for (size_t i = boxes; i < ms::test::ShownLog().size(); ++i)
+            if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
+                said.push_back(ms::test::ShownLog()[i].text);
+        if (!c.kept) {
+            EXPECT_EQ(said, std::vector<std::u16string>{u"The video file could not be written.\n" +
+                                                        video + u"\n" + reason});
+            EXPECT_TRUE(FilesIn(Videos()).empty());
+            EXPECT_TRUE(dlg_->videos.empty());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind(u"Writing the video file failed; the recording was kept:\n" +
+                                    video + u" (",
+                                0),
+                  0u)
+            << ms::ToUtf8(said[0]);
+        EXPECT_EQ(dlg_->videos, std::vector<std::string>{ms::ToUtf8(video) + ".png"});
+        EXPECT_GT(ms::test::ProbeFile(ms::ToUtf8(video)).frames, 0);
+    }
+}
+
+// Without the program's "video.png" no list picture can be made for a recording: it is listed
+// all the same, by the name its picture would have, and no link to the missing picture is left
+// behind as if it were one.
+TEST_F(WifiRecordingTest, ARecordingWithoutTheProgramsPictureIsListedWithoutALinkToNothing) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    fs::remove(program_ / "video.png");
+    std::u16string video;
+    ASSERT_NO_FATAL_FAILURE(RecordTenFrames(video));
+    PressKey(VK_F3);
+    ASSERT_EQ(g_isRecording, 0);
+    const std::string mp4 = ms::ToUtf8(video);
+    EXPECT_EQ(dlg_->videos, std::vector<std::string>{mp4 + ".png"});
+    EXPECT_TRUE(fs::exists(mp4));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mp4 + ".png")));
 }
 
 TEST_F(WifiRecordingTest, ClosingTheWindowWhileRecordingLeavesACompleteListedMp4) {
