@@ -48,6 +48,7 @@ void CWifiMicroscopeDlg::StartLiveView() {
     ReleasePlayer();
     // A resolution change's restart is this one.
     g_streamRestartDue = false;
+    m_resolutionTaken = false;
     OpenStream();
 
     m_playing = 1;

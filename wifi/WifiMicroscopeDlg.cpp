@@ -4,7 +4,7 @@
 // WifiMainMenus.cpp.
 #include "wifi/WifiMicroscopeDlg.h"
 
-#include "wifi/CameraRequest.h"
+#include "wifi/CameraRequests.h"
 #include "wifi/FileListView.h"
 #include "wifi/LiveStream.h"
 #include "wifi/SnapshotWriter.h"
@@ -79,6 +79,7 @@ ON_MESSAGE(WM_APP_SHOW_PICTURE, OnShowPicture)
 ON_MESSAGE(WM_APP_SHOW_VIDEO, OnShowVideo)
 ON_MESSAGE(WM_APP_STREAM_EVENT, OnStreamEvent)
 ON_MESSAGE(WM_APP_SNAPSHOT_WRITTEN, OnSnapshotWritten)
+ON_MESSAGE(WM_APP_CAMERA_ANSWER, OnCameraAnswer)
 ON_MESSAGE(WM_APP_OPEN_FAILED, OnOpenFailed)
 ON_COMMAND(ID_MEASURE_SETTING, OnMeasureSetting)
 ON_BN_CLICKED(IDC_TOOL_LINE, OnToolLine)
@@ -452,6 +453,10 @@ void CWifiMicroscopeDlg::ReleaseResources() {
     }
     DestroyStillView();
     StopLiveView();
+    // A request in flight is called off, and those waiting are not sent: nobody is left to
+    // follow their answers.
+    m_cameraRequests.reset();
+    m_cameraAsks.clear();
     if (m_hWnd)
         EndCameraRequests();
     // Snapshots still being written are finished and listed (or said) before the list goes.

@@ -20,6 +20,7 @@
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ class CFileListView;
 struct ThumbPicture;
 class CStillMeasureView;
 struct TimedSeriesRef;
+class CWifiVideoSettingDlg;
+struct CameraReply;
 namespace wifi {
+class CameraRequests;
 class LiveStream;
 class SnapshotWriter;
 } // namespace wifi
@@ -44,6 +48,8 @@ class SnapshotWriter;
 #define WM_APP_STREAM_EVENT (WM_APP + 8)
 // Snapshots written off the UI thread wait to be taken (wifi::SnapshotWriter).
 #define WM_APP_SNAPSHOT_WRITTEN (WM_APP + 9)
+// The camera answered a setting request (wifi::CameraRequests).
+#define WM_APP_CAMERA_ANSWER (WM_APP + 10)
 // Messages of the sibling snapshot program.
 #define WM_SNAPSHOT_TAKE_PICTURE 4004
 #define WM_SNAPSHOT_CLOSE 4005
@@ -170,8 +176,28 @@ public:
     void AddRecordingThumbnail();
 
     // ---- Camera settings (WifiCameraSettings.cpp) ----
-    // One request to the camera; "set format error" over this window when it fails.
-    void SendCameraRequest(const std::string& url);
+    // The camera's settings are asked for off the UI thread, one job after another in the order
+    // asked (wifi::CameraRequests), and followed here when the answer comes: a job the camera
+    // did not take wholly (an HTTP error status, no answer) is said once, as
+    // wifi::CameraFailureText, over the Video Setting dialog that asked while it is open, else
+    // over this window.
+    struct CameraAsk {
+        // The open Video Setting dialog that asked, which follows the answer; null for this
+        // window's own and once that dialog closed.
+        CWifiVideoSettingDlg* dialog = nullptr;
+        // A change of resolution: the stream restarts 5 s after it (TIMER_STREAM_RESTART).
+        bool resolution = false;
+        // F11 and F12: the size the status line shows once the camera took it.
+        int width = 0, height = 0;
+    };
+    // Sends the job `urls` (up to its first request the camera does not take); its ticket,
+    // which comes back to a dialog in FollowCameraAnswer, or 0 when nothing can be sent any
+    // more (the window closes). A change of resolution makes the restart due at once, so that
+    // the camera's switch is not taken for a lost stream or an unasked change of size, and
+    // takes it back when the camera did not take it.
+    unsigned long long AskCamera(std::vector<std::string> urls, const CameraAsk& ask);
+    // `dialog` closed: the answers to what it asked are followed by this window.
+    void ForgetCameraAsker(const CWifiVideoSettingDlg* dialog);
     void OnDeviceSetting();
     void OnResolution640x480();
     void OnResolution1280x1024();
@@ -257,6 +283,7 @@ protected:
     afx_msg LRESULT OnShowVideo(WPARAM, LPARAM);
     afx_msg LRESULT OnStreamEvent(WPARAM, LPARAM);
     afx_msg LRESULT OnSnapshotWritten(WPARAM, LPARAM);
+    afx_msg LRESULT OnCameraAnswer(WPARAM, LPARAM);
     afx_msg LRESULT OnOpenFailed(WPARAM status, LPARAM open);
     // The measurement Setting dialog (WifiMeasureCommands.cpp).
     afx_msg void OnMeasureSetting();
@@ -340,6 +367,12 @@ private:
     bool WriteFrozenFrame(const std::u16string& path);
     // The snapshot writer, made when first needed.
     wifi::SnapshotWriter& Snapshots();
+    // F11 and F12: the camera's resolution `videoIndex`, and the size shown once it took it.
+    void AskResolution(int videoIndex, int width, int height);
+    // The answer to the job `ticket`, as CameraAsk says: `whole` when the camera took each of
+    // its requests, else the first `takenCount` and `refusal` for the next.
+    void FollowCameraAnswer(unsigned long long ticket, const CameraAsk& ask, bool whole,
+                            size_t takenCount, const CameraReply& refusal);
     // The snapshots the writer finished: each written one listed (with the shutter sound unless
     // `closing`), each failed one said with its path.
     void TakeWrittenSnapshots(bool closing);
@@ -435,7 +468,15 @@ private:
     ms::ui::DesktopOpener m_desktop; // the Favorite folder and the support page
     std::unique_ptr<wifi::LiveStream> m_stream;
     std::unique_ptr<wifi::SnapshotWriter> m_snapshots; // made with the first snapshot
-    CLiveVideoWnd m_videoWnd;                          // static 1000
+    // Made with the first request to the camera; what each job was asked for, by its ticket.
+    std::unique_ptr<wifi::CameraRequests> m_cameraRequests;
+    std::map<unsigned long long, CameraAsk> m_cameraAsks;
+    // OnCameraAnswer is following answers (one box may stand): a later answer waits its turn.
+    bool m_followingCameraAnswers = false;
+    // Changes of resolution asked and not answered yet; one the camera took awaits its restart.
+    int m_resolutionsAsked = 0;
+    bool m_resolutionTaken = false;
+    CLiveVideoWnd m_videoWnd; // static 1000
     BYTE m_playing = 0;
     // The end of m_stream was seen to (FollowStream); the video area says why it ended.
     bool m_streamEndSeen = false, m_streamEndSaid = false;

@@ -2,7 +2,6 @@
 
 #include "kit/DialogTexts.h"
 #include "wifi/CameraLink.h"
-#include "wifi/CameraRequest.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiMicroscopeDlg.h"
 
@@ -13,6 +12,7 @@
 #include "res/WavenorResource.h"
 
 #include <algorithm>
+#include <string>
 
 const CameraControl kCameraControls[6] = {
     {IDC_WV_BRIGHTNESS_SLIDER, IDC_WV_BRIGHTNESS_VALUE, IDC_WV_BRIGHTNESS_SPIN, 9963776, 0, 255,
@@ -57,8 +57,8 @@ ON_WM_VSCROLL()
 ON_CBN_SELCHANGE(IDC_WV_RESOLUTION, OnResolutionChange)
 END_MESSAGE_MAP()
 
-CWifiVideoSettingDlg::CWifiVideoSettingDlg(CWnd* parent)
-    : CDialog(IDD_WIFI_VIDEO_SETTING, parent) {}
+CWifiVideoSettingDlg::CWifiVideoSettingDlg(CWifiMicroscopeDlg& main)
+    : CDialog(IDD_WIFI_VIDEO_SETTING, &main), m_main(main) {}
 
 BOOL CWifiVideoSettingDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -102,34 +102,77 @@ void CWifiVideoSettingDlg::LoadLangTexts() {
     else if (g_captureWidth == 640 && g_captureHeight == 480)
         selected = 1;
     SendDlgItemMessage(IDC_WV_RESOLUTION, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    m_resolution.value = selected;
+    for (size_t i = 0; i < std::size(kCameraControls); ++i)
+        m_controls[i].value = kCameraControls[i].defaultValue;
     OnDefault();
 }
 
-bool CWifiVideoSettingDlg::SendCameraRequest(const std::string& url) {
-    if (SendCameraGet(url))
-        return true;
-    MessageBox(u"set format error", nullptr, MB_OK);
-    return false;
+void CWifiVideoSettingDlg::SendValues(std::vector<SentValue> values) {
+    std::vector<std::string> urls;
+    for (const SentValue& v : values)
+        urls.push_back(CommandUrl(ReadCameraLink(), kCameraControls[v.control].controlId, v.value));
+    const unsigned long long ticket = m_main.AskCamera(std::move(urls), {this});
+    if (!ticket)
+        return;
+    for (const SentValue& v : values)
+        ++m_controls[v.control].out;
+    m_sent[ticket] = Sent{std::move(values)};
 }
 
-bool CWifiVideoSettingDlg::SendControl(const CameraControl& control, int value) {
-    return SendCameraRequest(CommandUrl(ReadCameraLink(), control.controlId, value));
+void CWifiVideoSettingDlg::ShowValue(int index, int value, const char16_t* format) {
+    const CameraControl& c = kCameraControls[index];
+    SendDlgItemMessage(c.sliderId, TBM_SETPOS, TRUE, value);
+    WCHAR text[16];
+    swprintf(text, 16, format, value);
+    SetDlgItemText(c.editId, text);
+}
+
+void CWifiVideoSettingDlg::EnableClosing(bool enable) {
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), enable);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), enable);
+}
+
+void CWifiVideoSettingDlg::FollowCameraAnswer(unsigned long long ticket, size_t takenCount) {
+    const auto found = m_sent.find(ticket);
+    if (found == m_sent.end())
+        return;
+    const Sent sent = std::move(found->second);
+    m_sent.erase(found);
+    for (size_t i = 0; i < sent.values.size(); ++i) {
+        const SentValue& v = sent.values[i];
+        Kept& kept = m_controls[v.control];
+        --kept.out;
+        if (i < takenCount)
+            kept.value = v.value;
+        else if (kept.out == 0 &&
+                 SendDlgItemMessage(kCameraControls[v.control].sliderId, TBM_GETPOS) != kept.value)
+            ShowValue(v.control, kept.value, u"%3d");
+    }
+    if (sent.resolution >= 0) {
+        --m_resolution.out;
+        if (takenCount > 0)
+            m_resolution.value = sent.resolution;
+        if (m_resolution.out == 0) {
+            SendDlgItemMessage(IDC_WV_RESOLUTION, CB_SETCURSEL,
+                               static_cast<WPARAM>(m_resolution.value), 0);
+            EnableClosing(true);
+        }
+    }
 }
 
 void CWifiVideoSettingDlg::OnDefault() {
-    for (const CameraControl& c : kCameraControls) {
+    std::vector<SentValue> values;
+    for (size_t i = 0; i < std::size(kCameraControls); ++i) {
+        const CameraControl& c = kCameraControls[i];
         SendDlgItemMessage(c.sliderId, TBM_SETRANGEMIN, FALSE, c.min);
         SendDlgItemMessage(c.sliderId, TBM_SETRANGEMAX, TRUE, c.max);
-        SendDlgItemMessage(c.sliderId, TBM_SETPOS, TRUE, c.defaultValue);
-        WCHAR text[16];
-        swprintf(text, 16, u"%d", c.defaultValue);
-        SetDlgItemText(c.editId, text);
+        ShowValue(static_cast<int>(i), c.defaultValue, u"%d");
+        values.push_back({static_cast<int>(i), c.defaultValue});
     }
-    // The first request that fails ends the sending: a camera that does not answer would
-    // otherwise hold the window for each request's time-out in turn, with a box for each.
-    for (const CameraControl& c : kCameraControls)
-        if (!SendControl(c, c.defaultValue))
-            break;
+    // One job: the first request that fails ends the sending, with one box, as a camera that
+    // does not answer would otherwise take each request's time-out in turn.
+    SendValues(std::move(values));
 }
 
 void CWifiVideoSettingDlg::OnSliderReleased(UINT id, NMHDR*, LRESULT* result) {
@@ -141,7 +184,7 @@ void CWifiVideoSettingDlg::OnSliderReleased(UINT id, NMHDR*, LRESULT* result) {
     WCHAR text[16];
     swprintf(text, 16, u"%3d", value);
     SetDlgItemText(c->editId, text);
-    SendControl(*c, value);
+    SendValues({{static_cast<int>(c - kCameraControls), value}});
 }
 
 void CWifiVideoSettingDlg::OnSliderCustomDraw(UINT, NMHDR*, LRESULT* result) {
@@ -155,11 +198,9 @@ void CWifiVideoSettingDlg::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
         const int current = static_cast<int>(SendDlgItemMessage(c->sliderId, TBM_GETPOS));
         const int next = std::clamp(current + (code == SB_LINEUP ? 1 : -1), c->min, c->max);
         if (next != current) {
-            SendDlgItemMessage(c->sliderId, TBM_SETPOS, TRUE, next);
-            WCHAR text[16];
-            swprintf(text, 16, u"%3d", next);
-            SetDlgItemText(c->editId, text);
-            SendControl(*c, next);
+            const int index = static_cast<int>(c - kCameraControls);
+            ShowValue(index, next, u"%3d");
+            SendValues({{index, next}});
         }
     }
     CDialog::OnVScroll(code, pos, bar);
@@ -169,13 +210,14 @@ void CWifiVideoSettingDlg::OnResolutionChange() {
     const LRESULT item = SendDlgItemMessage(IDC_WV_RESOLUTION, CB_GETCURSEL, 0, 0);
     if (item < 0 || item >= static_cast<LRESULT>(std::size(kResolutions)))
         return;
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), FALSE);
-    SendCameraRequest(ResolutionUrl(ReadCameraLink(), kResolutions[item].videoIndex));
-    if (g_mainWnd) {
-        ::SetTimer(g_mainWnd, TIMER_STREAM_RESTART, 5000, nullptr);
-        g_streamRestartDue = true;
-    }
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), TRUE);
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), TRUE);
+    CWifiMicroscopeDlg::CameraAsk ask{this};
+    ask.resolution = true;
+    const unsigned long long ticket =
+        m_main.AskCamera({ResolutionUrl(ReadCameraLink(), kResolutions[item].videoIndex)}, ask);
+    if (!ticket)
+        return;
+    // OK and Exit wait for the answer (FollowCameraAnswer).
+    EnableClosing(false);
+    ++m_resolution.out;
+    m_sent[ticket] = Sent{{}, static_cast<int>(item)};
 }

@@ -1,14 +1,23 @@
 // The Video Setting dialog: the camera's resolution and its six picture settings. The dialog
-// keeps nothing: every change is sent to the camera when it is made, and every opening sends
+// keeps no settings: every change is sent to the camera when it is made, and every opening sends
 // the six defaults (the camera cannot be asked what it holds), up to the first that fails. A
 // resolution change asks the main window to restart the stream five seconds later, when the
 // camera streams in the new size.
+//
+// The requests go through the main window (CWifiMicroscopeDlg::AskCamera), off the UI thread,
+// and the dialog follows each answer there: a value the camera did not take goes back to the one
+// it took last (the slider, its edit, the resolution list), so that the dialog never shows a
+// value the camera refused; the main window says why once. OK and Exit stay disabled while a
+// resolution change waits for its answer. The answers to a dialog closed meanwhile are the main
+// window's alone.
 #pragma once
 
 #include "platform/mfc/AfxCmn.h"
 #include "platform/mfc/AfxWin.h"
 
-#include <string>
+#include <cstddef>
+#include <map>
+#include <vector>
 
 // One picture setting of the camera and its controls. The ids are the camera's (those of the
 // Video4Linux2 controls of the same names).
@@ -20,14 +29,17 @@ struct CameraControl {
 // In the order the defaults are sent: brightness, contrast, saturation, hue, gamma, sharpness.
 extern const CameraControl kCameraControls[6];
 
+class CWifiMicroscopeDlg;
+
 class CWifiVideoSettingDlg : public CDialog {
 public:
-    explicit CWifiVideoSettingDlg(CWnd* parent = nullptr);
+    explicit CWifiVideoSettingDlg(CWifiMicroscopeDlg& main);
 
     BOOL OnInitDialog() override;
     void LoadLangTexts();
-    // One request; "set format error" over this dialog, and false, when it fails.
-    bool SendCameraRequest(const std::string& url);
+    // The camera took the first `takenCount` requests of the job `ticket` this dialog sent, and
+    // not the others.
+    void FollowCameraAnswer(unsigned long long ticket, size_t takenCount);
 
 protected:
     afx_msg void OnDefault();
@@ -38,5 +50,29 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool SendControl(const CameraControl& control, int value);
+    // The values sent as one job, each with its control (an index of kCameraControls).
+    struct SentValue {
+        int control;
+        int value;
+    };
+    struct Sent {
+        std::vector<SentValue> values;
+        int resolution = -1; // the resolution list's entry, for a resolution change
+    };
+    // What the camera took last of a control or the resolution list, and the requests for it
+    // that are not answered yet: the last answer decides what is shown.
+    struct Kept {
+        int value = 0;
+        int out = 0;
+    };
+
+    void SendValues(std::vector<SentValue> values);
+    // The slider and edit of control `index` at `value`, in the edit as a change shows it.
+    void ShowValue(int index, int value, const char16_t* format);
+    void EnableClosing(bool enable);
+
+    CWifiMicroscopeDlg& m_main;
+    std::map<unsigned long long, Sent> m_sent;
+    Kept m_controls[6]; // as kCameraControls
+    Kept m_resolution;
 };

@@ -133,13 +133,18 @@ public:
     // The stand-in's own controls (test_camera.py), each the URL of one GET on the camera's
     // HTTP port for the program's request function: a new mode, which ends the running streams
     // ("close": every stream is closed before its first frame; "normal" again: the camera is
-    // good again); and a hold after `frames` more frames (-1 ends it).
+    // good again); a hold after `frames` more frames (-1 ends it); and the answers to the
+    // settings held from now on, or let go in the order they came.
     std::string ModeUrl(const std::string& mode) const {
         return "http://127.0.0.1:" + std::to_string(httpPort_) + "/test/mode?name=" + mode;
     }
     std::string HoldUrl(int frames) const {
         return "http://127.0.0.1:" + std::to_string(httpPort_) +
                "/test/hold?frames=" + std::to_string(frames);
+    }
+    std::string HoldAnswersUrl(bool held) const {
+        return "http://127.0.0.1:" + std::to_string(httpPort_) +
+               "/test/hold?answers=" + (held ? "1" : "0");
     }
     int StreamPort() const { return streamPort_; }
     int HttpPort() const { return httpPort_; }

@@ -2,8 +2,9 @@
 // shows the stream and its size, F2 writes PNG snapshots that never overwrite one another, the
 // camera ended mid-stream can be restarted, the frozen frame and its effects, and the failing
 // cameras (refusing, silent, refusing authentication) leave the program answering with the texts
-// it shows. The recordings have their own tests (WifiRecording_test.cpp). Every wait is for an
-// event (a size on the screen, a file, a listed item) with a generous bound.
+// it shows; the camera's settings are asked for without holding the window, and a refusal is said
+// with its status. The recordings have their own tests (WifiRecording_test.cpp). Every wait is for
+// an event (a size on the screen, a file, a listed item) with a generous bound.
 #include "tests/wifi/WifiLiveFixture.h"
 
 #include "capture/TimedCaptureDlg.h"
@@ -13,6 +14,23 @@
 #include <unistd.h>
 
 namespace {
+
+// The camera's log of the picture settings and resolution changes it answered, in order.
+std::vector<ms::test::CameraRequestEntry> SettingRequests(const TestCameraProcess& camera) {
+    std::vector<ms::test::CameraRequestEntry> asked;
+    for (const auto& r : camera.Requests())
+        if (r.query.count("action") || r.path == "/apply.cgi")
+            asked.push_back(r);
+    return asked;
+}
+
+// A slider of the Video Setting dialog dragged to `value` and let go.
+void ReleaseSlider(HWND dialog, int id, int value) {
+    HWND slider = GetDlgItem(dialog, id);
+    SendMessage(slider, TBM_SETPOS, TRUE, value);
+    NMHDR header{slider, static_cast<UINT_PTR>(id), static_cast<UINT>(NM_RELEASEDCAPTURE)};
+    SendMessage(dialog, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&header));
+}
 
 TEST_F(WifiLiveViewTest, PreviewShowsTheStreamAndItsSizeFromOneStreamRequest) {
     TestCameraProcess camera("normal");
@@ -465,13 +483,17 @@ TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTh
         SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_SETCURSEL, 0, 0);
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_WV_RESOLUTION, CBN_SELCHANGE),
                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_RESOLUTION)));
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        // OK and Exit wait for the camera's answer; the list keeps the entry it took.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != 0; }));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_GETCURSEL, 0, 0), 0);
         SendMessage(dialog, WM_COMMAND, IDOK, 0);
     });
     ms::test::UseTestTimerClock();
     Command(IDC_SETTING);
     EXPECT_EQ(edits, (std::vector<std::u16string>{u"100", u"41", u"31", u"-2", u"5", u"0"}));
-    EXPECT_EQ(CountBoxes(u"set format error"), 0);
+    EXPECT_EQ(CountAllBoxes(), 0);
 
     struct Expected {
         const char* id;
@@ -480,22 +502,19 @@ TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTh
     const Expected expected[] = {{"9963776", "100"}, {"9963777", "41"}, {"9963778", "31"},
                                  {"9963779", "-2"},  {"9963792", "5"},  {"9963803", "0"},
                                  {"9963779", "-15"}};
-    std::vector<ms::test::CameraRequestEntry> asked;
-    for (const auto& r : camera.Requests())
-        if (r.query.count("action") || r.path == "/apply.cgi")
-            asked.push_back(r);
+    const std::vector<ms::test::CameraRequestEntry> asked = SettingRequests(camera);
     ASSERT_EQ(asked.size(), std::size(expected) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(asked[i].port, "stream");
-        EXPECT_EQ(asked[i].query["action"], "command");
-        EXPECT_EQ(asked[i].query["id"], expected[i].id);
-        EXPECT_EQ(asked[i].query["value"], expected[i].value);
-        EXPECT_EQ(asked[i].query["group"], "01");
+        EXPECT_EQ(asked[i].query.at("action"), "command");
+        EXPECT_EQ(asked[i].query.at("id"), expected[i].id);
+        EXPECT_EQ(asked[i].query.at("value"), expected[i].value);
+        EXPECT_EQ(asked[i].query.at("group"), "01");
         EXPECT_EQ(asked[i].auth, "opera:tulip");
     }
     EXPECT_EQ(asked.back().port, "http");
-    EXPECT_EQ(asked.back().query["video_idx"], "5");
+    EXPECT_EQ(asked.back().query.at("video_idx"), "5");
     EXPECT_EQ(asked.back().auth, "opera:tulip");
 
     // The stream restarts by itself in the new size, 5 s after the change.
@@ -509,19 +528,24 @@ TEST_F(WifiLiveViewTest, VideoSettingSendsTheSixDefaultsAndAResolutionRestartsTh
 }
 
 // The failing cameras: the stream never comes (the texts stay, or say what the camera
-// answered), a request that fails shows "set format error" once (the Video Setting dialog's six
-// defaults stop at the first that fails), an answer refusing authentication is no failure, and a
-// camera that never answers holds the program only for one request's time-out.
+// answered); a change of resolution the camera did not take is said once, with the status the
+// camera answered when it answered one, shows no new size and restarts nothing; the Video Setting
+// dialog's six defaults stop at the first that fails, said once, also when the dialog closed
+// before the answer came. A camera that never answers is said once each request's time-out
+// ran out.
 TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
     struct Case {
         const char* mode;
-        int boxesPerRequest;
         const char16_t* text;
+        const char16_t* box;
     };
     for (const Case& c :
-         {Case{"refuse", 1, u"Connecting..., please wait."},
-          Case{"unauthorized", 0, u"The camera refused the stream: HTTP 401 Unauthorized"},
-          Case{"silent", 1, u"Connecting..., please wait."}}) {
+         {Case{"refuse", u"Connecting..., please wait.", u"set format error"},
+          Case{"unauthorized", u"The camera refused the stream: HTTP 401 Unauthorized",
+               u"set format error\nHTTP 401 Unauthorized"},
+          Case{"error500", u"The camera refused the stream: HTTP 500 Internal Server Error",
+               u"set format error\nHTTP 500 Internal Server Error"},
+          Case{"silent", u"Connecting..., please wait.", u"set format error"}}) {
         SCOPED_TRACE(c.mode);
         ms::test::ResetSeams();
         ResetWifiGlobals();
@@ -540,24 +564,136 @@ TEST_F(WifiLiveViewTest, FailingCamerasLeaveTheTextsAndTheProgramAnswering) {
         EXPECT_TRUE(PumpUntil([&] { return Text(Item(IDC_VIDEO)) == c.text; }, 60s))
             << ms::ToUtf8(Text(Item(IDC_VIDEO)));
 
-        // One resolution command: one request.
+        // One resolution command: one request, said when its answer comes.
         PressKey(VK_F11);
-        EXPECT_EQ(CountBoxes(u"set format error"), c.boxesPerRequest);
-        EXPECT_TRUE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
+        EXPECT_TRUE(PumpUntil([&] { return CountBoxes(c.box) == 1; }));
+        EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
+        EXPECT_FALSE(g_streamRestartDue);
+        EXPECT_EQ(SizeLine(), u"");
         // The Video Setting dialog sends its six defaults at every opening, up to the first
-        // that fails.
+        // that fails; closed at once, it leaves the box to the main window.
         ms::test::PressInDialog(IDD_WIFI_VIDEO_SETTING, IDCANCEL);
         Command(IDC_SETTING);
-        EXPECT_EQ(CountBoxes(u"set format error"), 2 * c.boxesPerRequest);
+        EXPECT_TRUE(PumpUntil([&] { return CountBoxes(c.box) == 2; }));
+        EXPECT_EQ(CountAllBoxes(), 2);
         if (std::string(c.mode) != "refuse") {
             int commands = 0;
             for (auto r : camera.Requests())
                 commands +=
                     r.port == "stream" && r.query["action"] == "command" && r.auth == "opera:tulip";
-            EXPECT_EQ(commands, c.boxesPerRequest ? 1 : 6);
+            EXPECT_EQ(commands, 1);
         }
         CloseRound();
     }
+}
+
+// A camera that refuses a setting (refused authentication, or a status line of its own, whose
+// reason is shown printable and cut) is said with its status, once per request it refused, and
+// the Video Setting dialog never shows a value the camera refused: the slider goes back to the
+// value the camera took last, the resolution list to its entry (OK and Exit back too), and a
+// refused Default leaves each slider at what the camera kept.
+TEST_F(WifiLiveViewTest, ARefusedSettingIsSaidWithItsStatusAndTheDialogShowsWhatTheCameraKept) {
+    const struct {
+        const char* mode;
+        const char16_t* box;
+    } cases[] = {
+        {"unauthorized", u"set format error\nHTTP 401 Unauthorized"},
+        {"status", u"set format error\nHTTP 500 The camera is busy recording to its card; try "
+                   u"again when it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        FreshRound();
+        TestCameraProcess camera("normal");
+        ASSERT_TRUE(camera.Ready());
+        Open();
+        ms::test::AnswerDialog(IDD_WIFI_VIDEO_SETTING, [&](HWND dialog) {
+            const auto position = [&](int slider) {
+                return SendDlgItemMessage(dialog, slider, TBM_GETPOS, 0, 0);
+            };
+            // The camera takes the defaults and a brightness of 152, then refuses.
+            ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 152);
+            ASSERT_TRUE(PumpUntil([&] { return SettingRequests(camera).size() == 7; }));
+            ASSERT_TRUE(SendCameraGet(camera.ModeUrl(c.mode)));
+            ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 200);
+            EXPECT_TRUE(PumpUntil([&] { return CountBoxes(c.box) == 1; }));
+            EXPECT_EQ(position(IDC_WV_BRIGHTNESS_SLIDER), 152);
+            EXPECT_EQ(Text(GetDlgItem(dialog, IDC_WV_BRIGHTNESS_VALUE)), u"152");
+
+            SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_SETCURSEL, 0, 0);
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_WV_RESOLUTION, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_RESOLUTION)));
+            EXPECT_TRUE(PumpUntil([&] { return CountBoxes(c.box) == 2; }));
+            EXPECT_EQ(SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_GETCURSEL, 0, 0), 2);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
+            EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
+            EXPECT_FALSE(g_streamRestartDue);
+
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_WV_DEFAULT, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_DEFAULT)));
+            EXPECT_TRUE(PumpUntil([&] { return CountBoxes(c.box) == 3; }));
+            EXPECT_EQ(position(IDC_WV_BRIGHTNESS_SLIDER), 152);
+            EXPECT_EQ(position(IDC_WV_CONTRAST_SLIDER), 41);
+            SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        Command(IDC_SETTING);
+        EXPECT_EQ(CountAllBoxes(), 3);
+        // Each request asked once; the refused Default stopped at its first.
+        const std::vector<ms::test::CameraRequestEntry> asked = SettingRequests(camera);
+        ASSERT_EQ(asked.size(), 10u);
+        EXPECT_EQ(asked[7].query.at("value"), "200");
+        EXPECT_EQ(asked[8].query.at("video_idx"), "5");
+        EXPECT_EQ(asked[9].query.at("value"), "100");
+        CloseRound();
+    }
+}
+
+// A camera that holds its answers holds neither the window nor the live view: frames are painted
+// while a change of resolution waits; the requests reach the camera in the order asked; a Video
+// Setting dialog closed before its answers came leaves them to the main window, which says each
+// refusal once; a window closed with a request in flight calls it off.
+TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersHoldsNeitherTheWindowNorTheLiveView) {
+    // The requests wait for the test, not for a time-out.
+    SetCameraRequestTimeoutForTests(600);
+    struct TimeoutBack {
+        ~TimeoutBack() { SetCameraRequestTimeoutForTests(0); }
+    } timeoutBack;
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    ASSERT_TRUE(OpenAndPreview());
+    ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(true)));
+    PressKey(VK_F11);
+    EXPECT_EQ(CountAllBoxes(), 0);
+    const unsigned long long painted = dlg_->Stream()->PaintedFrame();
+    EXPECT_TRUE(PumpUntil([&] { return dlg_->Stream()->PaintedFrame() > painted + 3; }));
+    PressKey(VK_F12);
+    ms::test::AnswerDialog(IDD_WIFI_VIDEO_SETTING, [&](HWND dialog) {
+        ReleaseSlider(dialog, IDC_WV_CONTRAST_SLIDER, 77);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    Command(IDC_SETTING);
+    EXPECT_EQ(CountAllBoxes(), 0);
+    EXPECT_EQ(SizeLine(), u"640X480");
+
+    // Let go as refusals: each job said once, in the order asked; no size claimed.
+    ASSERT_TRUE(SendCameraGet(camera.ModeUrl("error500")));
+    ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(false)));
+    const char16_t* refused = u"set format error\nHTTP 500 Internal Server Error";
+    EXPECT_TRUE(PumpUntil([&] { return CountBoxes(refused) == 4; }));
+    const std::vector<ms::test::CameraRequestEntry> asked = SettingRequests(camera);
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].query.at("video_idx"), "3");
+    EXPECT_EQ(asked[1].query.at("video_idx"), "4");
+    EXPECT_EQ(asked[2].query.at("id"), "9963776"); // the first default, refused
+    EXPECT_EQ(asked[3].query.at("value"), "77");
+    EXPECT_EQ(SizeLine(), u"640X480");
+    EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
+
+    ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(true)));
+    PressKey(VK_F11);
+    CloseRound();
+    EXPECT_EQ(CountAllBoxes(), 4);
 }
 
 } // namespace

@@ -30,7 +30,10 @@ The HTTP port also takes the stand-in's own controls, which no camera has, for t
 change the camera while it runs: GET /test/mode?name=M switches to mode M (one of those that
 answer) and ends the running streams, as a camera that fails or comes back;
 GET /test/hold?frames=N lets the running and later streams send N more frames and then send
-nothing, their connections kept, until the next hold (N = -1 ends the hold).
+nothing, their connections kept, until the next hold (N = -1 ends the hold);
+GET /test/hold?answers=1 holds the answers to the picture settings and size switches that come
+from then on (the streams go on), until GET /test/hold?answers=0, when they are answered as the
+camera's mode then is.
 
 When it listens it prints one JSON line on stdout, {"address", "stream_port", "http_port"}, and
 writes the same to --ready-file when given. It ends by itself after --lifetime seconds.
@@ -275,6 +278,8 @@ class Camera:
         # Frames the streams may still send; None: no hold.
         self.hold = None
         self.hold_changed = threading.Condition()
+        # The answers to settings wait while this is set.
+        self.answers_held = False
 
     def frames_of(self, size):
         with self.lock:
@@ -320,6 +325,19 @@ class Camera:
             self.hold = None if frames < 0 else frames
             self.hold_changed.notify_all()
 
+    def set_answers_held(self, held):
+        with self.hold_changed:
+            self.answers_held = held
+            self.hold_changed.notify_all()
+
+    def wait_to_answer(self):
+        """Returns once a setting may be answered: at once unless the answers are held, else
+        when they are let go; False once the camera ends."""
+        with self.hold_changed:
+            while self.answers_held and not self.stop.is_set():
+                self.hold_changed.wait(0.1)
+        return not self.stop.is_set()
+
     def take_frame(self):
         """Waits while the streams are held; then one frame may go. None once the camera
         ends, else whether it waited."""
@@ -339,6 +357,13 @@ def make_handler(camera, port_name):
 
         def log_message(self, *args):
             pass
+
+        def handle(self):
+            # A client that went while its answer was held (a request called off).
+            try:
+                super().handle()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
 
         def credentials(self):
             header = self.headers.get("Authorization", "")
@@ -368,6 +393,9 @@ def make_handler(camera, port_name):
 
         def do_GET(self):
             if port_name == "http" and self.control():
+                return
+            if self.setting() and not camera.wait_to_answer():
+                self.close_connection = True
                 return
             if camera.mode == "silent":
                 self.record(None)
@@ -401,6 +429,13 @@ def make_handler(camera, port_name):
                 return
             self.stream()
 
+        def setting(self):
+            """A picture setting or a size switch (or any other request on the HTTP port that
+            is not a control), not a stream."""
+            if port_name == "http":
+                return True
+            return parse_qs(urlsplit(self.path).query).get("action", [""])[-1] == "command"
+
         def control(self):
             """The stand-in's own controls (see above), whatever the mode; False for any other
             request."""
@@ -410,6 +445,8 @@ def make_handler(camera, port_name):
                 camera.set_mode(query["name"][-1])
             elif parts.path == "/test/hold" and query.get("frames", [""])[-1].lstrip("-").isdigit():
                 camera.set_hold(int(query["frames"][-1]))
+            elif parts.path == "/test/hold" and query.get("answers", [""])[-1] in ("0", "1"):
+                camera.set_answers_held(query["answers"][-1] == "1")
             else:
                 return False
             self.answer(200, b"OK")
