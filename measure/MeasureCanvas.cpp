@@ -121,6 +121,26 @@ void CMeasureCanvas::SetToolFlag(int flag) {
     DeselectAll();
 }
 
+CanvasTool CMeasureCanvas::Tool() const {
+    return CanvasTool{.tool = m_tool,
+                      .mode = m_toolMode,
+                      .flag = m_toolFlag,
+                      .calibrationMode = m_calibrationMode,
+                      .magnification = m_zoom,
+                      .lensZoom = m_lensZoom,
+                      .lensSize = m_lensSize};
+}
+
+void CMeasureCanvas::TakeTool(const CanvasTool& tool) {
+    m_tool = tool.tool;
+    m_toolMode = tool.mode;
+    m_toolFlag = tool.flag;
+    m_calibrationMode = tool.calibrationMode;
+    m_zoom = tool.magnification;
+    m_lensZoom = tool.lensZoom;
+    m_lensSize = tool.lensSize;
+}
+
 void CMeasureCanvas::AddText(const CString& text) {
     m_text = text;
     DeselectAll();

@@ -47,6 +47,21 @@ enum CanvasViewMode {
     CANVAS_VIEW_FULL_SIZE = 2, // at full size with scroll bars
 };
 
+// The tool a canvas measures with, as the photo-measure window's tool bar chose it: the tool
+// and its mode, the flag of the four-point angles' selection, whether the next line
+// calibrates, the magnification lengths are measured at and the magnifier's lens. A canvas
+// built anew for another view (a maximise or a restore) takes it over from the one it
+// replaces, so that the canvas does what the tool bar shows.
+struct CanvasTool {
+    MeasureTool tool = TOOL_NONE;
+    ToolMode mode = TOOL_MODE_IDLE;
+    int flag = 0;
+    int calibrationMode = 0;
+    double magnification = 1.0;
+    int lensZoom = 20;
+    int lensSize = 100;
+};
+
 class CMeasureCanvas : public CDialog, public CMagnifierSource, private EdgeFinder {
 public:
     explicit CMeasureCanvas(CWnd* parent = nullptr);
@@ -67,6 +82,9 @@ public:
     // capture and the cursor confinement are released.
     int SetTool(MeasureTool tool, ToolMode mode);
     void SetToolFlag(int flag);
+    // The tool chosen now, and the one a canvas takes before it is created.
+    CanvasTool Tool() const;
+    void TakeTool(const CanvasTool& tool);
     void SetCalibrationMode(int flag) { m_calibrationMode = flag; }
     // A text annotation at the last text-tool click; an empty text is refused with
     // "InputText". The caller repaints.

@@ -451,6 +451,7 @@ void CWifiMicroscopeDlg::ReleaseResources() {
         KillTimer(TIMER_RECORD_COMPANION);
     }
     DestroyStillView();
+    g_stillTool = STILL_NONE; // the tool chosen goes with the window
     StopLiveView();
     if (m_hWnd)
         EndCameraRequests();

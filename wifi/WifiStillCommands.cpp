@@ -52,6 +52,8 @@ void CWifiMicroscopeDlg::FreezeLiveImage(BOOL unfreeze) {
         EnableCaptureButtons();
         ResetEffectButtons();
         ResetToolButtons();
+        // Live again: no tool stays chosen for the next frozen frame.
+        g_stillTool = STILL_NONE;
         return;
     }
     if (m_playing != 1 || !m_stream)

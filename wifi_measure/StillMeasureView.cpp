@@ -565,7 +565,12 @@ int CStillMeasureView::SaveWithMeasurements(const CString& path) {
 }
 
 void CStillMeasureView::OnDestroy() {
-    CancelTool();
+    // The shape in progress ends with the view. The tool is the main window's choice and stays:
+    // a view built anew for the frozen frame (a maximise, a restore) measures with the tool the
+    // window's buttons show.
+    m_session.End();
+    m_bandDrawn = false;
+    FreeMouse();
     // Both lists belong to this frozen frame: what undo took back here must not come back on
     // the next one.
     DeleteAllStillItems();

@@ -160,7 +160,7 @@ BOOL CWifiPhotoMeasureDlg::OnInitDialog() {
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_FRAME), nullptr, frame.left, frame.top,
                    frame.Width(), frame.Height(), SWP_NOZORDER);
     if (!m_canvas)
-        BuildCanvas(frame, std::move(picture));
+        BuildCanvas(frame, std::move(picture), FirstTool());
     SetupToolbar();
     CenterWindow();
     return TRUE;
@@ -217,10 +217,12 @@ void CWifiPhotoMeasureDlg::SetupToolbar() {
     ms::ui::RefreshButtonTips(m_hToolTip, m_toolTips, static_cast<int>(std::size(m_toolTips)));
 }
 
-void CWifiPhotoMeasureDlg::BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture) {
+void CWifiPhotoMeasureDlg::BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture,
+                                       const CanvasTool& tool) {
     DestroyCanvas();
     m_canvas = std::make_unique<CWifiMeasureCanvas>();
-    m_canvas->SetTool(m_initialTool);
+    m_canvas->SetTool(tool.tool);
+    m_canvas->m_toolMode = tool.mode;
     m_canvas->m_picturePath = m_picturePath;
     if (picture)
         m_canvas->SetPicture(std::move(picture));
@@ -247,16 +249,22 @@ void CWifiPhotoMeasureDlg::DestroyCanvas() {
     m_canvas.reset();
 }
 
-void CWifiPhotoMeasureDlg::RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture) {
+void CWifiPhotoMeasureDlg::RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture,
+                                         const CanvasTool& tool) {
     DestroyCanvas();
     CRect client;
     GetClientRect(&client);
     const CRect frame(0, kToolbarHeight, client.Width(), client.Height());
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_FRAME), nullptr, frame.left, frame.top,
                    frame.Width(), frame.Height(), SWP_NOZORDER);
-    BuildCanvas(frame, std::move(picture));
+    BuildCanvas(frame, std::move(picture), tool);
     if (m_canvas && scrollBars)
         m_canvas->UpdateScrollBars();
+}
+
+void CWifiPhotoMeasureDlg::RebuildForNewView() {
+    const CanvasTool tool{m_canvas->m_tool, m_canvas->m_toolMode};
+    RebuildCanvas(g_canvasViewMode == 2, PictureForNewView(), tool);
 }
 
 std::unique_ptr<CDibImage> CWifiPhotoMeasureDlg::PictureForNewView() {
@@ -480,7 +488,7 @@ void CWifiPhotoMeasureDlg::OnOpen() {
     m_picturePath = path;
     m_pictureWidth = static_cast<int>(picture->GetWidth());
     m_pictureHeight = static_cast<int>(picture->GetHeight());
-    RebuildCanvas(g_canvasViewMode == 2, std::move(picture));
+    RebuildCanvas(g_canvasViewMode == 2, std::move(picture), FirstTool());
 }
 
 void CWifiPhotoMeasureDlg::OnPrint() {
@@ -580,7 +588,7 @@ void CWifiPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
             ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_MAGNIFICATION), nullptr, cx - 51, 4, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER);
             g_canvasViewMode = 2;
-            RebuildCanvas(true, PictureForNewView());
+            RebuildForNewView();
         }
         break;
     case PhotoWindowSizing::Layout::Normal:
@@ -590,7 +598,7 @@ void CWifiPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
             ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_MAGNIFICATION), nullptr, 590, 4, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER);
             g_canvasViewMode = 1;
-            RebuildCanvas(false, PictureForNewView());
+            RebuildForNewView();
             m_sizing.NormalLaidOut();
         }
         m_sizing.BackToNormal();

@@ -890,6 +890,36 @@ TEST_F(FrozenFrameTest, MaximisedAFrameOf1280x1024ScrollsToItsLastRowAndColumn) 
     EXPECT_EQ(view->m_scrollY, 1024 - client.Height());
 }
 
+// A maximise or a restore shows the frozen frame anew, without its measurements; the tool its
+// button shows measures on the new view as it did before.
+TEST_F(FrozenFrameTest, AMaximisedOrRestoredFrameMeasuresWithTheToolItsButtonShows) {
+    TestCameraProcess camera("normal");
+    FreezeWith(camera, IDC_TOOL_LINE);
+    // A line of 300 pixels and its label: the labels of the items then on the frame.
+    const auto drawLine = [&] {
+        CStillMeasureView* view = dlg_->StillView();
+        for (int x : {100, 400, 420}) {
+            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 100));
+            view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 100));
+        }
+        MeasureStore::Lock lock(StillItemStore());
+        std::vector<std::u16string> labels;
+        for (const auto& item : lock.Shapes())
+            labels.push_back(item->m_labels.empty() ? u"" : item->m_labels[0].GetString());
+        return labels;
+    };
+    const std::vector<std::u16string> fitted = drawLine();
+    ASSERT_EQ(fitted.size(), 1u);
+    for (const UINT command : {SC_MAXIMIZE, SC_RESTORE}) {
+        SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
+        dlg_->SendMessage(WM_SYSCOMMAND, command, 0);
+        ms::test::Pump();
+        ASSERT_NE(dlg_->StillView(), nullptr);
+        EXPECT_TRUE(dlg_->ToggleButton(IDC_TOOL_LINE)->IsPressed());
+        EXPECT_EQ(drawLine(), fitted);
+    }
+}
+
 // The frozen frame is the stream's frame, shown where the video was (mirrored by the press
 // that froze it); Preview takes the still view away and shows the stream that kept playing,
 // without asking the camera again.

@@ -374,6 +374,38 @@ TEST_F(PhotoMeasureDlgTest, MaximisingAsksForUnsavedMeasurementsAndRebuildsTheCa
     g_canvasViewMode = 1;
 }
 
+// A maximise or a restore builds the canvas anew, without its measurements; the tool bar stays
+// as it was, and the new canvas measures with the tool and mode it shows.
+TEST_F(PhotoMeasureDlgTest, TheCanvasOfAMaximisedOrRestoredWindowMeasuresWithTheToolChosen) {
+    Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+        const auto resize = [&](UINT command) {
+            if (d.Canvas()->HasItems())
+                ms::test::AnswerMessageBox(IDNO);
+            SendMessage(d.m_hWnd, WM_SYSCOMMAND, command, 0);
+            Pump();
+            ASSERT_NE(d.Canvas(), nullptr);
+            EXPECT_FALSE(d.Canvas()->HasItems());
+        };
+        ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
+        Press(d.m_hWnd, IDC_WPM_MEASURE);
+        const std::vector<std::u16string> fitted = DrawLine(d);
+        ASSERT_EQ(fitted.size(), 1u);
+        for (const UINT command : {SC_MAXIMIZE, SC_RESTORE}) {
+            SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
+            resize(command);
+            EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_TOOL_NAME), u"Line");
+            EXPECT_EQ(DrawLine(d), fitted);
+        }
+        // The four-point angle selects its angles in twos, also after the change.
+        ms::test::ChoosePopupCommand(ID_WPM_TOOL_FOUR_POINT_ANGLE);
+        Press(d.m_hWnd, IDC_WPM_MEASURE);
+        resize(SC_MAXIMIZE);
+        EXPECT_EQ(d.Canvas()->m_tool, TOOL_FOUR_POINT_ANGLE);
+        EXPECT_EQ(d.Canvas()->m_toolMode, 1);
+    });
+    g_canvasViewMode = 1;
+}
+
 // Before a tool is chosen every way of the mouse over the canvas, on the picture, on its edges
 // or beside it, fitted and at actual size, leaves it as it was: no item, no label or shape
 // waiting, the mouse free, nothing shown. The canvas starts with the select tool.
