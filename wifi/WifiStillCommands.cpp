@@ -234,7 +234,8 @@ void CWifiMicroscopeDlg::OnBlueChannel() {
 }
 
 void CWifiMicroscopeDlg::SaveFrozenFrame() {
-    CFileDialog dialog(FALSE, u"PNG", u"*.PNG", OFN_HIDEREADONLY,
+    // A picture that exists is replaced only when the operator says so, as in every save box.
+    CFileDialog dialog(FALSE, u"PNG", u"*.PNG", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        u"PNG Files(*.PNG)|*.PNG|JPG Files(*.JPG)|*.JPG||", this);
     if (dialog.DoModal() != IDOK)
         return;

@@ -1050,9 +1050,10 @@ TEST_F(FrozenFrameTest, EachEffectChangesThePictureAndTheTogglingOnesGiveItBack)
     EXPECT_FALSE(dlg_->ToggleButton(IDC_GREEN)->IsPressed());
 }
 
-// Save while frozen writes the frozen frame by the chosen ending, whatever the list holds;
-// an ending the view cannot write writes nothing and says so.
-TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAndRefusesOtherEndings) {
+// Save while frozen writes the frozen frame by the chosen ending, whatever the list holds; it
+// asks before it replaces a picture that exists, and No keeps that picture. An ending the view
+// cannot write writes nothing and says so.
+TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAsksBeforeReplacingAndRefusesOtherEndings) {
     TestCameraProcess camera("normal");
     FreezeWith(camera, IDC_FLIP);
     const fs::path jpg = mstest::Home() / "x.jpg";
@@ -1064,6 +1065,15 @@ TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAndRefusesOtherEndings) {
     EXPECT_EQ(saved.cols, 640);
     EXPECT_EQ(saved.rows, 480);
     EXPECT_EQ(CountBoxes((u"Save as [" + ms::FromUtf8(jpg.string()) + u"]").c_str()), 1);
+
+    const fs::path favorite = mstest::Home() / "favorite.png";
+    std::ofstream(favorite) << "a picture of the list";
+    ms::test::AnswerFileDialog(ms::FromUtf8(favorite.string()), 1);
+    ms::test::AnswerMessageBox(IDNO);
+    ms::test::CancelCommonDialog();
+    Command(IDC_SAVE);
+    EXPECT_EQ(CountBoxes(u"favorite.png already exists.\nDo you want to replace it?"), 1);
+    EXPECT_TRUE(Bytes(favorite) == "a picture of the list"); // kept as it was
 
     const fs::path bmp = mstest::Home() / "x.bmp";
     ms::test::AnswerFileDialog(ms::FromUtf8(bmp.string()), 1);
