@@ -2,6 +2,7 @@
 
 #include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
+#include "measure/PictureFiles.h"
 #include "measure/PictureSave.h"
 #include "measure/ShapeDrawing.h"
 #include "measure/TextDlg.h"
@@ -43,11 +44,7 @@ ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 std::unique_ptr<CDibImage> LoadCanvasPicture(const CString& path) {
-    const DWORD type = PictureTypeOfPath(path);
-    if (!type)
-        return nullptr;
-    auto picture = std::make_unique<CDibImage>(path.GetString(), type);
-    return picture->IsValid() ? std::move(picture) : nullptr;
+    return LoadPicture(path, CanvasPictureEndings());
 }
 
 void SayPictureNotOpened() {

@@ -35,8 +35,8 @@ struct MoveRule;
 // characters); the photo-measure window shows it in its magnification field.
 extern WCHAR g_fileMagnificationText[32];
 
-// The picture at `path`, read in the format its ending names (PictureTypeOfPath); null for
-// another ending and for a file that gives no picture (gone, cut short, no picture at all).
+// The picture at `path`, read in the format its ending names among the canvas's pictures
+// (LoadPicture); null for another ending and for a file that gives no picture.
 std::unique_ptr<CDibImage> LoadCanvasPicture(const CString& path);
 // "Can not Open file", in a message box.
 void SayPictureNotOpened();

@@ -129,12 +129,12 @@ BOOL CPhotoMeasureDlg::OnInitDialog() {
     ::SendMessage(::GetDlgItem(m_hWnd, IDC_PHOTO_MAGNIFICATION), EM_LIMITTEXT, 5, 0);
 
     // The size decides the layout; the canvas loads the picture itself.
-    if (const DWORD type = PictureTypeOfPath(m_picturePath)) {
-        CDibImage image(m_picturePath.GetString(), type);
-        if (!image.IsValid())
+    if (PictureTypeOfPath(m_picturePath)) {
+        const std::unique_ptr<CDibImage> image = LoadCanvasPicture(m_picturePath);
+        if (!image)
             return FALSE;
-        m_pictureWidth = static_cast<int>(image.GetWidth());
-        m_pictureHeight = static_cast<int>(image.GetHeight());
+        m_pictureWidth = static_cast<int>(image->GetWidth());
+        m_pictureHeight = static_cast<int>(image->GetHeight());
     }
 
     CreateButtons();
