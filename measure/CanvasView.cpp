@@ -21,6 +21,13 @@ DWORD PictureTypeAmong(const CString& path, PictureEndings endings) {
     return 0;
 }
 
+std::u16string PictureEndingsText(PictureEndings endings) {
+    std::u16string text;
+    for (const PictureEnding& e : endings)
+        text += (text.empty() ? u"." : u", .") + std::u16string(e.letters);
+    return text;
+}
+
 PictureEndings CanvasPictureEndings() {
     return kCanvasPictures;
 }

@@ -7,6 +7,7 @@
 #include "platform/win/core/CString.h"
 
 #include <span>
+#include <string>
 
 // A type of picture file a view reads and writes: the last three letters of its names, in lower
 // case, and the image library's type.
@@ -18,6 +19,8 @@ using PictureEndings = std::span<const PictureEnding>;
 // The type of `path` among `endings`, by its last three letters compared in lower case; 0 (read
 // and write nothing) for a path that ends in none of them.
 DWORD PictureTypeAmong(const CString& path, PictureEndings endings);
+// The endings as a name would carry them: ".bmp, .jpg".
+std::u16string PictureEndingsText(PictureEndings endings);
 
 // The photo-measure canvas's pictures: BMP ("bmp") and JPEG ("jpg").
 PictureEndings CanvasPictureEndings();

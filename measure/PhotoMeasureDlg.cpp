@@ -6,6 +6,7 @@
 #include "kit/LangText.h"
 #include "measure/CalibrationRules.h"
 #include "measure/IniTextFile.h"
+#include "measure/PictureFiles.h"
 #include "measure/Units.h"
 
 #include "imaging/DibImage.h"
@@ -405,12 +406,13 @@ void CPhotoMeasureDlg::OnSaveAs() {
         return;
     // A reason left from before this Save is not this Save's.
     ::SetLastError(ERROR_SUCCESS);
-    // The folder full or read-only: where and why, as a failed still says it.
+    // The folder full or read-only, or a type it does not write: where and why, as a failed
+    // still says it.
     const std::u16string message =
         m_canvas && m_canvas->SaveMarked(dialog.GetPathName())
             ? LangString(u"SaveSuccessfull", u"Save successfully!", 64)
-            : ms::ui::FailureText(LangString(u"SaveFail", u"Save fail", 64),
-                                  {dialog.GetPathName().Str(), ms::LastErrorReason()});
+            : PictureSaveFailure(LangString(u"SaveFail", u"Save fail", 64), dialog.GetPathName(),
+                                 CanvasPictureEndings());
     MessageBox(message.c_str(), m_title, MB_OK);
     if (folder[0])
         ::SetCurrentDirectory(folder);

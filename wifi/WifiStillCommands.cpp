@@ -10,6 +10,7 @@
 #include "wifi_measure/StillMeasureView.h"
 
 #include "imaging/DibImage.h"
+#include "measure/PictureFiles.h"
 
 #include "platform/mfc/AfxDlgs.h"
 #include "platform/win/core/Files.h"
@@ -240,11 +241,15 @@ void CWifiMicroscopeDlg::SaveFrozenFrame() {
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();
+    // A reason left from before this Save is not this Save's.
+    ::SetLastError(ERROR_SUCCESS);
     if (m_stillView->SaveWithMeasurements(path)) {
         WCHAR text[MAX_PATH + 16];
         swprintf(text, MAX_PATH + 16, u"Save as [%s]", path.GetString());
         AfxMessageBox(text, MB_OK);
     } else {
-        AfxMessageBox(u"Save failed", MB_OK);
+        // Where and why: the folder full or read-only, or a type the view does not write.
+        AfxMessageBox(PictureSaveFailure(u"Save failed", path, StillPictureEndings()).c_str(),
+                      MB_OK);
     }
 }

@@ -9,6 +9,7 @@
 #include "measure/CalibrationRules.h"
 #include "measure/InputDlgs.h"
 #include "measure/MeasureSettings.h"
+#include "measure/PictureFiles.h"
 #include "measure/TextDlg.h"
 #include "measure/Units.h"
 
@@ -450,9 +451,10 @@ void CWifiPhotoMeasureDlg::OnSave() {
     if (m_canvas->SaveMarked(dialog.GetPathName())) {
         MessageBox(Lang(u"SaveSuccessfull", u"Save successfully!"), u"", MB_OK);
     } else {
-        // The folder full or read-only: where and why, as a failed snapshot says it.
-        MessageBox(ms::ui::FailureText(LangString(u"SaveFail", u"Save fail"),
-                                       {dialog.GetPathName().Str(), ms::LastErrorReason()})
+        // The folder full or read-only, or a type it does not write: where and why, as a
+        // failed snapshot says it.
+        MessageBox(PictureSaveFailure(LangString(u"SaveFail", u"Save fail"), dialog.GetPathName(),
+                                      StillPictureEndings())
                        .c_str(),
                    u"", MB_OK);
     }

@@ -628,6 +628,23 @@ TEST_F(PhotoMeasureTest, SaveAsWritesThePictureWithItsShapesAndThenMaximiseAsksN
     EXPECT_FALSE(w.Canvas()->HasShapes());
 }
 
+// A Save As to a name of a type the canvas does not write writes nothing and says which it
+// writes.
+TEST_F(PhotoMeasureTest, SaveAsToATypeItDoesNotWriteSaysTheTypesItWrites) {
+    CPhotoMeasureDlg& w = Open(Picture("types.bmp", 640, 480));
+    ASSERT_NE(w.Canvas(), nullptr);
+    for (const char* name : {"out.png", "out.jpeg"}) {
+        ms::test::ResetSeams();
+        const std::u16string path = ms::FromUtf8((program_ / name).string());
+        ms::test::AnswerFileDialog(path);
+        Press(w.m_hWnd, IDC_PHOTO_SAVE_AS);
+        EXPECT_FALSE(std::filesystem::exists(program_ / name));
+        EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{
+                                      u"Save fail\n" + path +
+                                      u"\nOnly these types of file can be written: .bmp, .jpg"});
+    }
+}
+
 // The picture counts as saved while what Save As would write is what it wrote: any change the
 // saved picture would show brings the question back before maximising drops the shapes, and
 // nothing done since (or a change undone) asks nothing.

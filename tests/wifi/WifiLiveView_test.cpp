@@ -1052,7 +1052,7 @@ TEST_F(FrozenFrameTest, EachEffectChangesThePictureAndTheTogglingOnesGiveItBack)
 
 // Save while frozen writes the frozen frame by the chosen ending, whatever the list holds; it
 // asks before it replaces a picture that exists, and No keeps that picture. An ending the view
-// cannot write writes nothing and says so.
+// cannot write writes nothing and says which endings it writes.
 TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAsksBeforeReplacingAndRefusesOtherEndings) {
     TestCameraProcess camera("normal");
     FreezeWith(camera, IDC_FLIP);
@@ -1079,7 +1079,9 @@ TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAsksBeforeReplacingAndRefu
     ms::test::AnswerFileDialog(ms::FromUtf8(bmp.string()), 1);
     Command(IDC_SAVE);
     EXPECT_FALSE(fs::exists(bmp));
-    EXPECT_EQ(CountBoxes(u"Save failed"), 1);
+    const std::u16string refused = u"Save failed\n" + ms::FromUtf8(bmp.string()) +
+                                   u"\nOnly these types of file can be written: .png, .jpg";
+    EXPECT_EQ(CountBoxes(refused.c_str()), 1);
 }
 
 // The tool buttons choose the still view's tool on the frozen frame (a second press of a

@@ -720,6 +720,23 @@ TEST_F(PhotoMeasureDlgTest, ASaveThatCannotWriteSaysWhereAndWhy) {
     mstest::MakeWritable(places);
 }
 
+// A Save to a name of a type the canvas does not write writes nothing and says which it writes.
+TEST_F(PhotoMeasureDlgTest, ASaveToATypeItDoesNotWriteSaysTheTypesItWrites) {
+    Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+        for (const char* name : {"out.bmp", "out.jpeg"}) {
+            ms::test::ResetSeams();
+            const std::u16string path = ms::FromUtf8((program_ / name).string());
+            ms::test::AnswerFileDialog(path);
+            Press(d.m_hWnd, IDC_WPM_SAVE);
+            EXPECT_FALSE(fs::exists(program_ / name));
+            EXPECT_EQ(MessageBoxes(),
+                      std::vector<std::u16string>{
+                          u"Save fail\n" + path +
+                          u"\nOnly these types of file can be written: .png, .jpg"});
+        }
+    });
+}
+
 TEST_F(PhotoMeasureDlgTest, TheTextButtonAddsAnAnnotationThatAClickSets) {
     Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
         const HWND c = d.Canvas()->m_hWnd;
