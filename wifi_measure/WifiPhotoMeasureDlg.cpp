@@ -355,7 +355,8 @@ void CWifiPhotoMeasureDlg::OnMeasureMenu() {
             t->ClearPressed();
     SetDlgItemText(IDC_WPM_TOOL_NAME, u"");
     if (m_canvas) {
-        m_canvas->SetTool(TOOL_WIFI_NO_TOOL, 11);
+        // No tool until an entry is chosen.
+        m_canvas->SetTool(TOOL_NONE, 11);
         m_canvas->SetToolMode(0);
     }
     CRect button;
