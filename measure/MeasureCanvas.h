@@ -77,9 +77,10 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
-    // Chooses the tool. A shape in progress ends first, as far as it got: a listed shape stays
-    // (with its label where the cursor left it), collected points are dropped, and the mouse
-    // capture and the cursor confinement are released.
+    // Chooses the tool. A shape in progress is settled first as every measuring view settles it
+    // (MeasureSession::ChangeTool): a listed shape stays, with its label where the cursor left
+    // it, collected points are dropped; the mouse capture and the cursor confinement are
+    // released.
     int SetTool(MeasureTool tool, ToolMode mode);
     void SetToolFlag(int flag);
     // The tool chosen now, and the one a canvas takes before it is created.

@@ -607,7 +607,7 @@ TEST_F(PhotoMeasureDlgTest, AChangeAfterSaveMakesOpenAskAgain) {
 // press on a tool bar button beside it (Save) presses nothing and becomes no point of the
 // shape, a label carried there stays on the picture, also after a calibration's dialog; once
 // the label is placed the button works. Choosing another tool meanwhile (by the keyboard)
-// drops what waits, as the right button does.
+// settles what waits as every measuring view does: the line stays, its label where it was shown.
 TEST_F(PhotoMeasureDlgTest, AShapeWaitingForItsClickKeepsTheToolBarsPressesOffThePicture) {
     Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
         CWifiMeasureCanvas& canvas = *d.Canvas();
@@ -685,18 +685,23 @@ TEST_F(PhotoMeasureDlgTest, AShapeWaitingForItsClickKeepsTheToolBarsPressesOffTh
             EXPECT_EQ(lock.Shapes()[1]->m_points.back().y, 120);
         }
 
-        // Another tool chosen while a label waits: the line goes and the mouse is free.
+        // Another tool chosen while a label waits: the line stays, its label where it was
+        // shown, and the mouse is free.
         ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
         Press(d.m_hWnd, IDC_WPM_MEASURE);
         drawLine();
+        const POINT waited = label();
         Press(d.m_hWnd, IDC_WPM_SELECT);
         EXPECT_EQ(canvas.LabelItem(), -1);
         EXPECT_EQ(canvas.Session().Shape(), SHAPE_NONE);
         EXPECT_NE(GetCapture(), canvas.m_hWnd);
         GetClipCursor(&clip);
         EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+        click(picture, QPoint(50, 400));
         MeasureStore::Lock lock(CanvasItemStore());
-        EXPECT_EQ(lock.Shapes().GetSize(), 2);
+        ASSERT_EQ(lock.Shapes().GetSize(), 3);
+        EXPECT_EQ(lock.Shapes()[2]->m_points.back().x, waited.x);
+        EXPECT_EQ(lock.Shapes()[2]->m_points.back().y, waited.y);
     });
 }
 
