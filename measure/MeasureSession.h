@@ -132,8 +132,9 @@ struct FittedShape {
     std::vector<CString> labels;
     double radius = 0.0;
 };
-// The least-squares circle: [centre, centre], "D:". False for fewer than three points or
-// points that give no circle a pixel can hold.
+// The least-squares circle: [centre, centre], the centre rounded to the nearest pixel (the one
+// rule of the live view and the canvas), "D:" of the radius in measuring pixels. False for
+// fewer than three points or points that give no circle a pixel can hold.
 bool FitAutoCircle(const std::vector<POINT>& edge, const MeasureContext& ctx, FittedShape& out);
 // The arc: the fitted circle chooses the middle point (the inner point nearest to it), the
 // circle through the first, middle and last point gives the centre, radius and angle:
