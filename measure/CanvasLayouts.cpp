@@ -213,17 +213,15 @@ bool SectionAngle(const std::vector<POINT>& k, const MeasureContext& x, CMeasure
     return Sections(k, x, r, calibration, false);
 }
 
-// The fitted circle: its centre and the place of the right click, the label's until it is
-// placed.
+// The fitted circle as the live view fits it (FitAutoCircle: the centre rounded): its centre
+// and the place of the right click, the label's until it is placed.
 bool CircleFit(const std::vector<POINT>& f, POINT at, const MeasureContext& x, CMeasureRecord& r) {
-    double cx = 0, cy = 0, radius = 0;
-    if (!FitCircle(f.data(), int(f.size()), cx, cy, radius) || !Pixel(cx) || !Pixel(cy) ||
-        !Pixel(radius))
+    FittedShape fitted;
+    if (!FitAutoCircle(f, x, fitted))
         return false;
-    r.m_points = {POINT{static_cast<LONG>(cx), static_cast<LONG>(cy)}, at};
-    r.m_radius = radius;
-    r.m_labels = {x.Label(LabelKind::Diameter,
-                          DiameterFromRadius(x.Pixels(radius), x.unitScale, x.magnification))};
+    r.m_points = {fitted.points[0], at};
+    r.m_radius = fitted.radius;
+    r.m_labels = fitted.labels;
     return true;
 }
 

@@ -148,8 +148,10 @@ std::unique_ptr<CMeasureRecord> CMeasureCanvas::NewRecord(int kind) {
 // ---- Tool choice and the end of a shape ----
 
 int CMeasureCanvas::SetTool(MeasureTool tool, ToolMode mode) {
-    if (ShapeInProgress() && (tool != m_tool || mode != m_toolMode))
+    if (ShapeInProgress() && (tool != m_tool || mode != m_toolMode)) {
+        m_session.ChangeTool(KindOfCanvasTool(tool));
         EndShape(false);
+    }
     if (m_lensActive && tool != TOOL_MAGNIFIER)
         CloseLens();
     m_tool = tool;

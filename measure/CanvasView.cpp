@@ -5,14 +5,35 @@
 
 #include <algorithm>
 
-DWORD PictureTypeOfPath(const CString& path) {
+namespace {
+
+constexpr PictureEnding kCanvasPictures[] = {{u"bmp", DIBIMAGE_TYPE_BMP},
+                                             {u"jpg", DIBIMAGE_TYPE_JPG}};
+
+} // namespace
+
+DWORD PictureTypeAmong(const CString& path, PictureEndings endings) {
     CString ext = path.Right(3);
     ext.MakeLower();
-    if (ext == u"bmp")
-        return DIBIMAGE_TYPE_BMP;
-    if (ext == u"jpg")
-        return DIBIMAGE_TYPE_JPG;
+    for (const PictureEnding& e : endings)
+        if (ext == e.letters)
+            return e.type;
     return 0;
+}
+
+std::u16string PictureEndingsText(PictureEndings endings) {
+    std::u16string text;
+    for (const PictureEnding& e : endings)
+        text += (text.empty() ? u"." : u", .") + std::u16string(e.letters);
+    return text;
+}
+
+PictureEndings CanvasPictureEndings() {
+    return kCanvasPictures;
+}
+
+DWORD PictureTypeOfPath(const CString& path) {
+    return PictureTypeAmong(path, kCanvasPictures);
 }
 
 PictureName ParsePictureName(const CString& path) {

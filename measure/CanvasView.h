@@ -6,9 +6,25 @@
 #include "platform/win/WinTypes.h"
 #include "platform/win/core/CString.h"
 
-// The format to load a picture path in, by its last three letters compared in lower case:
-// DIBIMAGE_TYPE_BMP for "bmp", DIBIMAGE_TYPE_JPG for "jpg", 0 (load nothing) otherwise, so
-// "x.JPG" loads and "x.jpeg" does not.
+#include <span>
+#include <string>
+
+// A type of picture file a view reads and writes: the last three letters of its names, in lower
+// case, and the image library's type.
+struct PictureEnding {
+    const char16_t* letters;
+    DWORD type;
+};
+using PictureEndings = std::span<const PictureEnding>;
+// The type of `path` among `endings`, by its last three letters compared in lower case; 0 (read
+// and write nothing) for a path that ends in none of them.
+DWORD PictureTypeAmong(const CString& path, PictureEndings endings);
+// The endings as a name would carry them: ".bmp, .jpg".
+std::u16string PictureEndingsText(PictureEndings endings);
+
+// The photo-measure canvas's pictures: BMP ("bmp") and JPEG ("jpg").
+PictureEndings CanvasPictureEndings();
+// The type of a path among the canvas's pictures: so "x.JPG" loads and "x.jpeg" does not.
 DWORD PictureTypeOfPath(const CString& path);
 
 struct PictureName {

@@ -2,6 +2,7 @@
 
 #include "kit/LangText.h"
 #include "measure/MeasureSettings.h"
+#include "measure/PictureFiles.h"
 #include "measure/PictureSave.h"
 #include "measure/ShapeDrawing.h"
 #include "measure/TextDlg.h"
@@ -43,11 +44,7 @@ ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 std::unique_ptr<CDibImage> LoadCanvasPicture(const CString& path) {
-    const DWORD type = PictureTypeOfPath(path);
-    if (!type)
-        return nullptr;
-    auto picture = std::make_unique<CDibImage>(path.GetString(), type);
-    return picture->IsValid() ? std::move(picture) : nullptr;
+    return LoadPicture(path, CanvasPictureEndings());
 }
 
 void SayPictureNotOpened() {
@@ -119,6 +116,26 @@ BOOL CMeasureCanvas::PreTranslateMessage(MSG* msg) {
 void CMeasureCanvas::SetToolFlag(int flag) {
     m_toolFlag = flag;
     DeselectAll();
+}
+
+CanvasTool CMeasureCanvas::Tool() const {
+    return CanvasTool{.tool = m_tool,
+                      .mode = m_toolMode,
+                      .flag = m_toolFlag,
+                      .calibrationMode = m_calibrationMode,
+                      .magnification = m_zoom,
+                      .lensZoom = m_lensZoom,
+                      .lensSize = m_lensSize};
+}
+
+void CMeasureCanvas::TakeTool(const CanvasTool& tool) {
+    m_tool = tool.tool;
+    m_toolMode = tool.mode;
+    m_toolFlag = tool.flag;
+    m_calibrationMode = tool.calibrationMode;
+    m_zoom = tool.magnification;
+    m_lensZoom = tool.lensZoom;
+    m_lensSize = tool.lensSize;
 }
 
 void CMeasureCanvas::AddText(const CString& text) {

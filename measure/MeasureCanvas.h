@@ -35,8 +35,8 @@ struct MoveRule;
 // characters); the photo-measure window shows it in its magnification field.
 extern WCHAR g_fileMagnificationText[32];
 
-// The picture at `path`, read in the format its ending names (PictureTypeOfPath); null for
-// another ending and for a file that gives no picture (gone, cut short, no picture at all).
+// The picture at `path`, read in the format its ending names among the canvas's pictures
+// (LoadPicture); null for another ending and for a file that gives no picture.
 std::unique_ptr<CDibImage> LoadCanvasPicture(const CString& path);
 // "Can not Open file", in a message box.
 void SayPictureNotOpened();
@@ -45,6 +45,21 @@ void SayPictureNotOpened();
 enum CanvasViewMode {
     CANVAS_VIEW_FIXED = 1,     // scaled into the fixed view 640 pixels wide
     CANVAS_VIEW_FULL_SIZE = 2, // at full size with scroll bars
+};
+
+// The tool a canvas measures with, as the photo-measure window's tool bar chose it: the tool
+// and its mode, the flag of the four-point angles' selection, whether the next line
+// calibrates, the magnification lengths are measured at and the magnifier's lens. A canvas
+// built anew for another view (a maximise or a restore) takes it over from the one it
+// replaces, so that the canvas does what the tool bar shows.
+struct CanvasTool {
+    MeasureTool tool = TOOL_NONE;
+    ToolMode mode = TOOL_MODE_IDLE;
+    int flag = 0;
+    int calibrationMode = 0;
+    double magnification = 1.0;
+    int lensZoom = 20;
+    int lensSize = 100;
 };
 
 class CMeasureCanvas : public CDialog, public CMagnifierSource, private EdgeFinder {
@@ -62,11 +77,15 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
-    // Chooses the tool. A shape in progress ends first, as far as it got: a listed shape stays
-    // (with its label where the cursor left it), collected points are dropped, and the mouse
-    // capture and the cursor confinement are released.
+    // Chooses the tool. A shape in progress is settled first as every measuring view settles it
+    // (MeasureSession::ChangeTool): a listed shape stays, with its label where the cursor left
+    // it, collected points are dropped; the mouse capture and the cursor confinement are
+    // released.
     int SetTool(MeasureTool tool, ToolMode mode);
     void SetToolFlag(int flag);
+    // The tool chosen now, and the one a canvas takes before it is created.
+    CanvasTool Tool() const;
+    void TakeTool(const CanvasTool& tool);
     void SetCalibrationMode(int flag) { m_calibrationMode = flag; }
     // A text annotation at the last text-tool click; an empty text is refused with
     // "InputText". The caller repaints.

@@ -257,8 +257,8 @@ bool FitAutoCircle(const std::vector<POINT>& edge, const MeasureContext& x, Fitt
         !RoundedPixel(cx, c.x) || !RoundedPixel(cy, c.y) || !InPixelRange(r))
         return false;
     out.points = {c, c};
-    out.labels = {
-        x.Label(LabelKind::Diameter, DiameterFromRadius(r, x.unitScale, x.magnification))};
+    out.labels = {x.Label(LabelKind::Diameter,
+                          DiameterFromRadius(x.Pixels(r), x.unitScale, x.magnification))};
     out.radius = r;
     return true;
 }

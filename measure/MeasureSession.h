@@ -132,8 +132,9 @@ struct FittedShape {
     std::vector<CString> labels;
     double radius = 0.0;
 };
-// The least-squares circle: [centre, centre], "D:". False for fewer than three points or
-// points that give no circle a pixel can hold.
+// The least-squares circle: [centre, centre], the centre rounded to the nearest pixel (the one
+// rule of the live view and the canvas), "D:" of the radius in measuring pixels. False for
+// fewer than three points or points that give no circle a pixel can hold.
 bool FitAutoCircle(const std::vector<POINT>& edge, const MeasureContext& ctx, FittedShape& out);
 // The arc: the fitted circle chooses the middle point (the inner point nearest to it), the
 // circle through the first, middle and last point gives the centre, radius and angle:
@@ -226,9 +227,19 @@ public:
 
     // ---- The tool ----
     ShapeKind Tool() const { return m_tool; }
-    // Chooses the tool; a shape in progress is left as it is: a user that lets the operator
-    // choose another tool meanwhile settles the shape first (End or Drop).
+    // Chooses the tool; a shape in progress is left as it is (a user calls it to follow the
+    // tool its window chose). The operator's choice of another tool is ChangeTool.
     void Choose(ShapeKind tool) { m_tool = tool; }
+    // The operator chose another tool (SHAPE_NONE: none) while a shape may wait: the one rule of
+    // every measuring view for what waits. The shape in progress ends as End ends it: a record
+    // it listed stays, with its label where it was last shown, since a measurement taken is
+    // never lost to a change of tool (and a save writes it as it was shown); clicks that listed
+    // nothing yet are forgotten. A user that lists its own records while their labels wait
+    // keeps them the same way. The right button is another matter: it cancels (Drop).
+    void ChangeTool(ShapeKind tool) {
+        End();
+        m_tool = tool;
+    }
     // The kind of the shape in progress, SHAPE_NONE when none is.
     ShapeKind Shape() const { return m_shape; }
     // How many clicks the shape in progress took: the index of its next click.
@@ -271,11 +282,8 @@ public:
     CMeasureRecord* Listed() const;
     // The continual line's current segment start.
     POINT SegmentStart() const { return m_segmentStart; }
-    // End, and no tool.
-    void Reset() {
-        End();
-        m_tool = SHAPE_NONE;
-    }
+    // End, and no tool: ChangeTool(SHAPE_NONE).
+    void Reset() { ChangeTool(SHAPE_NONE); }
     // The first label of the shape in progress, as the calibration settled it: the draft shows
     // it, and the record takes it.
     void SetFirstLabel(const CString& text);

@@ -6,6 +6,7 @@
 #include "kit/LangText.h"
 #include "measure/CalibrationRules.h"
 #include "measure/IniTextFile.h"
+#include "measure/PictureFiles.h"
 #include "measure/Units.h"
 
 #include "imaging/DibImage.h"
@@ -129,12 +130,12 @@ BOOL CPhotoMeasureDlg::OnInitDialog() {
     ::SendMessage(::GetDlgItem(m_hWnd, IDC_PHOTO_MAGNIFICATION), EM_LIMITTEXT, 5, 0);
 
     // The size decides the layout; the canvas loads the picture itself.
-    if (const DWORD type = PictureTypeOfPath(m_picturePath)) {
-        CDibImage image(m_picturePath.GetString(), type);
-        if (!image.IsValid())
+    if (PictureTypeOfPath(m_picturePath)) {
+        const std::unique_ptr<CDibImage> image = LoadCanvasPicture(m_picturePath);
+        if (!image)
             return FALSE;
-        m_pictureWidth = static_cast<int>(image.GetWidth());
-        m_pictureHeight = static_cast<int>(image.GetHeight());
+        m_pictureWidth = static_cast<int>(image->GetWidth());
+        m_pictureHeight = static_cast<int>(image->GetHeight());
     }
 
     CreateButtons();
@@ -145,7 +146,7 @@ BOOL CPhotoMeasureDlg::OnInitDialog() {
                    SWP_NOZORDER | SWP_FRAMECHANGED);
     if (!m_canvas) {
         m_viewMode = CANVAS_VIEW_FIXED;
-        CreateCanvas(CRect(0, kFrameTop, 640, kFrameTop + frameHeight));
+        CreateCanvas(CRect(0, kFrameTop, 640, kFrameTop + frameHeight), nullptr, FirstTool());
         // The magnification found in the file name, and its calibration when one is stored.
         SetDlgItemText(IDC_PHOTO_MAGNIFICATION, g_fileMagnificationText);
         OnMagnificationChange();
@@ -243,9 +244,10 @@ void CPhotoMeasureDlg::RemoveButtonTip(HWND button, int id) {
 
 // ---- The canvas ----
 
-void CPhotoMeasureDlg::CreateCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture) {
+void CPhotoMeasureDlg::CreateCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture,
+                                    const CanvasTool& tool) {
     auto canvas = std::make_unique<CMeasureCanvas>(nullptr);
-    canvas->m_tool = m_initialTool;
+    canvas->TakeTool(tool);
     canvas->m_path = m_picturePath;
     canvas->m_viewMode = m_viewMode;
     if (picture)
@@ -270,7 +272,8 @@ void CPhotoMeasureDlg::DestroyCanvas() {
     m_canvas.reset();
 }
 
-void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode, std::unique_ptr<CDibImage> picture) {
+void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode, std::unique_ptr<CDibImage> picture,
+                                     const CanvasTool& tool) {
     DestroyCanvas();
     m_viewMode = mode;
     CRect frame;
@@ -278,7 +281,7 @@ void CPhotoMeasureDlg::RebuildCanvas(CanvasViewMode mode, std::unique_ptr<CDibIm
         ::GetWindowRect(f, &frame);
         ScreenToClient(&frame);
     }
-    CreateCanvas(frame, std::move(picture));
+    CreateCanvas(frame, std::move(picture), tool);
 }
 
 std::unique_ptr<CDibImage> CPhotoMeasureDlg::PictureForNewView() {
@@ -403,12 +406,13 @@ void CPhotoMeasureDlg::OnSaveAs() {
         return;
     // A reason left from before this Save is not this Save's.
     ::SetLastError(ERROR_SUCCESS);
-    // The folder full or read-only: where and why, as a failed still says it.
+    // The folder full or read-only, or a type it does not write: where and why, as a failed
+    // still says it.
     const std::u16string message =
         m_canvas && m_canvas->SaveMarked(dialog.GetPathName())
             ? LangString(u"SaveSuccessfull", u"Save successfully!", 64)
-            : ms::ui::FailureText(LangString(u"SaveFail", u"Save fail", 64),
-                                  {dialog.GetPathName().Str(), ms::LastErrorReason()});
+            : PictureSaveFailure(LangString(u"SaveFail", u"Save fail", 64), dialog.GetPathName(),
+                                 CanvasPictureEndings());
     MessageBox(message.c_str(), m_title, MB_OK);
     if (folder[0])
         ::SetCurrentDirectory(folder);
@@ -433,7 +437,7 @@ void CPhotoMeasureDlg::OnRevert() {
     GetClientRect(&client);
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PHOTO_FRAME), nullptr, 0, kFrameTop, client.Width(),
                    client.Height() - kFrameTop, SWP_NOZORDER | SWP_FRAMECHANGED);
-    RebuildCanvas(m_viewMode, std::move(picture));
+    RebuildCanvas(m_viewMode, std::move(picture), FirstTool());
 }
 
 // ---- Window commands and layouts ----
@@ -490,6 +494,8 @@ void CPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
 
 void CPhotoMeasureDlg::MaximisedLayout(int w, int h) {
     std::unique_ptr<CDibImage> picture = PictureForNewView();
+    // The tool bar stays as it was: the new canvas measures with the tool it shows.
+    const CanvasTool tool = m_canvas->Tool();
     DestroyCanvas();
     const UINT place = SWP_NOZORDER | SWP_NOREDRAW;
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_PHOTO_TOOL_NAME), nullptr, w - 246, 30, 80, 23, place);
@@ -501,11 +507,12 @@ void CPhotoMeasureDlg::MaximisedLayout(int w, int h) {
     m_minButton.SetWindowPos(nullptr, w - 96, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_maxButton.SetWindowPos(nullptr, w - 66, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, w - 36, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    RebuildCanvas(CANVAS_VIEW_FULL_SIZE, std::move(picture));
+    RebuildCanvas(CANVAS_VIEW_FULL_SIZE, std::move(picture), tool);
 }
 
 void CPhotoMeasureDlg::NormalLayout() {
     std::unique_ptr<CDibImage> picture = PictureForNewView();
+    const CanvasTool tool = m_canvas->Tool();
     DestroyCanvas();
     const UINT place = SWP_NOZORDER | SWP_NOREDRAW;
     // The fields stand where they stood on opening, clear of the calibration button.
@@ -517,7 +524,7 @@ void CPhotoMeasureDlg::NormalLayout() {
     m_minButton.SetWindowPos(nullptr, 544, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_maxButton.SetWindowPos(nullptr, 574, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     m_closeButton.SetWindowPos(nullptr, 606, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    RebuildCanvas(CANVAS_VIEW_FIXED, std::move(picture));
+    RebuildCanvas(CANVAS_VIEW_FIXED, std::move(picture), tool);
     m_sizing.NormalLaidOut();
 }
 

@@ -129,10 +129,14 @@ private:
     void RemoveButtonTip(HWND button, int id);
     bool IsLargePicture() const { return m_pictureWidth == 1280 && m_pictureHeight == 1024; }
     // Destroys the canvas (and with it its shapes) and makes a new one over the frame 1129 in
-    // `mode`, showing `picture` or, without one, the picture file read again; full-size
-    // canvases get their scroll ranges.
-    void RebuildCanvas(CanvasViewMode mode, std::unique_ptr<CDibImage> picture = nullptr);
-    void CreateCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture = nullptr);
+    // `mode` that measures with `tool`, showing `picture` or, without one, the picture file
+    // read again; full-size canvases get their scroll ranges.
+    void RebuildCanvas(CanvasViewMode mode, std::unique_ptr<CDibImage> picture,
+                       const CanvasTool& tool);
+    void CreateCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture,
+                      const CanvasTool& tool);
+    // The tool of a canvas on a picture opened or reverted: the window's first, no drawing.
+    CanvasTool FirstTool() const { return CanvasTool{.tool = m_initialTool}; }
     // The picture a canvas in another view shows: the file read again or, where it gives no
     // picture any more, the picture the canvas shows now.
     std::unique_ptr<CDibImage> PictureForNewView();

@@ -452,6 +452,7 @@ void CWifiMicroscopeDlg::ReleaseResources() {
         KillTimer(TIMER_RECORD_COMPANION);
     }
     DestroyStillView();
+    g_stillTool = STILL_NONE; // the tool chosen goes with the window
     StopLiveView();
     // A request in flight is called off, and those waiting are not sent: nobody is left to
     // follow their answers.

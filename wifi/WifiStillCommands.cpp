@@ -10,6 +10,7 @@
 #include "wifi_measure/StillMeasureView.h"
 
 #include "imaging/DibImage.h"
+#include "measure/PictureFiles.h"
 
 #include "platform/mfc/AfxDlgs.h"
 #include "platform/win/core/Files.h"
@@ -52,6 +53,8 @@ void CWifiMicroscopeDlg::FreezeLiveImage(BOOL unfreeze) {
         EnableCaptureButtons();
         ResetEffectButtons();
         ResetToolButtons();
+        // Live again: no tool stays chosen for the next frozen frame.
+        g_stillTool = STILL_NONE;
         return;
     }
     if (m_playing != 1 || !m_stream)
@@ -232,16 +235,21 @@ void CWifiMicroscopeDlg::OnBlueChannel() {
 }
 
 void CWifiMicroscopeDlg::SaveFrozenFrame() {
-    CFileDialog dialog(FALSE, u"PNG", u"*.PNG", OFN_HIDEREADONLY,
+    // A picture that exists is replaced only when the operator says so, as in every save box.
+    CFileDialog dialog(FALSE, u"PNG", u"*.PNG", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        u"PNG Files(*.PNG)|*.PNG|JPG Files(*.JPG)|*.JPG||", this);
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();
+    // A reason left from before this Save is not this Save's.
+    ::SetLastError(ERROR_SUCCESS);
     if (m_stillView->SaveWithMeasurements(path)) {
         WCHAR text[MAX_PATH + 16];
         swprintf(text, MAX_PATH + 16, u"Save as [%s]", path.GetString());
         AfxMessageBox(text, MB_OK);
     } else {
-        AfxMessageBox(u"Save failed", MB_OK);
+        // Where and why: the folder full or read-only, or a type the view does not write.
+        AfxMessageBox(PictureSaveFailure(u"Save failed", path, StillPictureEndings()).c_str(),
+                      MB_OK);
     }
 }

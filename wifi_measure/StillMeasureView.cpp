@@ -118,11 +118,9 @@ END_MESSAGE_MAP()
 BOOL CStillMeasureView::OnInitDialog() {
     CDialog::OnInitDialog();
     // The creator may have given the picture, read from m_imagePath where that could wait.
-    if (!m_image) {
-        if (const DWORD type = StillPictureType(m_imagePath))
-            m_image = std::make_unique<CDibImage>(m_imagePath.GetString(), type);
-    }
-    if (m_image && (!m_image->IsValid() || m_image->GetWidth() == 0 || m_image->GetHeight() == 0))
+    if (!m_image)
+        m_image = LoadStillPicture(m_imagePath);
+    else if (!m_image->IsValid() || m_image->GetWidth() == 0 || m_image->GetHeight() == 0)
         m_image.reset();
     if (m_image) {
         m_imageWidth = static_cast<int>(m_image->GetWidth());
@@ -565,7 +563,12 @@ int CStillMeasureView::SaveWithMeasurements(const CString& path) {
 }
 
 void CStillMeasureView::OnDestroy() {
-    CancelTool();
+    // The shape in progress ends with the view. The tool is the main window's choice and stays:
+    // a view built anew for the frozen frame (a maximise, a restore) measures with the tool the
+    // window's buttons show.
+    m_session.End();
+    m_bandDrawn = false;
+    FreeMouse();
     // Both lists belong to this frozen frame: what undo took back here must not come back on
     // the next one.
     DeleteAllStillItems();

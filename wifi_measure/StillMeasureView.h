@@ -58,8 +58,8 @@ public:
 
     bool HasPicture() const { return m_image != nullptr; }
     // Ends the shape in progress (an item already listed stays), chooses no tool, frees the
-    // mouse and the cursor. The right button, the main window's choice of another tool and
-    // the view's destruction.
+    // mouse and the cursor. The right button and the main window's choice of another tool;
+    // the view's destruction ends the shape and leaves the tool chosen.
     void CancelTool();
     // What the tools read at this moment: unit scale (the pixel scale with the stored-to-
     // measuring factor), magnification g_zoomScale, unit, decimals and the settings' pen.

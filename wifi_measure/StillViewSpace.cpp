@@ -1,29 +1,29 @@
 #include "wifi_measure/StillViewSpace.h"
 
 #include "measure/CanvasView.h"
+#include "measure/PictureFiles.h"
 
 #include "imaging/DibImage.h"
 
 #include <cmath>
 
+namespace {
+
+constexpr PictureEnding kStillPictures[] = {{u"png", DIBIMAGE_TYPE_PNG},
+                                            {u"jpg", DIBIMAGE_TYPE_JPG}};
+
+} // namespace
+
+PictureEndings StillPictureEndings() {
+    return kStillPictures;
+}
+
 DWORD StillPictureType(const CString& path) {
-    CString ext = path.Right(3);
-    ext.MakeLower();
-    if (ext == u"png")
-        return DIBIMAGE_TYPE_PNG;
-    if (ext == u"jpg")
-        return DIBIMAGE_TYPE_JPG;
-    return 0;
+    return PictureTypeAmong(path, kStillPictures);
 }
 
 std::unique_ptr<CDibImage> LoadStillPicture(const CString& path) {
-    const DWORD type = StillPictureType(path);
-    if (!type)
-        return nullptr;
-    auto picture = std::make_unique<CDibImage>(path.GetString(), type);
-    if (!picture->IsValid() || picture->GetWidth() == 0 || picture->GetHeight() == 0)
-        return nullptr;
-    return picture;
+    return LoadPicture(path, kStillPictures);
 }
 
 StillViewSpace StillViewSpaceOf(int pictureWidth, int pictureHeight, int viewMode) {

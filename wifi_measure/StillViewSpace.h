@@ -7,6 +7,8 @@
 // both; a saved picture maps the stored points with picture size / view size per axis.
 #pragma once
 
+#include "measure/CanvasView.h"
+
 #include "platform/win/WinTypes.h"
 #include "platform/win/core/CString.h"
 
@@ -20,11 +22,14 @@ enum StillViewMode {
     STILL_VIEW_ACTUAL = 2, // at actual size with scroll bars
 };
 
+// Wavenor's measuring pictures, read and written by the still view and the photo-measure
+// canvas: PNG ("png") and JPEG ("jpg").
+PictureEndings StillPictureEndings();
 // The format to load a still picture in, by the path's last three letters compared in lower
 // case: DIBIMAGE_TYPE_PNG for "png", DIBIMAGE_TYPE_JPG for "jpg", 0 (nothing) otherwise.
 DWORD StillPictureType(const CString& path);
 // The picture at `path` in the format StillPictureType names; null when it names none or the
-// file gives no picture with a size (missing, junk, cut short).
+// file gives no picture with a size (missing, junk, cut short): LoadPicture.
 std::unique_ptr<CDibImage> LoadStillPicture(const CString& path);
 
 struct StillViewSpace {

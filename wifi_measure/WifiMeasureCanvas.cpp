@@ -351,8 +351,15 @@ void CWifiMeasureCanvas::OnDestroy() {
 // ---- Tools ----
 
 void CWifiMeasureCanvas::SetTool(MeasureTool tool, int) {
-    if (tool != m_tool)
-        CancelShape();
+    if (tool != m_tool && (m_labelItem >= 0 || m_session.Shape() != SHAPE_NONE)) {
+        // Settled as on every measuring view (MeasureSession::ChangeTool): the item whose label
+        // waits stays, its label where it was last shown.
+        m_labelItem = -1;
+        m_session.ChangeTool(ShapeOfWifiTool(tool));
+        FreeMouse();
+        if (m_hWnd)
+            Invalidate(FALSE);
+    }
     m_tool = tool;
 }
 

@@ -60,8 +60,9 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
-    // The tool of the next shape. Another tool settles what waits as the right button does: a
-    // shape in progress goes, with its item when only its label was left to place.
+    // The tool of the next shape. Another tool settles what waits as every measuring view does
+    // (MeasureSession::ChangeTool): an item whose label waits stays, its label where it was last
+    // shown; the clicks of a shape not listed yet go; the mouse goes free.
     void SetTool(MeasureTool tool, int /*unused*/ = 0);
     // 1 after the four-point angle command (two of them can be selected), else 0; deselects.
     void SetToolMode(int mode);
@@ -135,7 +136,8 @@ private:
     // follows the mouse.
     void ShapeTaken(const MeasureContext& ctx);
     void Calibrate(int itemIndex, const MeasureContext& ctx);
-    // The right button's end of the shape in progress, see SetTool; frees the mouse.
+    // The right button's end of the shape in progress: it goes, with its item when only its
+    // label was left to place; frees the mouse.
     void CancelShape();
     void Select(POINT stored);
     // Tool mode 0: the item hit becomes the one selected. Tool mode 1: a four-point angle hit

@@ -23,10 +23,6 @@
 
 #include <vector>
 
-// The tool the Measure popup sets until an entry is chosen: Wavenor's canvas has no tool 11
-// (Tessary's two circles), so it starts nothing, as any value the canvas has no tool for.
-constexpr MeasureTool TOOL_WIFI_NO_TOOL = TOOL_TWO_CIRCLES;
-
 // The session's shape for a measuring tool of the canvas; SHAPE_NONE for select, text and any
 // other value.
 ShapeKind ShapeOfWifiTool(int tool);

@@ -9,6 +9,7 @@
 #include "measure/CalibrationRules.h"
 #include "measure/InputDlgs.h"
 #include "measure/MeasureSettings.h"
+#include "measure/PictureFiles.h"
 #include "measure/TextDlg.h"
 #include "measure/Units.h"
 
@@ -160,7 +161,7 @@ BOOL CWifiPhotoMeasureDlg::OnInitDialog() {
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_FRAME), nullptr, frame.left, frame.top,
                    frame.Width(), frame.Height(), SWP_NOZORDER);
     if (!m_canvas)
-        BuildCanvas(frame, std::move(picture));
+        BuildCanvas(frame, std::move(picture), FirstTool());
     SetupToolbar();
     CenterWindow();
     return TRUE;
@@ -217,10 +218,12 @@ void CWifiPhotoMeasureDlg::SetupToolbar() {
     ms::ui::RefreshButtonTips(m_hToolTip, m_toolTips, static_cast<int>(std::size(m_toolTips)));
 }
 
-void CWifiPhotoMeasureDlg::BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture) {
+void CWifiPhotoMeasureDlg::BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture,
+                                       const CanvasTool& tool) {
     DestroyCanvas();
     m_canvas = std::make_unique<CWifiMeasureCanvas>();
-    m_canvas->SetTool(m_initialTool);
+    m_canvas->SetTool(tool.tool);
+    m_canvas->m_toolMode = tool.mode;
     m_canvas->m_picturePath = m_picturePath;
     if (picture)
         m_canvas->SetPicture(std::move(picture));
@@ -247,16 +250,22 @@ void CWifiPhotoMeasureDlg::DestroyCanvas() {
     m_canvas.reset();
 }
 
-void CWifiPhotoMeasureDlg::RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture) {
+void CWifiPhotoMeasureDlg::RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture,
+                                         const CanvasTool& tool) {
     DestroyCanvas();
     CRect client;
     GetClientRect(&client);
     const CRect frame(0, kToolbarHeight, client.Width(), client.Height());
     ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_FRAME), nullptr, frame.left, frame.top,
                    frame.Width(), frame.Height(), SWP_NOZORDER);
-    BuildCanvas(frame, std::move(picture));
+    BuildCanvas(frame, std::move(picture), tool);
     if (m_canvas && scrollBars)
         m_canvas->UpdateScrollBars();
+}
+
+void CWifiPhotoMeasureDlg::RebuildForNewView() {
+    const CanvasTool tool{m_canvas->m_tool, m_canvas->m_toolMode};
+    RebuildCanvas(g_canvasViewMode == 2, PictureForNewView(), tool);
 }
 
 std::unique_ptr<CDibImage> CWifiPhotoMeasureDlg::PictureForNewView() {
@@ -346,7 +355,8 @@ void CWifiPhotoMeasureDlg::OnMeasureMenu() {
             t->ClearPressed();
     SetDlgItemText(IDC_WPM_TOOL_NAME, u"");
     if (m_canvas) {
-        m_canvas->SetTool(TOOL_WIFI_NO_TOOL, 11);
+        // No tool until an entry is chosen.
+        m_canvas->SetTool(TOOL_NONE, 11);
         m_canvas->SetToolMode(0);
     }
     CRect button;
@@ -442,9 +452,10 @@ void CWifiPhotoMeasureDlg::OnSave() {
     if (m_canvas->SaveMarked(dialog.GetPathName())) {
         MessageBox(Lang(u"SaveSuccessfull", u"Save successfully!"), u"", MB_OK);
     } else {
-        // The folder full or read-only: where and why, as a failed snapshot says it.
-        MessageBox(ms::ui::FailureText(LangString(u"SaveFail", u"Save fail"),
-                                       {dialog.GetPathName().Str(), ms::LastErrorReason()})
+        // The folder full or read-only, or a type it does not write: where and why, as a
+        // failed snapshot says it.
+        MessageBox(PictureSaveFailure(LangString(u"SaveFail", u"Save fail"), dialog.GetPathName(),
+                                      StillPictureEndings())
                        .c_str(),
                    u"", MB_OK);
     }
@@ -480,7 +491,7 @@ void CWifiPhotoMeasureDlg::OnOpen() {
     m_picturePath = path;
     m_pictureWidth = static_cast<int>(picture->GetWidth());
     m_pictureHeight = static_cast<int>(picture->GetHeight());
-    RebuildCanvas(g_canvasViewMode == 2, std::move(picture));
+    RebuildCanvas(g_canvasViewMode == 2, std::move(picture), FirstTool());
 }
 
 void CWifiPhotoMeasureDlg::OnPrint() {
@@ -580,7 +591,7 @@ void CWifiPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
             ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_MAGNIFICATION), nullptr, cx - 51, 4, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER);
             g_canvasViewMode = 2;
-            RebuildCanvas(true, PictureForNewView());
+            RebuildForNewView();
         }
         break;
     case PhotoWindowSizing::Layout::Normal:
@@ -590,7 +601,7 @@ void CWifiPhotoMeasureDlg::OnSize(UINT type, int cx, int cy) {
             ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_WPM_MAGNIFICATION), nullptr, 590, 4, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER);
             g_canvasViewMode = 1;
-            RebuildCanvas(false, PictureForNewView());
+            RebuildForNewView();
             m_sizing.NormalLaidOut();
         }
         m_sizing.BackToNormal();

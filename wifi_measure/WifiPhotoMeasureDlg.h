@@ -92,12 +92,24 @@ private:
     void SetupToolbar();
     void RunTool(const WifiPhotoTool& tool);
     void ReleaseToggles();
-    // Destroys the canvas and builds a new one over `frame` (client coordinates), showing
-    // `picture` (the picture of m_picturePath, already read) or, without one, reading it.
-    void BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture = nullptr);
+    // The tool a canvas measures with and its selection mode (SetTool, SetToolMode).
+    struct CanvasTool {
+        MeasureTool tool;
+        int mode;
+    };
+    // The tool of a canvas on a picture opened: the window's first.
+    CanvasTool FirstTool() const { return CanvasTool{m_initialTool, 0}; }
+    // Destroys the canvas and builds a new one over `frame` (client coordinates) that measures
+    // with `tool`, showing `picture` (the picture of m_picturePath, already read) or, without
+    // one, reading it.
+    void BuildCanvas(const CRect& frame, std::unique_ptr<CDibImage> picture,
+                     const CanvasTool& tool);
     void DestroyCanvas();
     // Frame 1131 below the tool bar over the whole client area, and a new canvas on it.
-    void RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture = nullptr);
+    void RebuildCanvas(bool scrollBars, std::unique_ptr<CDibImage> picture, const CanvasTool& tool);
+    // A new canvas in the view of g_canvasViewMode, for a maximise or a restore: the tool bar
+    // stays as it was, and the new canvas measures with the tool it shows.
+    void RebuildForNewView();
     // The picture a canvas in the other view shows: the file read again or, where it gives no
     // picture any more, the picture the canvas shows now.
     std::unique_ptr<CDibImage> PictureForNewView();

@@ -537,6 +537,24 @@ TEST_F(CanvasRulesTest, PressesThatGiveNoShapeAreRefused) {
     EXPECT_EQ(Shapes(), 0);
 }
 
+// The automatic circle's centre is the fitted centre rounded to the nearest pixel, on the
+// canvas as in the live view: these edge points fit the centre (199.71, 154.52).
+TEST_F(CanvasRulesTest, TheAutomaticCircleRoundsItsCentreAsTheLiveViewDoes) {
+    const std::vector<POINT> edge{{100, 100}, {301, 103}, {160, 261}};
+    FittedShape live;
+    ASSERT_TRUE(FitAutoCircle(edge, ctx, live));
+    canvas.Choose(LIVE_AUTO_CIRCLE);
+    for (POINT p : edge)
+        canvas.Press(p, ctx);
+    ASSERT_EQ(canvas.FinishFit({400, 400}, ctx).result, PressResult::LabelsOnly);
+    ASSERT_NE(Only(), nullptr);
+    for (const POINT centre : {live.points[0], Only()->m_points[0]}) {
+        EXPECT_EQ(centre.x, 200);
+        EXPECT_EQ(centre.y, 155);
+    }
+    EXPECT_EQ(Labels(*Only()), mstest::LabelTexts(live.labels));
+}
+
 // What the canvas's context changes: the paint mode ends a shape with its last click and
 // without labels; the full-size view measures in the fixed view's pixels; a calibrating
 // parallel line leaves its label to the calibration; a dropped shape leaves the store.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -442,6 +443,59 @@ TEST_F(PhotoMeasureTest, TwoWindowsKeepTheirShapesWhenOneIsMaximisedRestoredOrCl
     EXPECT_TRUE(second.Canvas()->HasShapes());
 }
 
+// A maximise or a restore builds the canvas anew, without its shapes; the tool bar stays as it
+// was, and the new canvas measures with the tool, mode, flag and magnification it shows.
+TEST_F(PhotoMeasureTest, TheCanvasOfAMaximisedOrRestoredWindowMeasuresWithTheToolChosen) {
+    CPhotoMeasureDlg& w = Open(Picture("tool_200X.bmp", 640, 480));
+    ASSERT_NE(w.Canvas(), nullptr);
+    const auto resize = [&](UINT command) {
+        if (w.Canvas()->HasShapes())
+            ms::test::AnswerMessageBox(IDNO);
+        w.SendMessage(WM_SYSCOMMAND, command, 0);
+        Pump();
+        ASSERT_NE(w.Canvas(), nullptr);
+        EXPECT_FALSE(w.Canvas()->HasShapes());
+    };
+    // Three clicks: a line of 200 pixels and its label; the labels of the shapes then drawn.
+    const auto drawLine = [&] {
+        CMeasureCanvas& c = *w.Canvas();
+        for (const LPARAM at : {MAKELPARAM(100, 100), MAKELPARAM(300, 100), MAKELPARAM(200, 150)})
+            c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Pump();
+        std::vector<std::u16string> labels;
+        for (const auto& shape : c.m_shapes)
+            labels.push_back(shape->m_labels.empty() ? u"" : shape->m_labels[0].GetString());
+        return labels;
+    };
+
+    Choose(w, IDC_PHOTO_MEASURE, 1249);
+    const std::vector<std::u16string> fixed = drawLine();
+    ASSERT_EQ(fixed.size(), 1u);
+    for (const UINT command : {SC_MAXIMIZE, SC_RESTORE}) {
+        SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
+        resize(command);
+        EXPECT_EQ(Text(w.m_hWnd, IDC_PHOTO_TOOL_NAME), u"Straight Line");
+        EXPECT_EQ(drawLine(), fixed);
+    }
+
+    // The paint mode, the four-point angles' flag and a calibration chosen stay as well.
+    for (const auto& [button, command] : {std::pair{IDC_PHOTO_PAINT, 1258u},
+                                          {IDC_PHOTO_MEASURE, 1334u},
+                                          {IDC_PHOTO_CALIBRATION, 396u}}) {
+        SCOPED_TRACE(command);
+        Choose(w, button, command);
+        const auto tool = [&] {
+            const CMeasureCanvas& c = *w.Canvas();
+            return std::tuple{c.m_tool, c.m_toolMode, c.m_toolFlag, c.m_calibrationMode};
+        };
+        const auto chosen = tool();
+        for (const UINT size : {SC_MAXIMIZE, SC_RESTORE}) {
+            resize(size);
+            EXPECT_EQ(tool(), chosen);
+        }
+    }
+}
+
 // Before a tool is chosen every way of the mouse over the canvas, on the picture, on its edges
 // or beside it, in the fixed view and maximised, leaves the window as it was: no shape, the
 // mouse free, nothing shown. The window starts with the select tool and no drawing mode.
@@ -572,6 +626,23 @@ TEST_F(PhotoMeasureTest, SaveAsWritesThePictureWithItsShapesAndThenMaximiseAsksN
     EXPECT_TRUE(MessageBoxes().empty());
     EXPECT_TRUE(w.IsZoomed());
     EXPECT_FALSE(w.Canvas()->HasShapes());
+}
+
+// A Save As to a name of a type the canvas does not write writes nothing and says which it
+// writes.
+TEST_F(PhotoMeasureTest, SaveAsToATypeItDoesNotWriteSaysTheTypesItWrites) {
+    CPhotoMeasureDlg& w = Open(Picture("types.bmp", 640, 480));
+    ASSERT_NE(w.Canvas(), nullptr);
+    for (const char* name : {"out.png", "out.jpeg"}) {
+        ms::test::ResetSeams();
+        const std::u16string path = ms::FromUtf8((program_ / name).string());
+        ms::test::AnswerFileDialog(path);
+        Press(w.m_hWnd, IDC_PHOTO_SAVE_AS);
+        EXPECT_FALSE(std::filesystem::exists(program_ / name));
+        EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{
+                                      u"Save fail\n" + path +
+                                      u"\nOnly these types of file can be written: .bmp, .jpg"});
+    }
 }
 
 // The picture counts as saved while what Save As would write is what it wrote: any change the

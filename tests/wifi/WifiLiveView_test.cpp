@@ -1026,6 +1026,36 @@ TEST_F(FrozenFrameTest, MaximisedAFrameOf1280x1024ScrollsToItsLastRowAndColumn) 
     EXPECT_EQ(view->m_scrollY, 1024 - client.Height());
 }
 
+// A maximise or a restore shows the frozen frame anew, without its measurements; the tool its
+// button shows measures on the new view as it did before.
+TEST_F(FrozenFrameTest, AMaximisedOrRestoredFrameMeasuresWithTheToolItsButtonShows) {
+    TestCameraProcess camera("normal");
+    FreezeWith(camera, IDC_TOOL_LINE);
+    // A line of 300 pixels and its label: the labels of the items then on the frame.
+    const auto drawLine = [&] {
+        CStillMeasureView* view = dlg_->StillView();
+        for (int x : {100, 400, 420}) {
+            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 100));
+            view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 100));
+        }
+        MeasureStore::Lock lock(StillItemStore());
+        std::vector<std::u16string> labels;
+        for (const auto& item : lock.Shapes())
+            labels.push_back(item->m_labels.empty() ? u"" : item->m_labels[0].GetString());
+        return labels;
+    };
+    const std::vector<std::u16string> fitted = drawLine();
+    ASSERT_EQ(fitted.size(), 1u);
+    for (const UINT command : {SC_MAXIMIZE, SC_RESTORE}) {
+        SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
+        dlg_->SendMessage(WM_SYSCOMMAND, command, 0);
+        ms::test::Pump();
+        ASSERT_NE(dlg_->StillView(), nullptr);
+        EXPECT_TRUE(dlg_->ToggleButton(IDC_TOOL_LINE)->IsPressed());
+        EXPECT_EQ(drawLine(), fitted);
+    }
+}
+
 // The frozen frame is the stream's frame, shown where the video was (mirrored by the press
 // that froze it); Preview takes the still view away and shows the stream that kept playing,
 // without asking the camera again.
@@ -1156,9 +1186,10 @@ TEST_F(FrozenFrameTest, EachEffectChangesThePictureAndTheTogglingOnesGiveItBack)
     EXPECT_FALSE(dlg_->ToggleButton(IDC_GREEN)->IsPressed());
 }
 
-// Save while frozen writes the frozen frame by the chosen ending, whatever the list holds;
-// an ending the view cannot write writes nothing and says so.
-TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAndRefusesOtherEndings) {
+// Save while frozen writes the frozen frame by the chosen ending, whatever the list holds; it
+// asks before it replaces a picture that exists, and No keeps that picture. An ending the view
+// cannot write writes nothing and says which endings it writes.
+TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAsksBeforeReplacingAndRefusesOtherEndings) {
     TestCameraProcess camera("normal");
     FreezeWith(camera, IDC_FLIP);
     const fs::path jpg = mstest::Home() / "x.jpg";
@@ -1171,11 +1202,22 @@ TEST_F(FrozenFrameTest, SaveWritesTheFrozenFrameAsJpegAndRefusesOtherEndings) {
     EXPECT_EQ(saved.rows, 480);
     EXPECT_EQ(CountBoxes((u"Save as [" + ms::FromUtf8(jpg.string()) + u"]").c_str()), 1);
 
+    const fs::path favorite = mstest::Home() / "favorite.png";
+    std::ofstream(favorite) << "a picture of the list";
+    ms::test::AnswerFileDialog(ms::FromUtf8(favorite.string()), 1);
+    ms::test::AnswerMessageBox(IDNO);
+    ms::test::CancelCommonDialog();
+    Command(IDC_SAVE);
+    EXPECT_EQ(CountBoxes(u"favorite.png already exists.\nDo you want to replace it?"), 1);
+    EXPECT_TRUE(Bytes(favorite) == "a picture of the list"); // kept as it was
+
     const fs::path bmp = mstest::Home() / "x.bmp";
     ms::test::AnswerFileDialog(ms::FromUtf8(bmp.string()), 1);
     Command(IDC_SAVE);
     EXPECT_FALSE(fs::exists(bmp));
-    EXPECT_EQ(CountBoxes(u"Save failed"), 1);
+    const std::u16string refused = u"Save failed\n" + ms::FromUtf8(bmp.string()) +
+                                   u"\nOnly these types of file can be written: .png, .jpg";
+    EXPECT_EQ(CountBoxes(refused.c_str()), 1);
 }
 
 // The tool buttons choose the still view's tool on the frozen frame (a second press of a

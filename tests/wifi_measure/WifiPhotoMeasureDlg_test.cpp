@@ -374,6 +374,38 @@ TEST_F(PhotoMeasureDlgTest, MaximisingAsksForUnsavedMeasurementsAndRebuildsTheCa
     g_canvasViewMode = 1;
 }
 
+// A maximise or a restore builds the canvas anew, without its measurements; the tool bar stays
+// as it was, and the new canvas measures with the tool and mode it shows.
+TEST_F(PhotoMeasureDlgTest, TheCanvasOfAMaximisedOrRestoredWindowMeasuresWithTheToolChosen) {
+    Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+        const auto resize = [&](UINT command) {
+            if (d.Canvas()->HasItems())
+                ms::test::AnswerMessageBox(IDNO);
+            SendMessage(d.m_hWnd, WM_SYSCOMMAND, command, 0);
+            Pump();
+            ASSERT_NE(d.Canvas(), nullptr);
+            EXPECT_FALSE(d.Canvas()->HasItems());
+        };
+        ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
+        Press(d.m_hWnd, IDC_WPM_MEASURE);
+        const std::vector<std::u16string> fitted = DrawLine(d);
+        ASSERT_EQ(fitted.size(), 1u);
+        for (const UINT command : {SC_MAXIMIZE, SC_RESTORE}) {
+            SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "restored");
+            resize(command);
+            EXPECT_EQ(Text(d.m_hWnd, IDC_WPM_TOOL_NAME), u"Line");
+            EXPECT_EQ(DrawLine(d), fitted);
+        }
+        // The four-point angle selects its angles in twos, also after the change.
+        ms::test::ChoosePopupCommand(ID_WPM_TOOL_FOUR_POINT_ANGLE);
+        Press(d.m_hWnd, IDC_WPM_MEASURE);
+        resize(SC_MAXIMIZE);
+        EXPECT_EQ(d.Canvas()->m_tool, TOOL_FOUR_POINT_ANGLE);
+        EXPECT_EQ(d.Canvas()->m_toolMode, 1);
+    });
+    g_canvasViewMode = 1;
+}
+
 // Before a tool is chosen every way of the mouse over the canvas, on the picture, on its edges
 // or beside it, fitted and at actual size, leaves it as it was: no item, no label or shape
 // waiting, the mouse free, nothing shown. The canvas starts with the select tool.
@@ -575,7 +607,7 @@ TEST_F(PhotoMeasureDlgTest, AChangeAfterSaveMakesOpenAskAgain) {
 // press on a tool bar button beside it (Save) presses nothing and becomes no point of the
 // shape, a label carried there stays on the picture, also after a calibration's dialog; once
 // the label is placed the button works. Choosing another tool meanwhile (by the keyboard)
-// drops what waits, as the right button does.
+// settles what waits as every measuring view does: the line stays, its label where it was shown.
 TEST_F(PhotoMeasureDlgTest, AShapeWaitingForItsClickKeepsTheToolBarsPressesOffThePicture) {
     Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
         CWifiMeasureCanvas& canvas = *d.Canvas();
@@ -653,18 +685,23 @@ TEST_F(PhotoMeasureDlgTest, AShapeWaitingForItsClickKeepsTheToolBarsPressesOffTh
             EXPECT_EQ(lock.Shapes()[1]->m_points.back().y, 120);
         }
 
-        // Another tool chosen while a label waits: the line goes and the mouse is free.
+        // Another tool chosen while a label waits: the line stays, its label where it was
+        // shown, and the mouse is free.
         ms::test::ChoosePopupCommand(ID_WPM_TOOL_LINE);
         Press(d.m_hWnd, IDC_WPM_MEASURE);
         drawLine();
+        const POINT waited = label();
         Press(d.m_hWnd, IDC_WPM_SELECT);
         EXPECT_EQ(canvas.LabelItem(), -1);
         EXPECT_EQ(canvas.Session().Shape(), SHAPE_NONE);
         EXPECT_NE(GetCapture(), canvas.m_hWnd);
         GetClipCursor(&clip);
         EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXSCREEN));
+        click(picture, QPoint(50, 400));
         MeasureStore::Lock lock(CanvasItemStore());
-        EXPECT_EQ(lock.Shapes().GetSize(), 2);
+        ASSERT_EQ(lock.Shapes().GetSize(), 3);
+        EXPECT_EQ(lock.Shapes()[2]->m_points.back().x, waited.x);
+        EXPECT_EQ(lock.Shapes()[2]->m_points.back().y, waited.y);
     });
 }
 
@@ -686,6 +723,23 @@ TEST_F(PhotoMeasureDlgTest, ASaveThatCannotWriteSaysWhereAndWhy) {
                                           });
     });
     mstest::MakeWritable(places);
+}
+
+// A Save to a name of a type the canvas does not write writes nothing and says which it writes.
+TEST_F(PhotoMeasureDlgTest, ASaveToATypeItDoesNotWriteSaysTheTypesItWrites) {
+    Run(Picture("p.png", 640, 480), [&](CWifiPhotoMeasureDlg& d) {
+        for (const char* name : {"out.bmp", "out.jpeg"}) {
+            ms::test::ResetSeams();
+            const std::u16string path = ms::FromUtf8((program_ / name).string());
+            ms::test::AnswerFileDialog(path);
+            Press(d.m_hWnd, IDC_WPM_SAVE);
+            EXPECT_FALSE(fs::exists(program_ / name));
+            EXPECT_EQ(MessageBoxes(),
+                      std::vector<std::u16string>{
+                          u"Save fail\n" + path +
+                          u"\nOnly these types of file can be written: .png, .jpg"});
+        }
+    });
 }
 
 TEST_F(PhotoMeasureDlgTest, TheTextButtonAddsAnAnnotationThatAClickSets) {
