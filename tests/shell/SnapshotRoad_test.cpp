@@ -1129,10 +1129,11 @@ TEST_F(SnapshotRoadTest, AFreezePendingWhenTheSeriesAsksLeavesItsPictureAFrame) 
 }
 
 // Each still plays what its own request asked for: after an F2, whose still plays the shutter,
-// a timed picture's still and one of the device's button are silent, and the button's starts
-// the capture again. No request is lost to another's: the button pressed while a series'
-// picture waits for its frame, the series then letting that picture go, and a Camera press
-// that an export's picture comes between each still get their frame.
+// a timed picture's still and one of the device's button are silent, and only the button's
+// hand-over says it was the button's (the capture starts again after it). No request is lost
+// to another's: the button pressed while a series' picture waits for its frame, the series
+// then letting that picture go, and a Camera press that an export's picture comes between
+// each still get their frame.
 TEST_F(SnapshotRoadTest, EveryStillRequestGetsAFrameAndOnlyWhatItAskedFor) {
     g_captureWnd.SetSnapshotEnabled(1);
     ASSERT_EQ(g_captureWnd.IsRunning(), 1);
