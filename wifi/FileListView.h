@@ -7,9 +7,10 @@
 //
 // It shares Tessary's strip core: thumbnails are decoded at reduced size, only for the items
 // on screen, and cached; a file removed behind the program's back is dropped from its list the
-// next time the list is drawn, after a click has taken the item drawn under the pointer; an
-// item that cannot be drawn leaves no gap. The slot rectangles are the main window's
-// g_listSlotRects, filled at the first paint for g_listSlotCount slots. UI thread only.
+// next time the list is drawn, after a click has taken the item drawn under the pointer (a
+// recording's item only once the recording is gone: without its picture it is drawn with a
+// stand-in); an item that cannot be drawn leaves no gap. The slot rectangles are the main
+// window's g_listSlotRects, filled at the first paint for g_listSlotCount slots. UI thread only.
 #pragma once
 
 #include "media/ThumbnailListWnd.h"
