@@ -277,7 +277,7 @@ int CThumbnailListWnd::SelectAt(UINT screenX, UINT screenY, std::u16string* gone
             }
         }
     bool removed = false;
-    if (const int index = path.empty() ? -1 : list.IndexOf(path); index >= 0 && FileGone(path)) {
+    if (const int index = path.empty() ? -1 : list.IndexOf(path); index >= 0 && ItemGone(path)) {
         list.RemoveAt(index);
         m_cache.Forget(path);
         KeepPageFull(list);
@@ -289,7 +289,7 @@ int CThumbnailListWnd::SelectAt(UINT screenX, UINT screenY, std::u16string* gone
     list.SelectOnly(hit);
     if (removed)
         UpdateScrollBar();
-    if (gone && (removed || (hit < 0 && !path.empty() && FileGone(path))))
+    if (gone && (removed || (hit < 0 && !path.empty() && ItemGone(path))))
         *gone = path;
     // Drawn also on a miss: the frame of the cleared selection goes.
     Compose();
@@ -299,15 +299,18 @@ int CThumbnailListWnd::SelectAt(UINT screenX, UINT screenY, std::u16string* gone
 bool CThumbnailListWnd::SaidGone(LPCWSTR item, bool recording) {
     if (!item || !*item)
         return false;
-    std::u16string file = item;
-    if (!FileGone(file)) {
-        file = recording ? RecordingOf(item) : std::u16string();
+    std::u16string file;
+    if (ItemGone(item)) {
+        // The item itself went: it leaves the list before the box, which then stands over the
+        // list without it.
+        file = item;
+        RemoveMissingFile(item);
+    } else if (recording) {
+        file = RecordingOf(item);
         if (file.empty() || !FileGone(file))
             return false;
     } else {
-        // The item itself went: it leaves the list before the box, which then stands over the
-        // list without it.
-        RemoveMissingFile(item);
+        return false;
     }
     const std::u16string text =
         ms::ui::FailureText(file, {LangString(u"OpenNotFound", u"It does not exist.")});
@@ -341,8 +344,12 @@ void CThumbnailListWnd::RemoveItem(LPCWSTR path) {
     m_cache.Forget(path);
 }
 
+bool CThumbnailListWnd::ItemGone(std::u16string_view path) {
+    return FileGone(path) && !StandIn(path);
+}
+
 BOOL CThumbnailListWnd::RemoveMissingFile(LPCWSTR path) {
-    if (!FileGone(path))
+    if (!ItemGone(path))
         return FALSE;
     CurrentList().ClearSelection();
     RemoveItem(path);

@@ -37,11 +37,11 @@ public:
 
     // Selects the item that the last drawing put under the screen point, then drops the items
     // whose file has gone and draws again. 1 when the item is selected; 0 on a miss, and also
-    // when the item's own file has gone: it leaves the list, and `gone` (when given) gets its
+    // when the item has gone (ItemGone): it leaves the list, and `gone` (when given) gets its
     // path, else is emptied. The selection of the current list is cleared first in any case.
     int SelectAt(UINT screenX, UINT screenY, std::u16string* gone = nullptr);
     // Whether a command on the item at `item` must stop because a file it needs has gone
-    // (deleted or renamed behind the program's back): the item's own file, and with
+    // (deleted or renamed behind the program's back): the item itself (ItemGone), and with
     // `recording` the recording a video item stands for. Then a box names the file and says it
     // does not exist, and an item whose own file went leaves the list, which is drawn again.
     bool SaidGone(LPCWSTR item, bool recording);
@@ -54,8 +54,8 @@ public:
     // Removes the item of the current list with this path; indices are not adjusted, but a
     // view left with empty slots goes back to the last full page.
     void RemoveItem(LPCWSTR path);
-    // When the file no longer exists (FileGone): removes its item, updates the scroll bar,
-    // draws and returns TRUE.
+    // When the item has gone (ItemGone): removes it, updates the scroll bar, draws and
+    // returns TRUE.
     BOOL RemoveMissingFile(LPCWSTR path);
     void ClearList(int pictures);
     // Frees the drawing surfaces; the next paint lays the slots out anew.
@@ -110,6 +110,9 @@ protected:
     // it lives until the next use of the cache. Null by default: such an item leaves the list,
     // or leaves no gap when only its picture cannot be drawn.
     virtual const ThumbPicture* StandIn(std::u16string_view item);
+    // Whether the item at `path` of the current list has gone: its own file has (FileGone) and
+    // nothing stands in for it.
+    bool ItemGone(std::u16string_view path);
 
     // Drops the vanished files of the visible range (not those with a stand-in) and decides
     // which items fill the slots.

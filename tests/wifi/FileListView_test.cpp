@@ -733,7 +733,8 @@ TEST_F(FileListTest, AClickActsOnTheItemDrawnUnderThePointerAfterAFileWentFromOu
 // Every command on the selected item whose file went from outside, deleted or renamed, says
 // so, naming the file, does nothing else, and the item leaves the list: Open, Save As, E-Mail
 // and Delete (also when the file goes while Delete's question stands), for a picture and for a
-// recording, whose recording may go by itself (the item then stays).
+// recording. A recording item went with its recording and its list picture; a recording that
+// went by itself is named by the commands that need it, and its item stays.
 TEST_F(FileListTest, ACommandOnAnItemWhoseFileWentSaysSo) {
     setenv("TMPDIR", std::getenv("HOME"), 1); // the private mail folder
     enum class Loss { Deleted, Renamed, DuringTheQuestion, RecordingGone };
@@ -772,17 +773,22 @@ TEST_F(FileListTest, ACommandOnAnItemWhoseFileWentSaysSo) {
         const fs::path item = ms::ToUtf8(selected);
         const fs::path recording = c.videos ? fs::path(item).replace_extension() : fs::path();
         const fs::path gone = c.loss == Loss::RecordingGone ? recording : item;
+        const auto remove = [&] {
+            fs::remove(gone);
+            if (c.videos && c.loss != Loss::RecordingGone)
+                fs::remove(recording);
+        };
         if (c.loss == Loss::Renamed)
             fs::rename(item, item.parent_path() / "renamed.png");
         else if (c.loss != Loss::DuringTheQuestion)
-            fs::remove(gone);
+            remove();
         const size_t shownBefore = ms::test::ShownLog().size();
 
         ms::test::AnswerFileDialog(U(other_ / "copy.png"));
         ms::test::PressInDialog(IDD_NOTICE, IDOK); // a failed save's notice, should one come
         ms::test::AnswerDialog(IDD_CONFIRM, [&](HWND h) {
             if (c.loss == Loss::DuringTheQuestion)
-                fs::remove(item);
+                remove();
             SendMessage(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                         reinterpret_cast<LPARAM>(GetDlgItem(h, IDOK)));
         });
@@ -808,9 +814,33 @@ TEST_F(FileListTest, ACommandOnAnItemWhoseFileWentSaysSo) {
         EXPECT_TRUE(fs::exists(Pictures() / "b.png"));
         EXPECT_TRUE(fs::exists(Videos() / "20260101000100.mp4"));
         EXPECT_TRUE(fs::exists(Videos() / "20260101000100.mp4.png"));
-        if (c.videos && c.loss != Loss::RecordingGone)
-            EXPECT_TRUE(fs::exists(recording));
     }
+}
+
+// A recording kept without its list picture stands in the list by that picture's name: it has
+// not gone. A click selects it and it stays listed, and the commands take its recording without
+// a word.
+TEST_F(FileListTest, ARecordingListedWithoutItsPictureIsNoFileThatWent) {
+    WriteBytes(Videos() / "20260101000001.mp4", "mp4 data");
+    Open();
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
+    ASSERT_EQ(DrawnNames(), std::vector<std::string>{"20260101000001.mp4.png"});
+    ASSERT_TRUE(Select(0));
+    Mouse(WM_LBUTTONDBLCLK, 0);
+    EXPECT_EQ(dlg_->opened, std::vector<UINT>{WM_APP_SHOW_VIDEO});
+    ms::test::AnswerFileDialog(U(other_ / "clip.mp4"));
+    dlg_->OnSave();
+    std::ifstream clip(other_ / "clip.mp4", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(clip), {}), "mp4 data");
+    EXPECT_EQ(List().CurrentList().Count(), 1);
+    for (const ms::test::Shown& shown : ms::test::ShownLog())
+        EXPECT_NE(shown.kind, ms::test::Shown::MessageBox) << ms::ToUtf8(shown.text);
+
+    ms::test::PressInDialog(IDD_CONFIRM, IDOK);
+    dlg_->OnFileDelete();
+    EXPECT_FALSE(fs::exists(Videos() / "20260101000001.mp4"));
+    EXPECT_EQ(List().CurrentList().Count(), 0);
 }
 
 TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder) {
