@@ -118,24 +118,28 @@ void CCaptureWnd::DrawScaleBar(HDC dc, const RECT& client, const LiveViewSnapsho
     const double step = ScaleStep(shown.unitName);
     const bool high = shown.liveZoom > 30.0;
     const int factor = high ? 20 : 4;
-    // No spacing of at least one pixel (a small live scale, as "mil" gives at common
-    // magnifications): the axes alone.
+    // The spacing is the live scale's, in preview pixels; it is drawn in the picture's scale
+    // (the preview's to the client's, 1 but in full screen), as the shapes over the picture
+    // are, so that each label marks the length it reads on the picture in every layout.
     const int s = OverlaySpacing(shown.liveScale * (high ? 0.05 : 0.25), w + h);
+    const double sx = s * shown.previewScaleX, sy = s * shown.previewScaleY;
     int positive = 1, negative = 1;
     // Labels are placed factor x d from the centre; those starting beyond the window's right
     // or bottom edge would be clipped whole and are not drawn.
     const auto visible = [&](long long x, long long y) {
         return x < client.right && y < client.bottom && x > -1000 && y > -1000;
     };
-    if (s > 0) {
-        int k = 0;
-        for (int d = 0; d < cx; d += s, ++k) {
+    // No spacing of at least one pixel (a small live scale, as "mil" gives at common
+    // magnifications): the axes alone.
+    if (s > 0 && sx >= 1.0 && sy >= 1.0) {
+        for (int k = 0; k * sx < cx; ++k) {
+            const int d = static_cast<int>(k * sx);
             Line(dc, cx + d, cy - 6, cx + d, cy + 6);
             Line(dc, cx - d, cy - 6, cx - d, cy + 6);
             if (k == 0)
                 continue;
             const double v = k * step;
-            const long long reach = static_cast<long long>(factor) * d;
+            const auto reach = static_cast<long long>(factor * k * sx);
             const int yPos = Alternate(positive, cy + 17, cy - 34);
             if (visible(cx + reach - 6, yPos))
                 Text(dc, static_cast<int>(cx + reach - 6), yPos, ms::Format(u"%.2f", v));
@@ -143,14 +147,14 @@ void CCaptureWnd::DrawScaleBar(HDC dc, const RECT& client, const LiveViewSnapsho
             if (visible(cx - reach - 6, yNeg))
                 Text(dc, static_cast<int>(cx - reach - 6), yNeg, ms::Format(u"%s%.2f", u"-", v));
         }
-        k = 0;
-        for (int d = 0; d < cy; d += s, ++k) {
+        for (int k = 0; k * sy < cy; ++k) {
+            const int d = static_cast<int>(k * sy);
             Line(dc, cx - 6, cy + d, cx + 6, cy + d);
             Line(dc, cx - 6, cy - d, cx + 6, cy - d);
             if (k == 0)
                 continue;
             const double v = k * step;
-            const long long reach = static_cast<long long>(factor) * d;
+            const auto reach = static_cast<long long>(factor * k * sy);
             const int xPos = Alternate(positive, cx + 17, cx - 34);
             if (visible(xPos, cy + reach - 6))
                 Text(dc, xPos, static_cast<int>(cy + reach - 6), ms::Format(u"%.2f", v));
@@ -172,10 +176,15 @@ void CCaptureWnd::DrawCircleTemplate(HDC dc, const RECT& client, const LiveViewS
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Line(dc, client.left, cy, client.right, cy);
     Line(dc, cx, client.top, cx, client.bottom);
-    // A live scale below half a pixel per unit: the axes alone.
+    // One ring per unit of length, the live scale in preview pixels drawn in the picture's
+    // scale as the scale bar's ticks are; a live scale below half a pixel per unit: the axes
+    // alone.
     const int s = OverlaySpacing(shown.liveScale, w + h);
-    if (s > 0)
-        for (int r = 0; r < cy; r += s)
-            Ellipse(dc, cx - r, cy - r, cx + r, cy + r);
+    const double rx = s * shown.previewScaleX, ry = s * shown.previewScaleY;
+    if (s > 0 && rx >= 1.0 && ry >= 1.0)
+        for (int k = 0; k * ry < cy; ++k) {
+            const int a = static_cast<int>(k * rx), b = static_cast<int>(k * ry);
+            Ellipse(dc, cx - a, cy - b, cx + a, cy + b);
+        }
     SelectObject(dc, oldBrush);
 }

@@ -76,6 +76,7 @@ INT_PTR CDialog::DoModal() {
         return -1;
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : AfxSafeOwner();
     HWND owner = parent ? ::GetAncestor(parent, GA_ROOT) : nullptr;
+    ms::PointerFreedForModal freed;
     const bool disable = owner && ::IsWindowEnabled(owner);
     if (disable)
         ::EnableWindow(owner, FALSE);

@@ -377,6 +377,51 @@ TEST(LiveOverlays, CircleTemplateRingsFollowTheScaleAndEndAtTheCentresHeight) {
     EXPECT_THAT(drawn, HasSubstr("SelectObject(2,1,0)")); // the null brush
 }
 
+// The picture and the shapes over it are drawn in the preview's scale (in full screen the
+// screen over the 640 x 480 preview, either way); the scale bar and the rings are too, so that
+// each marks on the picture the length it reads. With 200 preview pixels to the mm: ticks every
+// 50 preview pixels, "1.00" 200 preview pixels from the centre each way, the first ring 200
+// preview pixels round, in the normal window and in full screen on screens of either shape.
+TEST(LiveOverlays, TheScaleBarAndTheRingsMarkThePicturesLengthsInEveryLayout) {
+    const struct {
+        const char* layout;
+        RECT client;
+        double scaleX, scaleY;
+    } layouts[] = {
+        {"the normal window", {0, 0, 640, 480}, 1.0, 1.0},
+        {"full screen, 1600 x 1200", {0, 0, 1600, 1200}, 2.5, 2.5},
+        {"full screen, 1920 x 1080", {0, 0, 1920, 1080}, 3.0, 2.25},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        LiveViewSnapshot shown;
+        shown.unitName = u"mm";
+        shown.liveZoom = 20.0;
+        shown.liveScale = 200.0;
+        shown.previewScaleX = l.scaleX;
+        shown.previewScaleY = l.scaleY;
+        shown.showScaleBar = shown.showCircleOverlay = 1;
+        const int cx = l.client.right / 2 + 1, cy = l.client.bottom / 2 + 1;
+        const auto onX = [&](double preview) { return static_cast<int>(preview * l.scaleX); };
+        const auto onY = [&](double preview) { return static_cast<int>(preview * l.scaleY); };
+        const std::string bar =
+            Drawn([&](HDC dc) { CCaptureWnd::DrawScaleBar(dc, l.client, shown); });
+        EXPECT_THAT(bar, HasSubstr(Segment({cx + onX(50), cy - 6}, {cx + onX(50), cy + 6})));
+        EXPECT_THAT(bar, HasSubstr(Segment({cx - 6, cy + onY(50)}, {cx + 6, cy + onY(50)})));
+        EXPECT_THAT(bar, HasSubstr("TextOut(" + std::to_string(cx + onX(200) - 6) + "," +
+                                   std::to_string(cy + 17) + ",\"1.00\")"));
+        EXPECT_THAT(bar, HasSubstr("TextOut(" + std::to_string(cx - onX(200) - 6) + "," +
+                                   std::to_string(cy + 17) + ",\"-1.00\")"));
+        EXPECT_THAT(bar, HasSubstr("," + std::to_string(cy + onY(200) - 6) + ",\"1.00\")"));
+        const std::string rings =
+            Drawn([&](HDC dc) { CCaptureWnd::DrawCircleTemplate(dc, l.client, shown); });
+        EXPECT_THAT(rings,
+                    HasSubstr("Ellipse(" + std::to_string(cx - onX(200)) + "," +
+                              std::to_string(cy - onY(200)) + "," + std::to_string(cx + onX(200)) +
+                              "," + std::to_string(cy + onY(200)) + ")"));
+    }
+}
+
 TEST(LiveOverlays, SpacingsOfZeroOrWorseShowTheAxesAndReturn) {
     // "mil" at magnification 20: a live scale of about 0.8 gives ticks 0 pixels apart.
     LiveViewSnapshot shown;
@@ -388,6 +433,12 @@ TEST(LiveOverlays, SpacingsOfZeroOrWorseShowTheAxesAndReturn) {
         shown.liveScale = scale;
         const std::string drawn = Overlays(shown);
         EXPECT_THAT(drawn, HasSubstr(Segment({0, 241}, {640, 241}))) << scale;
+    }
+    // Nor does a preview scale that is no size.
+    shown.liveScale = 200.0;
+    for (double scale : {0.0, -2.0, 1e-9, std::nan(""), HUGE_VAL, 1e300}) {
+        shown.previewScaleX = shown.previewScaleY = scale;
+        EXPECT_THAT(Overlays(shown), HasSubstr(Segment({0, 241}, {640, 241}))) << scale;
     }
     EXPECT_EQ(OverlaySpacing(0.3, 100), 0);
     EXPECT_EQ(OverlaySpacing(50.4, 100), 50);

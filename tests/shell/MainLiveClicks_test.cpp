@@ -630,6 +630,31 @@ TEST_F(MainLiveClicksTest, AutomaticLineOnAStillMeasuresAVerticalEdge) {
     EXPECT_EQ(ms::test::ShownMenus().size(), 1u);
 }
 
+// While the automatic line collects its points the pointer is held on the preview: a left
+// press beside it (on the magnification field) takes no point, a right press there fits the
+// line as one on the preview does.
+TEST_F(MainLiveClicksTest, ARightPressBesideThePreviewFitsTheAutomaticShape) {
+    Command(1349);
+    Press(56, 30);
+    Press(57, 110);
+    ASSERT_TRUE(dlg_->Measuring().Session().FitReady());
+    ASSERT_TRUE(MouseHeld());
+    QWidget* beside = ms::WidgetOf(Item(IDC_SCALE));
+    ASSERT_TRUE(beside);
+    const QPoint at = beside->rect().center();
+    const auto press = [&](Qt::MouseButton button) {
+        ms::test::SendMouse(beside, QEvent::MouseButtonPress, at, button, button);
+        ms::test::SendMouse(beside, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+        ms::test::Pump(2);
+    };
+    press(Qt::LeftButton);
+    EXPECT_EQ(DraftPoints().size(), 2u);
+    EXPECT_FALSE(dlg_->Measuring().Session().LabelsOnly());
+    press(Qt::RightButton);
+    EXPECT_TRUE(dlg_->Measuring().Session().LabelsOnly());
+    EXPECT_TRUE(ms::test::ShownMenus().empty());
+}
+
 TEST_F(MainLiveClicksTest, AutomaticCircleWithoutAStillUsesThePresses) {
     Command(1206);
     ASSERT_EQ(dlg_->Measuring().Session().Tool(), LIVE_AUTO_CIRCLE);

@@ -4,6 +4,7 @@
 // while a modal dialog runs its own loop.
 #pragma once
 
+#include "platform/win/window/Application.h"
 #include "platform/win/window/Framework.h"
 
 #include "tests/support/Pump.h"
@@ -50,14 +51,15 @@ public:
                        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
             });
     }
-    // A click at a screen point the step computes when it acts.
-    RealInput& ClickAt(std::string what, std::function<QPoint()> at) {
+    // A click at a screen point the step computes when it acts, with the left button or with
+    // `button` (xdotool's number: 3 is the right button).
+    RealInput& ClickAt(std::string what, std::function<QPoint()> at, int button = 1) {
         return Then(
             std::move(what), [] { return true; },
-            [this, at] {
+            [this, at, button] {
                 const QPoint p = at();
                 Start({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                       QStringLiteral("click"), QStringLiteral("1")});
+                       QStringLiteral("click"), QString::number(button)});
             });
     }
     RealInput& Type(std::string what, const QString& text) {

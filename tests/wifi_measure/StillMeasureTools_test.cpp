@@ -7,6 +7,7 @@
 #include "wifi_measure/StillMeasureView.h"
 
 #include "tests/measure/LabelTexts.h"
+#include "tests/support/Mouse.h"
 #include "tests/support/MousePaths.h"
 #include "tests/wifi_measure/PictureFixture.h"
 
@@ -350,6 +351,30 @@ TEST_F(StillToolsTest, TheRightButtonEndsAShapeButKeepsAListedItem) {
     Run(STILL_POLYGON, {{100, 300}, {200, 300}, {200, 400}});
     view_->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 400));
     EXPECT_EQ(Items().size(), 1u);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// While a shape holds the pointer on the frozen frame, a press beside the frame (on the window
+// around it) comes through the window system: the left button's takes no point, the right
+// button's ends the shape as one on the frame does.
+TEST_F(StillToolsTest, ARightPressBesideTheFrameEndsTheShape) {
+    Open();
+    Run(STILL_FOLD_LINE, {{100, 200}, {200, 200}});
+    ASSERT_EQ(GetCapture(), view_->m_hWnd);
+    QWidget* around = ms::WidgetOf(host_.m_hWnd);
+    ASSERT_TRUE(around);
+    const QPoint beside(800, 600);
+    const auto press = [&](Qt::MouseButton button) {
+        ms::test::SendMouse(around, QEvent::MouseButtonPress, beside, button, button);
+        ms::test::SendMouse(around, QEvent::MouseButtonRelease, beside, button, Qt::NoButton);
+        Pump();
+    };
+    press(Qt::LeftButton);
+    EXPECT_EQ(view_->Session().Next(), 2);
+    EXPECT_EQ(GetCapture(), view_->m_hWnd);
+    press(Qt::RightButton);
+    EXPECT_EQ(g_stillTool, STILL_NONE);
+    EXPECT_TRUE(Items().empty());
     EXPECT_EQ(GetCapture(), nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/win/dialogs/DialogSeams.h"
 #include "platform/win/dialogs/ShlObj.h"
 #include "platform/win/gdi/GdiQt.h"
+#include "platform/win/window/Framework.h"
 #include "platform/win/window/TestSeams.h"
 #include "window/WindowInternal.h"
 #include "window/WindowObject.h"
@@ -303,6 +304,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
             if (a)
                 QTimer::singleShot(0, &dlg, [&dlg, operate = a->operate] { operate(&dlg); });
             wnd::PrepareQtDialog(&dlg);
+            PointerFreedForModal freed;
             if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
                 break;
             typed = U(dlg.selectedFiles().first());
@@ -485,8 +487,11 @@ bool RunQtFontDialog(QWidget* parent, const LOGFONTW& initial, bool effects, COL
     if (operate)
         QTimer::singleShot(0, &dlg, [&dlg, operate] { operate(&dlg); });
     wnd::PrepareQtDialog(&dlg);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
+    {
+        PointerFreedForModal freed;
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+    }
     out = LogFontOf(fonts->currentFont(), initial);
     color = RGB(chosen.red(), chosen.green(), chosen.blue());
     return true;
@@ -554,7 +559,10 @@ BOOL ChooseColor(LPCHOOSECOLOR cc) {
                 QColorDialog::setCustomColor(i, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
             }
         wnd::PrepareQtDialog(&dlg);
-        ok = dlg.exec() == QDialog::Accepted;
+        {
+            PointerFreedForModal freed;
+            ok = dlg.exec() == QDialog::Accepted;
+        }
         const QColor c = dlg.selectedColor();
         result = RGB(c.red(), c.green(), c.blue());
         if (ok && cc->lpCustColors)
@@ -687,6 +695,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFO bi) {
             folder = a->path;
     } else {
         QString start = root.empty() ? QDir::homePath() : Q(root);
+        PointerFreedForModal freed;
         folder = U(QFileDialog::getExistingDirectory(
             OwnerWidget(bi->hwndOwner), Q(rec.title), start,
             QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly));

@@ -361,6 +361,7 @@ INT_PTR DialogBoxParam(HINSTANCE, LPCWSTR templateName, HWND parent, DLGPROC pro
     // run, as a modal dialog box always shows.
     res::DialogTemplate modal = *tpl;
     modal.style &= ~WS_VISIBLE;
+    PointerFreedForModal freed;
     const bool disableOwner = owner && IsWindowEnabled(owner);
     HWND dlg = CreateDialogFromTemplate(modal, owner, proc, init);
     if (!dlg)

@@ -18,8 +18,26 @@ void SetPreTranslateHook(PreTranslateHook hook);
 // valid and before any message reaches it.
 void SetCreateHook(std::function<void(HWND)> hook);
 
+// A shape in progress holds the pointer: it captures the mouse and confines the cursor to its
+// picture (SetCapture and ClipCursor). While a modal window stands, the modal window takes the
+// mouse: the hold is freed without a word to the holder (GetCapture() answers null, the clip is
+// the screen) and comes back once the window closes, if the shape still waits: not when the
+// holder let go meanwhile (ClipCursor(nullptr), or ReleaseCapture() with nothing captured) or
+// went. What the modal window's own windows held meanwhile ends with it. Every way a modal
+// window opens (a message box, a dialog box, a common dialog) holds one of these from before
+// the owner is disabled (disabling the holder would end its capture) until the window and its
+// children are gone.
+class PointerFreedForModal {
+public:
+    PointerFreedForModal();
+    ~PointerFreedForModal();
+    PointerFreedForModal(const PointerFreedForModal&) = delete;
+    PointerFreedForModal& operator=(const PointerFreedForModal&) = delete;
+};
+
 // Runs a nested event loop until EndModalLoop(hwnd) (or WM_QUIT). While it runs, the
-// pre-translation walk stops at hwnd and ClipCursor is released (and restored afterwards).
+// pre-translation walk stops at hwnd; the dialog that runs it frees the held pointer around it
+// (PointerFreedForModal).
 // Returns the value given to EndModalLoop, or -1 when WM_QUIT ended it.
 INT_PTR RunModalLoop(HWND hwnd);
 // Ends the innermost loop run for hwnd; harmless when none runs (the next RunModalLoop for

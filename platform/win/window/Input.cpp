@@ -24,7 +24,16 @@ HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 HWND g_pressedNative = nullptr;
 std::optional<QRect> g_clip;
-std::vector<std::optional<QRect>> g_clipStack;
+// The pointer a shape in progress holds: the window that captured the mouse and the rectangle
+// the cursor is confined to, which the holders set and let go together.
+struct HeldPointer {
+    HWND capture = nullptr;
+    std::optional<QRect> clip;
+    bool Holds() const { return capture || clip; }
+};
+// One entry per modal window standing: the pointer held when it opened, freed while it stands
+// (see PointerFreedForModal).
+std::vector<HeldPointer> g_heldUnderModal;
 std::optional<QPoint> g_cursorPos;
 std::optional<QPoint> g_syntheticPos;
 // Presses made where the confined cursor cannot be (see KeepInClip): each button's press whose
@@ -266,10 +275,14 @@ bool HandActivationOn(HWND top) {
 
 // The cursor confinement of ClipCursor for a pointer the window system moves. The pointer is
 // put back into the clip whenever it is seen outside, so that the operator sees it held where
-// the program keeps it. A press made outside before it was put back (a quick move and click)
-// was aimed at something the confined cursor cannot reach, a button beside the picture: it is
-// not delivered, nor its release, rather than becoming a press at the clip's edge. False when
-// the event is to be dropped; `firstPressLost` tells of a double click whose first press was.
+// the program keeps it. A press made outside before it was put back (a quick move and click):
+// - a left (or middle) press was aimed at something the confined cursor cannot reach, a button
+//   beside the picture: it is dropped, and its release with it, rather than becoming a point at
+//   the clip's edge that the operator never clicked; the shape goes on waiting for its click;
+// - a right press anywhere is the operator's way out of the shape in progress: it goes on, at
+//   the clip's edge, as a right press on the picture, and ends the shape as one there does.
+// False when the event is to be dropped; `firstPressLost` tells of a double click whose first
+// press was.
 bool KeepInClip(QEvent::Type type, Qt::MouseButton button, QPoint pointer, bool& firstPressLost) {
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     firstPressLost = type == QEvent::MouseButtonDblClick && (g_lastPressOutsideClip & button);
@@ -283,9 +296,10 @@ bool KeepInClip(QEvent::Type type, Qt::MouseButton button, QPoint pointer, bool&
         QCursor::setPos(inside);
     if (!press)
         return true;
-    g_pressesOutsideClip.setFlag(button, outside);
-    g_lastPressOutsideClip.setFlag(button, outside);
-    return !outside;
+    const bool dropped = outside && button != Qt::RightButton;
+    g_pressesOutsideClip.setFlag(button, dropped);
+    g_lastPressOutsideClip.setFlag(button, dropped);
+    return !dropped;
 }
 
 bool HandleMouse(QWidget* receiver, HWND recv, QMouseEvent* me) {
@@ -637,21 +651,50 @@ QPoint ClampToClip(QPoint global) {
                   std::clamp(global.y(), c.top(), c.bottom()));
 }
 
-void SuspendClipForModal(bool suspend) {
-    if (suspend) {
-        g_clipStack.push_back(g_clip);
-        g_clip.reset();
-    } else if (!g_clipStack.empty()) {
-        // Give the clip back unless someone set a new one meanwhile.
-        if (!g_clip)
-            g_clip = g_clipStack.back();
-        g_clipStack.pop_back();
+void FreePointerForModal() {
+    g_heldUnderModal.push_back(HeldPointer{g_capture, g_clip});
+    // The holder is not told: its shape still waits, only the mouse goes to the modal window.
+    if (g_capture) {
+        if (QWidget* w = WidgetOf(g_capture); w && !Headless())
+            w->releaseMouse();
+        g_capture = nullptr;
     }
+    g_clip.reset();
+}
+
+void HoldPointerAgain() {
+    if (g_heldUnderModal.empty())
+        return;
+    const HeldPointer held = g_heldUnderModal.back();
+    g_heldUnderModal.pop_back();
+    // What the modal window's own windows still hold ends with it.
+    if (g_capture)
+        ReleaseCapture();
+    g_clip.reset();
+    if (!held.Holds())
+        return;
+    if (held.capture) {
+        g_capture = held.capture;
+        if (QWidget* w = WidgetOf(held.capture); w && w->isVisible() && !Headless())
+            w->grabMouse();
+    }
+    g_clip = held.clip;
+}
+
+// The program let go of the pointer (the shape in progress ended) while a modal window stood:
+// nothing is held again when it closes.
+void LetGoOfHeldPointer() {
+    for (HeldPointer& held : g_heldUnderModal)
+        held = HeldPointer{};
 }
 
 void ForgetWindowInput(HWND hwnd) {
     if (g_capture == hwnd)
         g_capture = nullptr;
+    // A holder that goes takes its shape, and the hold, with it.
+    for (HeldPointer& held : g_heldUnderModal)
+        if (held.capture == hwnd)
+            held = HeldPointer{};
     if (g_focus == hwnd)
         g_focus = nullptr;
     if (g_pressedNative == hwnd)
@@ -686,6 +729,14 @@ void BeginManualMove(HWND hwnd) {
 
 } // namespace ms::wnd
 
+ms::PointerFreedForModal::PointerFreedForModal() {
+    wnd::FreePointerForModal();
+}
+
+ms::PointerFreedForModal::~PointerFreedForModal() {
+    wnd::HoldPointerAgain();
+}
+
 using namespace ms;
 using namespace ms::wnd;
 
@@ -706,8 +757,11 @@ HWND SetCapture(HWND hwnd) {
 
 BOOL ReleaseCapture() {
     HWND old = g_capture;
-    if (!old)
+    if (!old) {
+        // Nothing captured here: the holder of a hold freed for a modal window lets go.
+        LetGoOfHeldPointer();
         return TRUE;
+    }
     g_capture = nullptr;
     if (QWidget* w = WidgetOf(old); w && !Headless())
         w->releaseMouse();
@@ -722,6 +776,8 @@ HWND GetCapture() {
 
 BOOL ClipCursor(const RECT* rect) {
     if (!rect) {
+        if (!g_clip) // nothing confined here: as ReleaseCapture
+            LetGoOfHeldPointer();
         g_clip.reset();
         return TRUE;
     }

@@ -352,10 +352,8 @@ INT_PTR RunModalLoop(HWND hwnd) {
     frame.hwnd = hwnd;
     frame.loop = &loop;
     Frames().push_back(&frame);
-    SuspendClipForModal(true);
     if (!frame.ended)
         loop.exec(QEventLoop::AllEvents);
-    SuspendClipForModal(false);
     Frames().erase(std::find(Frames().begin(), Frames().end(), &frame));
     return frame.ended ? frame.result : -1;
 }

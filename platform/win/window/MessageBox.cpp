@@ -289,23 +289,15 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         answer = DefaultAnswer(type);
     } else {
-        // The owner is disabled while the box is up, and clipping is released, as with any
+        // The box takes the mouse while it stands, and the owner is disabled, as with any
         // modal dialog.
+        PointerFreedForModal freed;
         HWND top = owner ? GetAncestor(owner, GA_ROOT) : CurrentModalWindow();
         const bool disable = top && IsWindowEnabled(top);
         if (disable)
             EnableWindow(top, FALSE);
-        RECT clip;
-        const bool clipped =
-            GetClipCursor(&clip) &&
-            !(clip.left == 0 && clip.top == 0 && clip.right == GetSystemMetrics(SM_CXSCREEN) &&
-              clip.bottom == GetSystemMetrics(SM_CYSCREEN));
-        if (clipped)
-            ClipCursor(nullptr);
         answer = ShowQtBox(owner, QString::fromUtf16(rec.text.c_str()),
                            QString::fromUtf16(rec.caption.c_str()), type);
-        if (clipped)
-            ClipCursor(&clip);
         if (disable && IsWindow(top))
             EnableWindow(top, TRUE);
     }

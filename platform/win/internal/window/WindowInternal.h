@@ -151,7 +151,10 @@ PreTranslateHook& PreTranslate();
 // Input
 void InstallInputFilter();
 QPoint ClampToClip(QPoint global);
-void SuspendClipForModal(bool suspend);
+// The held pointer freed while a modal window stands, and held again when it closes (see
+// ms::PointerFreedForModal); calls pair up, innermost first.
+void FreePointerForModal();
+void HoldPointerAgain();
 void ForgetWindowInput(HWND hwnd);
 // The focus leaves a child that is being hidden for its top-level window `top` itself, which
 // holds it until a control takes it again or the window is activated again (then the focus

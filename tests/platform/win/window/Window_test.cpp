@@ -508,11 +508,105 @@ TEST_F(WindowTest, CaptureAndClipCursorClampTheDeliveredMouse) {
     EXPECT_EQ(Count(WM_CAPTURECHANGED), 1);
 }
 
-// A press where the confined cursor cannot be (the operator's quick move and click onto a
+// Ends the dialog on its Cancel button, as a dialog's procedure does.
+INT_PTR EndingDialogProc(HWND h, UINT m, WPARAM wp, LPARAM) {
+    if (m == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        EndDialog(h, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A modal dialog opened while a shape holds the pointer (the mouse captured, the cursor confined
+// to the picture) takes the mouse while it stands: nothing is captured, the cursor is free and a
+// click on its button closes it. When it closes the hold comes back, unheard of by the holder,
+// if the shape still waits: not after the holder let go meanwhile (each way the views let go)
+// or went. The holder is a picture inside the dialog's owner, or the owner itself.
+TEST_F(WindowTest, AModalDialogFreesTheHeldPointerWhileItStands) {
+    enum class Meanwhile { Nothing, LetGoIfCaptured, LetGo, HolderGoes };
+    const struct {
+        const char* name;
+        bool ownerHolds;
+        Meanwhile meanwhile;
+    } cases[] = {
+        {"a picture holds", false, Meanwhile::Nothing},
+        {"the owner holds", true, Meanwhile::Nothing},
+        {"the picture lets go of what it captured", false, Meanwhile::LetGoIfCaptured},
+        {"the owner lets go of what it captured", true, Meanwhile::LetGoIfCaptured},
+        {"the picture lets go", false, Meanwhile::LetGo},
+        {"the owner lets go", true, Meanwhile::LetGo},
+        {"the picture goes", false, Meanwhile::HolderGoes},
+    };
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const auto sameRect = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = TopLevel(100, 100, 400, 300);
+        HWND picture = c.ownerHolds
+                           ? owner
+                           : CreateWindowEx(0, u"TestCanvas", u"", WS_CHILD | WS_VISIBLE, 10, 10,
+                                            200, 150, owner, nullptr, nullptr, nullptr);
+        ASSERT_NE(picture, nullptr);
+        SetCapture(picture);
+        const RECT held{110, 110, 310, 260};
+        ASSERT_TRUE(ClipCursor(&held));
+        g_seen.clear();
+        bool freed = false;
+        ms::test::AnswerDialog(IDD_SMALL, [&](HWND dialog) {
+            RECT clip{};
+            GetClipCursor(&clip);
+            freed = GetCapture() == nullptr && sameRect(clip, screen);
+            switch (c.meanwhile) {
+            case Meanwhile::Nothing:
+                break;
+            case Meanwhile::LetGoIfCaptured:
+                if (GetCapture() == picture)
+                    ReleaseCapture();
+                ClipCursor(nullptr);
+                break;
+            case Meanwhile::LetGo:
+                ClipCursor(nullptr);
+                ReleaseCapture();
+                break;
+            case Meanwhile::HolderGoes:
+                DestroyWindow(picture);
+                break;
+            }
+            QWidget* button = ms::WidgetOf(GetDlgItem(dialog, IDCANCEL));
+            ASSERT_NE(button, nullptr);
+            const QPoint at = button->rect().center();
+            SendMouse(button, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            SendMouse(button, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SMALL), owner, EndingDialogProc, 0),
+                  IDCANCEL);
+        ASSERT_FALSE(ms::test::ShownLog().empty());
+        EXPECT_FALSE(ms::test::ShownLog().back().leftOpen) << "the click did not reach the dialog";
+        EXPECT_TRUE(freed);
+        RECT clip{};
+        GetClipCursor(&clip);
+        if (c.meanwhile == Meanwhile::Nothing) {
+            EXPECT_EQ(GetCapture(), picture);
+            EXPECT_TRUE(sameRect(clip, held));
+            EXPECT_EQ(Count(WM_CAPTURECHANGED), 0);
+        } else {
+            EXPECT_EQ(GetCapture(), nullptr);
+            EXPECT_TRUE(sameRect(clip, screen));
+        }
+        ClipCursor(nullptr);
+        ReleaseCapture();
+        DestroyWindow(owner);
+    }
+}
+
+// A left press where the confined cursor cannot be (the operator's quick move and click onto a
 // button beside the picture, before the pointer was put back) reaches no window, nor does its
 // release, and a double click it began is one press; a move there still reaches the window,
-// clamped. The same with the mouse captured and without.
-TEST_F(WindowTest, APressWhereTheConfinedCursorCannotBeReachesNoWindow) {
+// clamped. A right press there is the picture's, at the clip's edge, with its release. The
+// same with the mouse captured and without.
+TEST_F(WindowTest, ALeftPressWhereTheConfinedCursorCannotBeReachesNoWindow) {
     for (const bool captured : {true, false}) {
         SCOPED_TRACE(captured ? "captured" : "not captured");
         HWND picture = TopLevel(100, 100, 200, 150);
@@ -531,13 +625,23 @@ TEST_F(WindowTest, APressWhereTheConfinedCursorCannotBeReachesNoWindow) {
         SendMouse(besideWidget, QEvent::MouseButtonDblClick, onButton, Qt::LeftButton,
                   Qt::LeftButton);
         SendMouse(besideWidget, QEvent::MouseButtonRelease, onButton, Qt::LeftButton, Qt::NoButton);
+        Pump();
+        for (const Seen& seen : g_seen)
+            EXPECT_FALSE(seen.msg >= WM_MOUSEFIRST && seen.msg <= WM_MOUSELAST) << seen.msg;
         SendMouse(besideWidget, QEvent::MouseButtonPress, onButton, Qt::RightButton,
                   Qt::RightButton);
         SendMouse(besideWidget, QEvent::MouseButtonRelease, onButton, Qt::RightButton,
                   Qt::NoButton);
         Pump();
+        std::vector<UINT> right;
         for (const Seen& seen : g_seen)
-            EXPECT_FALSE(seen.msg >= WM_MOUSEFIRST && seen.msg <= WM_MOUSELAST) << seen.msg;
+            if (seen.msg == WM_RBUTTONDOWN || seen.msg == WM_RBUTTONUP) {
+                right.push_back(seen.msg);
+                EXPECT_EQ(seen.hwnd, picture);
+                EXPECT_EQ(GET_X_LPARAM(seen.lp), 199);
+                EXPECT_EQ(GET_Y_LPARAM(seen.lp), 20);
+            }
+        EXPECT_EQ(right, (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
         POINT pt{};
         GetCursorPos(&pt);
         EXPECT_TRUE(pt.x >= clip.left && pt.x < clip.right && pt.y >= clip.top &&
