@@ -259,6 +259,10 @@ bool mstest::RerunUnprivileged() {
         constexpr uid_t kNobody = 65534;
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
             _exit(126);
+        // The parent's working folder may be gone (a file dialog moved there and a case
+        // removed it) or out of the user's reach; the test program needs one to start.
+        if (chdir("/") != 0)
+            _exit(126);
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
                         nullptr};
         execve(program.c_str(), argv, env.data());
