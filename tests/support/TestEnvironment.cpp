@@ -245,6 +245,10 @@ bool mstest::RerunUnprivileged() {
         const std::string entry = *e;
         if (entry.rfind("MS_TEST_BUILD_PROGRAM_DIR=", 0) == 0)
             continue;
+        // A case may have pointed $TMPDIR into this user's home, where the child cannot
+        // write; it takes the system's.
+        if (entry.rfind("TMPDIR=", 0) == 0)
+            continue;
         if (const std::string reachable = WithReachableSuppressions(entry); reachable != entry)
             changed.push_back(reachable);
         else
