@@ -276,12 +276,13 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
     // not among them.
     struct Move {
         std::u16string item;
+        bool recording = false; // a recording's first-frame picture
         std::vector<std::u16string> files;
     };
     std::vector<Move> moves;
     for (std::u16string& item : ListedNow()) {
-        Move move{item, {}};
-        if (videos)
+        Move move{item, videos && EndsWithNoCase(item, u".avi.bmp"), {}};
+        if (move.recording)
             move.files.push_back(RecordingOfThumbnail(item));
         move.files.push_back(std::move(item));
         moves.push_back(std::move(move));
@@ -308,6 +309,9 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
 
     std::set<std::u16string> copied; // the items whose every file has its whole copy
     for (const Move& move : moves) {
+        // A file that went from outside cannot be copied: said, and then nothing is deleted.
+        if (SaidGone(move.item.c_str(), move.recording))
+            return;
         const auto there = std::find_if(move.files.begin(), move.files.end(), [&](const auto& f) {
             return FileExists(folder + u"/" + FileNameOf(f));
         });
