@@ -387,3 +387,10 @@ void CThumbnailListWnd::DeleteListed(const std::function<bool(const ThumbnailIte
     list.items = std::move(kept);
     KeepPageFull(list);
 }
+
+std::vector<std::u16string> CThumbnailListWnd::ListedPaths() const {
+    std::vector<std::u16string> paths;
+    for (const auto& item : CurrentList().items)
+        paths.emplace_back(item->path);
+    return paths;
+}

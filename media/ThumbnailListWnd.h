@@ -128,6 +128,10 @@ protected:
     // selection is cleared and a view left with empty slots goes back to the last full page;
     // the scroll bar and the drawing are the caller's.
     void DeleteListed(const std::function<bool(const ThumbnailItem&)>& wanted);
+    // The paths of the current list's items in their order, as they stand now. A command over
+    // the whole list takes them when the operator asks and works on those alone: an item
+    // listed while its question stands (a recording that ended meanwhile) is not one of them.
+    std::vector<std::u16string> ListedPaths() const;
 
     ThumbnailList m_pictures, m_videos;
     ThumbnailCache m_cache;

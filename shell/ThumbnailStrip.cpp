@@ -2,8 +2,11 @@
 // (delete, delete all, save a copy, save all).
 #include "shell/ThumbnailStrip.h"
 
+#include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 #include "kit/SaveFolders.h"
+
+#include "capture/AviRecorder.h"
 
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxDlgs.h"
@@ -52,6 +55,18 @@ std::u16string FileNameOf(std::u16string_view path) {
 
 bool FileExists(const std::u16string& path) {
     return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether `path` is the running recording or its first-frame picture: a file the writer still
+// fills, which no command over the whole list copies or deletes. A rescan of the folder lists
+// the picture while the recording runs.
+bool BeingWritten(std::u16string_view path) {
+    if (!IsAviWriterOpen())
+        return false;
+    const std::u16string_view recording = g_aviPath;
+    return path == recording ||
+           (path.size() == recording.size() + 4 && path.substr(0, recording.size()) == recording &&
+            EndsWithNoCase(path, u".bmp"));
 }
 
 } // namespace
@@ -195,12 +210,20 @@ void CThumbnailView::DeleteSelected() {
 }
 
 void CThumbnailView::DeleteAll() {
+    const std::vector<std::u16string> listed = ListedNow();
+    const std::set<std::u16string> asked(listed.begin(), listed.end());
     const std::u16string question = LangString(u"SureDeleteAll", u"Are you sure to delete all?");
     if (MessageBox(question.c_str(), g_windowTitle, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     if (!FindItem(kThumbSelected))
         return;
-    DeleteAndRedraw([](const ThumbnailItem&) { return true; });
+    DeleteAndRedraw([&](const ThumbnailItem& item) { return asked.count(item.path) != 0; });
+}
+
+std::vector<std::u16string> CThumbnailView::ListedNow() const {
+    std::vector<std::u16string> listed = ListedPaths();
+    std::erase_if(listed, [](const std::u16string& path) { return BeingWritten(path); });
+    return listed;
 }
 
 void CThumbnailView::DeleteAndRedraw(const std::function<bool(const ThumbnailItem&)>& wanted) {
@@ -236,33 +259,37 @@ BOOL CThumbnailView::SaveCopyAs(LPCWSTR target) {
 }
 
 void CThumbnailView::SaveVideosAs() {
-    SaveFolderAs(g_paths.videoDir, u"*.avi", u"AVI Files(*.AVI)|*.AVI||");
+    SaveFolderAs(g_paths.videoDir, u"AVI Files(*.AVI)|*.AVI||");
 }
 
 void CThumbnailView::SavePicturesAs() {
-    SaveFolderAs(g_paths.pictureDir, u"*.*", u" Files(*.*)|*.*||");
+    SaveFolderAs(g_paths.pictureDir, u" Files(*.*)|*.*||");
 }
 
-void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR mask, LPCWSTR filter) {
+void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
     WCHAR selected[MAX_PATH];
     if (!GetSelectedPath(selected))
         return;
-    std::vector<std::u16string> names;
-    {
-        const std::u16string pattern = std::u16string(dir) + u"/" + mask;
-        WIN32_FIND_DATA fd{};
-        HANDLE find = FindFirstFile(pattern.c_str(), &fd);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    names.emplace_back(fd.cFileName);
-            } while (FindNextFile(find, &fd));
-            FindClose(find);
-        }
+    const bool videos = !g_listShowsPictures;
+    // The files of the items listed now, each item's files together: a recording goes with
+    // its first-frame picture. Items listed later and the recording still being written are
+    // not among them.
+    struct Move {
+        std::u16string item;
+        bool recording = false; // a recording's first-frame picture
+        std::vector<std::u16string> files;
+    };
+    std::vector<Move> moves;
+    for (std::u16string& item : ListedNow()) {
+        Move move{item, videos && EndsWithNoCase(item, u".avi.bmp"), {}};
+        if (move.recording)
+            move.files.push_back(RecordingOfThumbnail(item));
+        move.files.push_back(std::move(item));
+        moves.push_back(std::move(move));
     }
     std::u16string proposed;
-    for (size_t i = 0; i < names.size() && i < 4; ++i)
-        proposed += names[i] + u" ";
+    for (size_t i = 0; i < moves.size() && i < 4; ++i)
+        proposed += FileNameOf(moves[i].files.front()) + u" ";
 
     CFileDialog dialog(FALSE, nullptr, proposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        filter, this);
@@ -280,29 +307,40 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR mask, LPCWSTR filter) {
         return;
     }
 
-    std::set<std::u16string> copied;
-    for (const std::u16string& name : names) {
-        const std::u16string from = std::u16string(dir) + u"/" + name;
-        const std::u16string to = folder + u"/" + name;
-        if (FileExists(to)) {
+    std::set<std::u16string> copied; // the items whose every file has its whole copy
+    for (const Move& move : moves) {
+        // A file that went from outside cannot be copied: said, and then nothing is deleted.
+        if (SaidGone(move.item.c_str(), move.recording))
+            return;
+        const auto there = std::find_if(move.files.begin(), move.files.end(), [&](const auto& f) {
+            return FileExists(folder + u"/" + FileNameOf(f));
+        });
+        if (there != move.files.end()) {
             const std::u16string question =
-                name + u"\nThis file already exists\nReplace existing file?";
+                FileNameOf(*there) + u"\nThis file already exists\nReplace existing file?";
             if (MessageBox(question.c_str(), u"Tessary", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 continue;
         }
-        if (CopyFile(from.c_str(), to.c_str(), FALSE))
-            copied.insert(name);
+        for (const std::u16string& from : move.files) {
+            const std::u16string to = folder + u"/" + FileNameOf(from);
+            if (CopyFile(from.c_str(), to.c_str(), FALSE))
+                continue;
+            // A copy that fails (the folder cannot be written, the disk is full) ends the move:
+            // nothing is deleted, and the operator is not asked as if the copies existed.
+            const std::u16string reason = ms::LastErrorReason();
+            const std::u16string& named = FileExists(from) ? to : from;
+            MessageBox(
+                ms::ui::FailureText(LangString(u"SaveFail", u"Save fail"), {named, reason}).c_str(),
+                u"Tessary", MB_ICONEXCLAMATION);
+            return;
+        }
+        copied.insert(move.item);
     }
 
-    // A move: the listed files whose copy is now in the chosen folder are deleted, after the
-    // question; a file kept back or not copied stays where it is.
+    // A move: the items whose files now have their copies in the chosen folder are deleted,
+    // after the question; a file kept back stays where it is.
     const std::u16string question = LangString(u"SureDeleteAll", u"Are you sure to delete all?");
     if (MessageBox(question.c_str(), g_windowTitle, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
-    const bool videos = !g_listShowsPictures;
-    DeleteAndRedraw([&](const ThumbnailItem& item) {
-        const std::u16string file =
-            videos ? RecordingOfThumbnail(item.path) : std::u16string(item.path);
-        return copied.count(FileNameOf(file)) != 0;
-    });
+    DeleteAndRedraw([&](const ThumbnailItem& item) { return copied.count(item.path) != 0; });
 }

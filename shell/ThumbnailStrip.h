@@ -12,7 +12,9 @@
 #include "media/ThumbnailListWnd.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 extern int g_listShowsPictures; // 1 when the strip shows pictures, 0 videos
 
@@ -43,14 +45,17 @@ public:
     // An item whose file has gone, before or during the question, is said so and leaves the
     // list.
     void DeleteSelected();
-    // Deletes the listed files of the current list (for a video also its recording) and
-    // empties the list; files that are not listed stay.
+    // Deletes the files of the current list listed when it asks (for a video also its
+    // recording), after the question; files that are not listed stay, and so do an item listed
+    // while the question stands and the recording still being written.
     void DeleteAll();
     // Saves the selected item under `target`, converting between BMP and JPEG by the target's
     // extension; FALSE when nothing was written (a file that has gone is said so).
     BOOL SaveCopyAs(LPCWSTR target);
-    // Copy every recording / picture of the folder to a folder the operator chooses, then
-    // offer to delete the listed files whose copy is there.
+    // Copy the recordings (each with its first-frame picture) / pictures listed when asked to
+    // a folder the operator chooses, then offer to delete those whose copies are whole. The
+    // recording still being written is neither copied nor deleted. A copy that fails is said,
+    // with the file and why, and then nothing is deleted.
     void SaveVideosAs();
     void SavePicturesAs();
 
@@ -78,8 +83,10 @@ private:
     void ShowNewest(ThumbnailList& list);
     // Fills both lists from g_paths.pictureDir and g_paths.videoDir.
     void ScanFolders();
-    // Copies every file of `dir` matching `mask` to a folder the operator chooses.
-    void SaveFolderAs(LPCWSTR dir, LPCWSTR mask, LPCWSTR filter);
+    // The move of SaveVideosAs and SavePicturesAs from `dir`, the current list's folder.
+    void SaveFolderAs(LPCWSTR dir, LPCWSTR filter);
+    // The current list's paths as they stand, without the recording still being written.
+    std::vector<std::u16string> ListedNow() const;
     // Deletes the listed files of the current list that `wanted` accepts and redraws the rest.
     void DeleteAndRedraw(const std::function<bool(const ThumbnailItem&)>& wanted);
 

@@ -15,7 +15,10 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -242,13 +245,15 @@ void CFileListView::DeleteSelected() {
 }
 
 void CFileListView::DeleteAll() {
+    const std::vector<std::u16string> listed = ListedPaths();
+    const std::set<std::u16string> asked(listed.begin(), listed.end());
     if (!Confirm(u"SureDeleteAll", u"Are you sure to delete all?"))
         return;
     if (!FindItem(kThumbSelected))
         return;
-    // The listed items of the list on screen, whatever the selected item's name says, and
-    // nothing else of their folder.
-    DeleteListed([](const ThumbnailItem&) { return true; });
+    // The items of the list on screen listed when the operator asked, whatever the selected
+    // item's name says, and nothing else of their folder.
+    DeleteListed([&](const ThumbnailItem& item) { return asked.count(item.path) != 0; });
     ThumbnailList& list = CurrentList();
     list.firstVisible = 0;
     UpdateScrollBar();

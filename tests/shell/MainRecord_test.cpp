@@ -4,8 +4,9 @@
 // the length limit, the end of a recording by Preview, a click on the button while the focus
 // moves slowly, the focus after the dialog, the size keys and a still during a recording, a
 // recording without a first-frame picture, a video file that cannot be created, a disk that is
-// or becomes full, and the recording played from the strip, the camera back after every way
-// out of the player; every end of a recording giving back the capture size found.
+// or becomes full, the recording played from the strip, the camera back after every way out of
+// the player; every end of a recording giving back the capture size found; and the strip's
+// Save All and Delete All while a recording runs.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
@@ -21,6 +22,7 @@
 #include "platform/win/core/Format.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
+#include "platform/win/dialogs/DialogSeams.h"
 #include "platform/win/window/Framework.h"
 #include "platform/win/window/Termination.h"
 #include "platform/win/window/TestSeams.h"
@@ -39,8 +41,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1045,6 +1049,69 @@ TEST_F(MainRecordTest, ASignalWithThePlayerOrRecorderSettingOpenStartsNoCameraOn
         EXPECT_EQ(g_recording.load(), 0);
         EXPECT_EQ(g_captureWnd.IsRunning(), 0);
     }
+}
+
+// Save All and Delete All work on the recordings listed when the operator asked: the one being
+// written is neither copied nor deleted, whether it ends while "Are you sure to delete all?"
+// stands or runs on past the answer (listed by a rescan of the folder meanwhile), and a
+// recording moved takes its first-frame picture along.
+TEST_F(MainRecordTest, SaveAllAndDeleteAllLeaveTheRecordingBeingWritten) {
+    const fs::path earlier = videoDir_ / "20260101000000.avi";
+    const fs::path running = videoDir_ / "20260307090501.avi";
+    for (const bool saveAll : {true, false})
+        for (const bool endsWhileAsked : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (saveAll ? "Save All" : "Delete All")
+                                            << (endsWhileAsked ? ", ends while asked" : ""));
+            fs::remove_all(videoDir_);
+            fs::create_directories(videoDir_);
+            std::ofstream(earlier, std::ios::binary) << "RIFF earlier";
+            std::ofstream(earlier.string() + ".bmp", std::ios::binary) << "BM earlier";
+            g_thumbnailView->ListFolders();
+            Press(dlg_->m_hWnd, IDC_BTN_SHOW_VIDEOS);
+            AnswerRecorderOk(1, CopyAFrame);
+            dlg_->Recording().OnRecord();
+            ASSERT_EQ(g_recording.load(), 1);
+            PushFrames(5);
+            if (!endsWhileAsked)
+                g_thumbnailView->ListFolders();
+            g_thumbnailView->CurrentList().SelectOnly(0);
+            const auto end = [this] {
+                PushFrames(10);
+                dlg_->Recording().OnTimerTick();
+            };
+
+            const fs::path target = fs::path(std::getenv("HOME")) / "moved";
+            fs::remove_all(target);
+            fs::create_directories(target);
+            if (saveAll)
+                ms::test::AnswerFileDialog(ms::FromUtf8((target / "x").string()));
+            ms::test::AnswerMessageBox([&] {
+                if (endsWhileAsked)
+                    end();
+                return IDYES;
+            });
+            dlg_->SendMessage(WM_COMMAND, saveAll ? ID_FILE_SAVE_ALL : ID_FILE_DELETE_ALL, 0);
+            ms::test::Pump(6);
+            if (!endsWhileAsked) {
+                EXPECT_EQ(g_recording.load(), 1);
+                end();
+            }
+            ASSERT_EQ(g_recording.load(), 0);
+
+            EXPECT_EQ(Read(running).frames, 15);
+            EXPECT_TRUE(fs::exists(running.string() + ".bmp"));
+            const ThumbnailList& list = g_thumbnailView->List(0);
+            ASSERT_EQ(list.Count(), 1);
+            EXPECT_EQ(ms::ToUtf8(list.items[0]->path), running.string() + ".bmp");
+            EXPECT_FALSE(fs::exists(earlier));
+            EXPECT_FALSE(fs::exists(earlier.string() + ".bmp"));
+            std::vector<std::string> moved;
+            for (const auto& e : fs::directory_iterator(target))
+                moved.push_back(e.path().filename().string());
+            std::sort(moved.begin(), moved.end());
+            const std::vector<std::string> copies{"20260101000000.avi", "20260101000000.avi.bmp"};
+            EXPECT_EQ(moved, saveAll ? copies : std::vector<std::string>{});
+        }
 }
 
 } // namespace

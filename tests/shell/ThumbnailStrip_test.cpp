@@ -19,6 +19,8 @@
 #include "tests/support/Pump.h"
 #include "tests/support/SelectionFrame.h"
 #include "tests/support/SolidPicture.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UnwritablePlaces.h"
 
 #include <QScrollBar>
 
@@ -1065,16 +1067,16 @@ TEST_F(StripTest, SaveAllMovesWhatWasCopiedAndNothingElse) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(fs::exists(Picture(i)));
 
-    // Elsewhere: "pic1.bmp" exists there and is kept (No); the rest is copied, then moved.
+    // Elsewhere: "pic1.bmp" exists there and is kept (No); the rest of the listed pictures is
+    // copied, then moved.
     Click(WM_LBUTTONDOWN, 20, 20);
     ms::test::AnswerFileDialog(U(other_ / "x"));
     ms::test::AnswerMessageBox(IDNO);  // replace pic1.bmp?
     ms::test::AnswerMessageBox(IDYES); // delete all?
     Command(1300);
-    EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
-              u"notes.txt pic0.bmp pic1.bmp pic2.bmp ");
+    EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName, u"pic0.bmp pic1.bmp pic2.bmp ");
     EXPECT_TRUE(fs::exists(other_ / "pic0.bmp"));
-    EXPECT_TRUE(fs::exists(other_ / "notes.txt"));
+    EXPECT_FALSE(fs::exists(other_ / "notes.txt")) << "not listed";
     EXPECT_EQ(fs::file_size(other_ / "pic1.bmp"), 23u);
     EXPECT_FALSE(fs::exists(Picture(0)));
     EXPECT_FALSE(fs::exists(Picture(2)));
@@ -1082,6 +1084,31 @@ TEST_F(StripTest, SaveAllMovesWhatWasCopiedAndNothingElse) {
     EXPECT_TRUE(fs::exists(pictures_ / "notes.txt"));
     ASSERT_EQ(strip.List(1).Count(), 1);
     EXPECT_EQ(std::u16string(strip.List(1).items[0]->path), U(Picture(1)));
+}
+
+// Save All into a folder that cannot be written or onto a disk that fills: the failed copy is
+// said with the file and the reason, nothing is deleted, and "delete all?" is not asked.
+TEST_F(StripTest, SaveAllThatCannotCopySaysWhyAndDeletesNothing) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the copy
+        return;
+    Pictures(2);
+    CThumbnailView& strip = Open();
+    const auto places = mstest::UnwritablePlaces(other_);
+    mstest::ExpectSaveSaysWhereAndWhy(places, "pic0.bmp", u"Save fail", [&](const auto& path) {
+        ms::test::ResetSeams();
+        Click(WM_LBUTTONDOWN, 20, 20);
+        ms::test::AnswerFileDialog(path);
+        Command(1300);
+        std::vector<std::u16string> said;
+        for (const auto& shown : ms::test::ShownLog())
+            if (shown.kind == ms::test::Shown::MessageBox)
+                said.push_back(shown.text);
+        EXPECT_EQ(strip.List(1).Count(), 2);
+        EXPECT_TRUE(fs::exists(Picture(0)));
+        EXPECT_TRUE(fs::exists(Picture(1)));
+        return said;
+    });
+    mstest::MakeWritable(places);
 }
 
 TEST_F(StripTest, AfterSelectAllAClickSelectsOnlyTheItemClicked) {

@@ -245,6 +245,10 @@ bool mstest::RerunUnprivileged() {
         const std::string entry = *e;
         if (entry.rfind("MS_TEST_BUILD_PROGRAM_DIR=", 0) == 0)
             continue;
+        // A case may have pointed $TMPDIR into this user's home, where the child cannot
+        // write; it takes the system's.
+        if (entry.rfind("TMPDIR=", 0) == 0)
+            continue;
         if (const std::string reachable = WithReachableSuppressions(entry); reachable != entry)
             changed.push_back(reachable);
         else
@@ -258,6 +262,10 @@ bool mstest::RerunUnprivileged() {
         // Only calls that are safe between fork and exec in a threaded process.
         constexpr uid_t kNobody = 65534;
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(126);
+        // The parent's working folder may be gone (a file dialog moved there and a case
+        // removed it) or out of the user's reach; the test program needs one to start.
+        if (chdir("/") != 0)
             _exit(126);
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
                         nullptr};

@@ -959,4 +959,25 @@ TEST_F(FileListTest, DeleteAllDeletesExactlyTheListedItemsOfTheListShown) {
     EXPECT_EQ(Names(Videos()), (std::vector<std::string>{"other.bin"}));
 }
 
+// A recording that ends while "Are you sure to delete all?" stands joins the list; the answer
+// deletes what was listed when the operator asked, not the new recording.
+TEST_F(FileListTest, DeleteAllKeepsARecordingListedWhileItsQuestionStands) {
+    Recording("20260101000000.mp4");
+    Open();
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
+    ASSERT_TRUE(Select(0));
+    ms::test::AnswerDialog(IDD_CONFIRM, [&](HWND confirm) {
+        Recording("20260101000100.mp4");
+        List().AddVideo(U(Videos() / "20260101000100.mp4.png").c_str());
+        SendMessage(confirm, WM_COMMAND, IDOK, 0);
+    });
+    dlg_->OnFileDeleteAll();
+    EXPECT_EQ(Names(Videos()),
+              (std::vector<std::string>{"20260101000100.mp4", "20260101000100.mp4.png"}));
+    ASSERT_EQ(List().CurrentList().Count(), 1);
+    EXPECT_EQ(std::u16string(List().CurrentList().items[0]->path),
+              U(Videos() / "20260101000100.mp4.png"));
+}
+
 } // namespace

@@ -25,8 +25,8 @@ struct DialogScript {
     std::function<void(HWND)> script;
 };
 
-std::deque<int>& BoxAnswers() {
-    static std::deque<int> q;
+std::deque<std::function<int()>>& BoxAnswers() {
+    static std::deque<std::function<int()>> q;
     return q;
 }
 
@@ -43,7 +43,11 @@ std::vector<Shown>& Log() {
 } // namespace
 
 void AnswerMessageBox(int answer) {
-    BoxAnswers().push_back(answer);
+    BoxAnswers().push_back([answer] { return answer; });
+}
+
+void AnswerMessageBox(std::function<int()> whileShown) {
+    BoxAnswers().push_back(std::move(whileShown));
 }
 
 void AnswerDialog(UINT templateId, std::function<void(HWND)> script) {
@@ -284,8 +288,10 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     int answer;
     auto& answers = test::BoxAnswers();
     if (!answers.empty()) {
-        answer = answers.front();
+        // Taken off first: what runs while the box stands may show boxes of its own.
+        const std::function<int()> script = std::move(answers.front());
         answers.pop_front();
+        answer = script();
     } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         answer = DefaultAnswer(type);
     } else {

@@ -29,6 +29,9 @@ struct Shown {
 
 // The next message box answers `answer` (IDOK, IDYES, ...), first in first out.
 void AnswerMessageBox(int answer);
+// The same, with what happens while the box stands (a timer's work, a recording that ends) run
+// by `whileShown` on the UI thread before the box answers with what it returns.
+void AnswerMessageBox(std::function<int()> whileShown);
 
 // The next modal dialog of template `templateId` (0: any) runs `script` once its modal loop
 // runs (after WM_INITDIALOG). The script drives it like an operator: it may set texts and
