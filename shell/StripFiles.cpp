@@ -148,10 +148,12 @@ bool StripFiles::SelectedPictureOpens() const {
 std::u16string StripFiles::SelectedVideo() const {
     if (g_thumbnailView && g_thumbnailView->SaidGone(m_selectedPath, true))
         return {};
-    std::u16string video = m_selectedPath;
-    if (video.size() <= 4)
+    // Only a recording's first-frame picture has a recording: another picture in the folder
+    // opens nothing.
+    const std::u16string video =
+        g_thumbnailView ? g_thumbnailView->RecordingOf(m_selectedPath) : std::u16string();
+    if (video.empty())
         return {};
-    video.resize(video.size() - 4);
     const DWORD attributes = GetFileAttributes(video.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};

@@ -43,9 +43,14 @@ bool EndsWithNoCase(std::u16string_view s, std::u16string_view tail) {
     return true;
 }
 
-// A recording's path from its first-frame picture's ("x.avi.bmp" -> "x.avi").
+// A recording's path from its first-frame picture's ("x.avi.bmp" -> "x.avi"). The video list
+// shows every "*.bmp" of its folder: any other picture there has no recording, and empty is
+// returned, so that deleting or copying that item never takes an unlisted file of its name
+// ("x.bmp" -> "x").
 std::u16string RecordingOfThumbnail(std::u16string_view thumbnail) {
-    return std::u16string(thumbnail.substr(0, thumbnail.size() > 4 ? thumbnail.size() - 4 : 0));
+    if (!EndsWithNoCase(thumbnail, u".avi.bmp"))
+        return {};
+    return std::u16string(thumbnail.substr(0, thumbnail.size() - 4));
 }
 
 std::u16string FileNameOf(std::u16string_view path) {

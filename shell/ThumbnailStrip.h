@@ -62,6 +62,9 @@ public:
     // For the main window's tests.
     const StripGeometry& Geometry() const { return m_geometry; }
 
+    // A video item's recording ("x.avi.bmp" -> "x.avi"); empty for any other picture.
+    std::u16string RecordingOf(std::u16string_view item) const override;
+
 protected:
     afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
@@ -75,7 +78,6 @@ protected:
     // current list's.
     HBITMAP NewSurface(HDC paintDC, SIZE& extent) override;
     HBITMAP NewBackdrop() override;
-    std::u16string RecordingOf(std::u16string_view item) const override;
 
 private:
     // The last item of `list`, just appended, becomes its only selected item and stands in the

@@ -997,6 +997,27 @@ TEST_F(StripTest, VideosPlaySaveAndDeleteThroughTheirRecordings) {
     EXPECT_EQ(strip.List(1).Count(), 10) << "the pictures are another list";
 }
 
+// The video list shows every picture of its folder, but only a recording's first-frame picture
+// ("x.avi.bmp") has a recording: deleting or copying another picture there never takes a file
+// that is merely named like it.
+TEST_F(StripTest, AVideoListPictureWithoutARecordingTakesNoFileOfItsName) {
+    WriteSolidPicture(videos_ / "stray.bmp", 640, 480, ColourOf(3), DIBIMAGE_TYPE_BMP);
+    WriteBytes(videos_ / "stray", "not listed: keep me");
+    CThumbnailView& strip = Open();
+    dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, 1202)));
+    ms::test::Pump();
+    ASSERT_EQ(g_listShowsPictures, 0);
+    ASSERT_EQ(strip.List(0).Count(), 1);
+
+    Click(WM_LBUTTONDOWN, 20, 20);
+    ms::test::AnswerMessageBox(IDYES);
+    Command(1236);
+    EXPECT_FALSE(fs::exists(videos_ / "stray.bmp"));
+    EXPECT_TRUE(fs::exists(videos_ / "stray")) << "an unlisted file was deleted with the picture";
+    EXPECT_EQ(strip.List(0).Count(), 0);
+}
+
 TEST_F(StripTest, ANewSaveFolderIsListedAtOnceAndDeleteAllWorksThere) {
     Pictures(2);
     CThumbnailView& strip = Open();
