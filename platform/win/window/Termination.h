@@ -29,6 +29,13 @@ void CloseOnTerminationSignals(std::function<HWND()> mainWindow);
 // Termination signals the UI thread has taken so far (a test waits for its own).
 int TerminationSignalsTaken();
 
+namespace test {
+// For tests, which start each case with no close under way: whether the close a signal asked
+// for still runs (its steps, or the main window's close). The closer belongs to the process,
+// and the steps of one case's close may still be queued when the next case begins. UI thread.
+bool TerminationCloseUnderWay();
+} // namespace test
+
 // The toolkit ends the process by itself when its display goes away: Qt calls exit() from its
 // event loop once the connection to the X server breaks. No window is closed then and the
 // application's loop never returns, while exit() destroys the static objects that other
