@@ -3,8 +3,10 @@
 // One child at a time per object; one still running when the object goes is killed.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +15,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -31,19 +35,33 @@ public:
             End(SIGKILL);
     }
 
-    // Starts `program` (no arguments, this process's environment) with its standard output and
-    // error in `log`. False when it could not be started.
-    bool Start(const std::string& program, const std::filesystem::path& log) {
+    // Starts `program` (no arguments, this process's environment with the "NAME=value"
+    // settings of `environment` over it) with its standard output and error in `log`. False
+    // when it could not be started.
+    bool Start(const std::string& program, const std::filesystem::path& log,
+               std::vector<std::string> environment = {}) {
         log_ = log;
         std::string path = program;
         char* argv[] = {path.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& setting : environment)
+            envp.push_back(setting.data());
+        for (char** e = environ; *e; ++e) {
+            const std::string_view name(*e, std::strcspn(*e, "="));
+            if (std::none_of(environment.begin(), environment.end(), [&](const std::string& s) {
+                    return s.size() > name.size() && s.compare(0, name.size(), name) == 0 &&
+                           s[name.size()] == '=';
+                }))
+                envp.push_back(*e);
+        }
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const bool started =
-            posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) == 0;
+            posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         if (!started)
             pid_ = -1;

@@ -83,11 +83,12 @@ protected:
 
     fs::path Videos() const { return program_ / "Favorite" / "Video"; }
 
-    // Starts the recording program in a child process; its output goes to a log of its own.
-    void StartRecordingChild() {
-        ASSERT_TRUE(
-            child_.Start(MS_RECORDING_CHILD,
-                         mstest::Home() / ("child-" + std::to_string(++children_) + ".log")));
+    // Starts the recording program on `camera` in a child process; its output goes to a log of
+    // its own.
+    void StartRecordingChild(const TestCameraProcess& camera) {
+        ASSERT_TRUE(child_.Start(MS_RECORDING_CHILD,
+                                 mstest::Home() / ("child-" + std::to_string(++children_) + ".log"),
+                                 camera.Environment()));
     }
 
     // The recording's file once it holds `frames` whole fragments (a frame each); empty when the
@@ -115,7 +116,7 @@ protected:
 TEST_F(WifiTerminationTest, ARecordingKilledOutrightIsListedAtTheNextStart) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
-    StartRecordingChild();
+    StartRecordingChild(camera);
     // Two seconds at the camera's ten frames a second.
     const fs::path mp4 = WaitForRecordedFrames(20);
     ASSERT_FALSE(mp4.empty()) << child_.Log();
@@ -139,7 +140,7 @@ TEST_F(WifiTerminationTest, EndedBySignalItClosesItsRecordingAsItsCloseBoxDoes) 
         SCOPED_TRACE(strsignal(signo));
         for (const auto& e : fs::directory_iterator(Videos()))
             fs::remove(e.path());
-        StartRecordingChild();
+        StartRecordingChild(camera);
         const fs::path mp4 = WaitForRecordedFrames(20);
         ASSERT_FALSE(mp4.empty()) << child_.Log();
         const int before = Count(TopLevelBoxes(mp4), "moof");
