@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -12,11 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <string_view>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -104,6 +107,29 @@ public:
         if (pid_ <= 0)
             return status_;
         kill(pid_, signo);
+        waitpid(pid_, &status_, 0);
+        pid_ = -1;
+        return status_;
+    }
+
+    // Sends `signo` and returns the child's wait status once it ended; nothing when it still
+    // runs `bound` later (a hang guard, not a pace), and it is killed then.
+    std::optional<int> EndWithin(int signo, std::chrono::milliseconds bound) {
+        // The end is waited for on a descriptor of the process, which it makes readable.
+        const int process = pid_ > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)) : -1;
+        if (process < 0)
+            return End(signo);
+        kill(pid_, signo);
+        pollfd p{process, POLLIN, 0};
+        int ready = 0;
+        do
+            ready = poll(&p, 1, static_cast<int>(bound.count()));
+        while (ready < 0 && errno == EINTR);
+        close(process);
+        if (ready == 0) {
+            End(SIGKILL);
+            return std::nullopt;
+        }
         waitpid(pid_, &status_, 0);
         pid_ = -1;
         return status_;

@@ -122,7 +122,11 @@ struct TerminationCloser {
             if (top != asked) {
                 asked = top;
                 askedAt = SignalClock::now();
-                SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+                // Posted, as a click on its close box comes: a close that asks a question of
+                // its own ("Are you sure to close?") waits for the answer in a loop of that
+                // question, which the steps go on to cancel, instead of holding them up until
+                // somebody answers.
+                PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
             } else if (SignalClock::now() - askedAt >= kModalCloseGrace && InModalLoop(top)) {
                 EndModalLoop(top, IDCANCEL);
             }

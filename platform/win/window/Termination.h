@@ -6,8 +6,9 @@
 // The handler itself only writes the signal's number into a pipe; the UI thread reads it
 // (QSocketNotifier) and does the work between two messages. What stands above the main window
 // goes first, innermost first: an open popup menu is closed, a message box or file dialog is
-// cancelled, and a modal dialog is closed as its own close box closes it (one that is still there
-// a second after it was asked ends its modal loop with IDCANCEL). Then, once no window
+// cancelled, and a modal dialog is closed as its own close box closes it (a question that close
+// asks is cancelled in turn; a dialog still there a second after it was asked ends its modal
+// loop with IDCANCEL), so that nothing is left waiting for an answer. Then, once no window
 // procedure runs (a handler waiting in a loop of its own gets two seconds to return), the main
 // window gets the close box's WM_SYSCOMMAND SC_CLOSE. A signal that arrives while that close
 // runs only closes modal windows the close itself opened: the main window is asked once per
