@@ -226,7 +226,7 @@ TEST_F(HyperlinkTest, AnOpenerThatEndsWithAnErrorIsSaidFromItsWatch) {
     opener.close();
     ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ms::test::ResetSeams();
-    ms::test::SearchProgramsIn(bin.path().toStdU16String());
+    ms::test::SearchProgramsInForTests(bin.path().toStdU16String());
     ms::test::StartProgramsHeadless();
 
     link.SetUrl(u"https://dorvex.example/");

@@ -1,12 +1,12 @@
 // Wavenor's video player in recordings made by Wavenor's own writer: Last, a click on the
 // trackbar's channel and a drag of its knob go where they point, while the video plays and while
 // it is paused, in recordings of 10 to 1200 frames. Each frame of a recording shows its number,
-// and the test notes every frame the player hands over (StreamPlayer::WatchFrames), so that where
-// a seek went is read from the frames shown after it, however late the test looks at them. The
-// position timer runs on the test clock: the test decides when it falls due (also while the knob
-// is held). The library plays in real time on its own threads; every recording lasts two
-// minutes, so that no stall of the test on a loaded machine lets it play on from where a case
-// put it to a place the case looks for, or to its end.
+// and the test notes every frame the player hands over (StreamPlayer::WatchFramesForTests), so
+// that where a seek went is read from the frames shown after it, however late the test looks at
+// them. The position timer runs on the test clock: the test decides when it falls due (also
+// while the knob is held). The library plays in real time on its own threads; every recording
+// lasts two minutes, so that no stall of the test on a loaded machine lets it play on from where
+// a case put it to a place the case looks for, or to its end.
 #include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamPlayer.h"
 #include "wifi/VideoPlayerDlg.h"
@@ -253,10 +253,10 @@ protected:
         ms::test::ResetSeams();
         mstest::NewProgramDir();
         ms::test::UseTestTimerClock();
-        StreamPlayer::WatchFrames(&NoteShown);
+        StreamPlayer::WatchFramesForTests(&NoteShown);
     }
     void TearDown() override {
-        StreamPlayer::WatchFrames(nullptr);
+        StreamPlayer::WatchFramesForTests(nullptr);
         ms::test::ResetSeams();
     }
 
