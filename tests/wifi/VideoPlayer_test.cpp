@@ -26,15 +26,19 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+#include <vlc/vlc.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -110,6 +114,46 @@ std::string ShownSince(size_t since) {
     }
     return text;
 }
+
+// A very short recording hands over its frame and ends in the middle of the position timer's
+// look at the player. While armed, the UI thread's next look at the library's state lets the
+// frame through (NoteOnceLooked holds it until then) and answers once the library has ended
+// with that frame handed over. The library's own function is stood in for by this program's,
+// which passes every other look on to it.
+std::atomic<bool> g_stateLookArmed{false};
+std::atomic<bool> g_stateLooked{false};
+std::atomic<const StreamPlayer*> g_lookedPlayer{nullptr};
+std::atomic<std::thread::id> g_uiThread;
+
+// Waits for `done` with a generous bound (a hang guard): the library's threads and the UI
+// thread wait on each other here.
+template <class F> void Await(F done) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+}
+
+void NoteOnceLooked(const BYTE* rows, int width, int height) {
+    Await([] { return g_stateLooked.load(); });
+    NoteShown(rows, width, height);
+}
+
+} // namespace
+
+extern "C" libvlc_state_t libvlc_media_player_get_state(libvlc_media_player_t* player) {
+    using Real = libvlc_state_t (*)(libvlc_media_player_t*);
+    static const Real real =
+        reinterpret_cast<Real>(dlsym(RTLD_NEXT, "libvlc_media_player_get_state"));
+    if (std::this_thread::get_id() != g_uiThread || !g_stateLookArmed.exchange(false))
+        return real(player);
+    g_stateLooked = true;
+    Await([player] {
+        return real(player) == libvlc_Ended && g_lookedPlayer.load()->FrameCount() > 0;
+    });
+    return real(player);
+}
+
+namespace {
 
 // The player dialog on a recording, driven as the operator does.
 class Player {
@@ -384,6 +428,32 @@ TEST_F(VideoPlayerTest, AnEndWhileTheKnobIsHeldPlaysOnFromTheDrop) {
         })) << ShownSince(since);
         EXPECT_LT(*landed - since, static_cast<size_t>(target - 10)) << ShownSince(since);
         EXPECT_TRUE(p.Dialog().Started());
+    });
+}
+
+// A recording of one frame that the player shows and ends between two of its looks is played,
+// not said to be unplayable: the end is looked at first, and the frame shown before it counts.
+TEST_F(VideoPlayerTest, ARecordingThatShowsItsOnlyFrameAndEndsAtOnceIsPlayable) {
+    const fs::path video = WriteRecording(1);
+    StreamPlayer::WatchFramesForTests(&NoteOnceLooked);
+    g_uiThread = std::this_thread::get_id();
+    g_stateLooked = false;
+    const size_t since = ShownFrames().size();
+    Run(video, 1, [&](Player& p) {
+        g_lookedPlayer = p.Engine();
+        g_stateLookArmed = true;
+        ASSERT_TRUE(PumpUntil([&] {
+            p.Tick();
+            return g_stateLooked.load();
+        }));
+        // Shown and ended: the player stopped as at any end, without a word.
+        EXPECT_EQ(ShownSince(since), "0 ");
+        EXPECT_FALSE(p.Dialog().Started());
+        std::vector<std::u16string> boxes;
+        for (const ms::test::Shown& shown : ms::test::ShownLog())
+            if (shown.kind == ms::test::Shown::MessageBox)
+                boxes.push_back(shown.text);
+        EXPECT_EQ(boxes, std::vector<std::u16string>{});
     });
 }
 
