@@ -27,10 +27,10 @@ std::u16string Reason(int error, int status) {
                           u"(xdg-open) is missing or cannot run.");
     if (status == kOpenerNoProgram)
         return LangString(u"OpenNoProgram", u"The desktop has no program set up to open it.");
-    return LangString(u"OpenProgramFailed",
-                      u"The desktop could not open it; its opener (xdg-open) ended with the "
-                      u"error code") +
-           u" " + ms::FromUtf8(std::to_string(status)) + u".";
+    return LangStringWith(u"OpenProgramFailed",
+                          u"The desktop could not open it; its opener (xdg-open) ended with the "
+                          u"error code %1.",
+                          ms::FromUtf8(std::to_string(status)));
 }
 
 // The box's text for `target` and a ShellExecute error (SE_ERR_...) or, with `error` 0, the

@@ -4,8 +4,6 @@
 
 #include "platform/win/core/Format.h"
 
-#include <iterator>
-
 namespace ms::ui {
 
 std::u16string FailureText(std::u16string first, std::initializer_list<std::u16string> more) {
@@ -18,9 +16,9 @@ std::u16string FailureText(std::u16string first, std::initializer_list<std::u16s
 std::u16string KeptRecordingLines(const std::vector<KeptRecording>& kept) {
     std::u16string lines;
     for (const KeptRecording& each : kept) {
-        WCHAR line[MAX_PATH + 32];
-        swprintf(line, std::size(line), u"%s (%.1f\u00A0s)", each.path.c_str(), each.seconds);
-        lines += (lines.empty() ? u"" : u"\n") + std::u16string(line);
+        if (!lines.empty())
+            lines += u'\n';
+        lines += ms::Format(u"%s (%.1f\u00A0s)", each.path, each.seconds);
     }
     return lines;
 }

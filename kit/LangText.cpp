@@ -69,3 +69,12 @@ std::u16string LangString(LPCWSTR key, LPCWSTR defaultText, int capacity) {
     text.resize(static_cast<size_t>(GetLangText(key, text.data(), capacity, defaultText)));
     return text;
 }
+
+std::u16string LangStringWith(LPCWSTR key, LPCWSTR defaultText, const std::u16string& value) {
+    std::u16string text = LangString(key, defaultText);
+    constexpr std::u16string_view kPlaceholder = u"%1";
+    for (size_t at = text.find(kPlaceholder); at != std::u16string::npos;
+         at = text.find(kPlaceholder, at + value.size()))
+        text.replace(at, kPlaceholder.size(), value);
+    return text;
+}

@@ -28,6 +28,9 @@ void ProgramFilePath(WCHAR (&target)[MAX_PATH], LPCWSTR fileName);
 int GetLangText(LPCWSTR key, LPWSTR buffer, int capacity, LPCWSTR defaultText);
 // The same as a string, cut to `capacity` - 1 characters.
 std::u16string LangString(LPCWSTR key, LPCWSTR defaultText, int capacity = 256);
+// The same with each "%1" of the text standing for `value`: the placeholder lets a translation
+// put a number or a name where its sentence needs it, instead of after the text.
+std::u16string LangStringWith(LPCWSTR key, LPCWSTR defaultText, const std::u16string& value);
 
 // The code page that a language file without a byte-order mark is read in: the number that
 // ends its name ("Russian1251.ini" -> 1251). Names whose number is no text code page of their

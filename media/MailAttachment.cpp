@@ -35,10 +35,10 @@ std::u16string MailFailureReason(ULONG result, const std::u16string& path) {
     case Kind::NoMailProgram:
         return LangString(u"MailNoProgram", u"The desktop has no mail program set up.");
     case Kind::ComposerFailed:
-        return LangString(u"MailComposerFailed",
-                          u"No mail program started; the desktop's mail composer (xdg-email) "
-                          u"ended with the error code") +
-               u" " + ms::FromUtf8(std::to_string(failure.status)) + u".";
+        return LangStringWith(u"MailComposerFailed",
+                              u"No mail program started; the desktop's mail composer (xdg-email) "
+                              u"ended with the error code %1.",
+                              ms::FromUtf8(std::to_string(failure.status)));
     case Kind::None:
         break;
     }

@@ -1,8 +1,13 @@
 #include "wifi/CameraLink.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 namespace {
+
+std::mutex g_testLinkLock;
+std::optional<CameraLink> g_testLink; // under g_testLinkLock
 
 void ReadPort(const char* name, int& port) {
     const char* text = std::getenv(name);
@@ -21,12 +26,22 @@ std::string HostPort(const CameraLink& link, int port) {
 } // namespace
 
 CameraLink ReadCameraLink() {
+    {
+        std::lock_guard lock(g_testLinkLock);
+        if (g_testLink)
+            return *g_testLink;
+    }
     CameraLink link;
     if (const char* address = std::getenv("WAVENOR_CAMERA_ADDRESS"); address && *address)
         link.address = address;
     ReadPort("WAVENOR_STREAM_PORT", link.streamPort);
     ReadPort("WAVENOR_HTTP_PORT", link.httpPort);
     return link;
+}
+
+void PointCameraLinkForTests(const CameraLink& link) {
+    std::lock_guard lock(g_testLinkLock);
+    g_testLink = link;
 }
 
 std::string StreamUrl(const CameraLink& link) {

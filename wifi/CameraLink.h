@@ -14,8 +14,15 @@ struct CameraLink {
 };
 
 // The defaults with the environment's values over them; a port outside 1..65535 or an empty
-// address is ignored.
+// address is ignored. Once a test pointed the program at a camera of its own (below), that
+// camera.
 CameraLink ReadCameraLink();
+
+// For tests: ReadCameraLink gives `link` from now on, whatever the environment says. A test
+// process starts its cameras while the program's threads run (a stream, a request), and those
+// may read the environment at any time, so the environment is never changed for them. Any
+// thread.
+void PointCameraLinkForTests(const CameraLink& link);
 
 // The stream: the camera's address and stream port with an empty path.
 std::string StreamUrl(const CameraLink& link);

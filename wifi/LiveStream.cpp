@@ -273,6 +273,7 @@ void LiveStream::OnFrame(JpegFrameDecoder& decoder, Clock::time_point arrival, b
         // kept before comes back for the next read.
         m_kept.swap(m_jpeg);
         m_keptArrival = arrival;
+        m_keptAgeFrom = OnSilenceClock(arrival);
     }
     freed.clear();
     m_lastArrivalUs.store(Microseconds(OnSilenceClock(arrival)));
@@ -368,7 +369,7 @@ bool LiveStream::VideoSize(int& width, int& height) const {
 
 bool LiveStream::CopyKeptFrame(std::vector<BYTE>& jpeg, long long maxAgeMs) const {
     std::lock_guard lock(m_lock);
-    if (m_kept.empty() || Clock::now() - m_keptArrival > std::chrono::milliseconds(maxAgeMs))
+    if (m_kept.empty() || SilenceClockNow() - m_keptAgeFrom > std::chrono::milliseconds(maxAgeMs))
         return false;
     jpeg = m_kept;
     return true;

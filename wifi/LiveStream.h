@@ -163,10 +163,11 @@ public:
     // paint handler of the output window).
     bool PaintFrame(HDC dc, const RECT& client);
     // The last frame decoded whole (top-down 24-bit rows, blue, green, red) when it arrived
-    // within `maxAgeMs`; false otherwise. Any thread but the stream's.
+    // within `maxAgeMs` (its age on the clock of MillisecondsSinceFrame); false otherwise. Any
+    // thread but the stream's.
     bool CopyWholeFrame(std::vector<BYTE>& bgr, int& width, int& height, long long maxAgeMs) const;
-    // The last frame's JPEG bytes as they came, when it arrived within `maxAgeMs`; false
-    // otherwise. Only a copy under the lock: for a caller that decodes it elsewhere (a
+    // The last frame's JPEG bytes as they came, when it arrived within `maxAgeMs` (as above);
+    // false otherwise. Only a copy under the lock: for a caller that decodes it elsewhere (a
     // snapshot's writer). Any thread but the stream's.
     bool CopyKeptFrame(std::vector<BYTE>& jpeg, long long maxAgeMs) const;
 
@@ -268,6 +269,8 @@ private:
     std::vector<BYTE> m_spare;
     std::vector<BYTE> m_kept; // the last frame's JPEG data
     Clock::time_point m_keptArrival{};
+    // Its arrival on the clock a frame's age is measured on (SilenceClockNow).
+    Clock::time_point m_keptAgeFrom{};
 
     // A frame as it came, for the recording.
     struct Recorded {

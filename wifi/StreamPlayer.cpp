@@ -15,7 +15,7 @@ namespace {
 std::atomic<StreamPlayer::FrameWatch> g_frameWatch{nullptr};
 } // namespace
 
-void StreamPlayer::WatchFrames(FrameWatch watch) {
+void StreamPlayer::WatchFramesForTests(FrameWatch watch) {
     g_frameWatch.store(watch);
 }
 

@@ -65,7 +65,7 @@ public:
     // library's thread (top-down rows of width x 4 bytes as decoded, padding included). Null:
     // none. It applies to every player; set it while none plays. Any thread.
     using FrameWatch = void (*)(const BYTE* rows, int width, int height);
-    static void WatchFrames(FrameWatch watch);
+    static void WatchFramesForTests(FrameWatch watch);
 
     // A copy of the last frame handed over: top-down rows of width x 4 bytes, B, G, R, unused.
     // False while there is none.

@@ -314,7 +314,10 @@ void CVideoPlayerDlg::OnTimer(UINT_PTR id) {
             m_trackbar.SetPos(static_cast<int>(pos));
         }
         // A file the library could not read as a video ends or fails before any frame came.
-        if (m_player->FrameCount() == 0 && (m_player->Ended() || m_player->Failed())) {
+        // The state is read first: a very short file may hand over its frame and end between
+        // the two reads, and its frame is counted once the end is seen.
+        const bool over = m_player->Ended() || m_player->Failed();
+        if (over && m_player->FrameCount() == 0) {
             SayNotPlayable();
             return;
         }

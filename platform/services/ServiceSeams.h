@@ -32,7 +32,7 @@ void StartProgramsHeadless();
 // Programs named without a '/' are looked for in `folder` only, instead of in PATH, for a test
 // whose stand-in must be the only program of its name: the environment, which other threads read,
 // stays as it is. Empty: PATH again (as after ResetSeams).
-void SearchProgramsIn(const std::u16string& folder);
+void SearchProgramsInForTests(const std::u16string& folder);
 // The next start that waits for its program (RunProgram) or watches its end (a desktop opener
 // of ShellOpenWatched) ends with exit status `status` instead of 0.
 void ExitNextLaunch(int status);

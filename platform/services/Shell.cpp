@@ -466,7 +466,7 @@ void ExitNextLaunch(int status) {
     ExitNext() = status;
 }
 
-void SearchProgramsIn(const std::u16string& folder) {
+void SearchProgramsInForTests(const std::u16string& folder) {
     RegisterReset();
     std::lock_guard lock(LogMutex());
     SearchFolder() = folder;

@@ -3,15 +3,20 @@
 // argument vector of the fallback that starts the program for web pages, and opening through
 // a window's desktop opener, which says an opener that ends with an error.
 #include "kit/HyperlinkStatic.h"
+#include "kit/LangText.h"
 
 #include "platform/services/ServiceSeams.h"
+#include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 
 #include "tests/support/Pump.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,6 +220,25 @@ TEST_F(HyperlinkTest, ThroughTheWindowsOpenerAFailureIsSaidWithTheAddressAndWhy)
     }
 }
 
+// A translation puts the opener's error code where its sentence needs it.
+TEST_F(HyperlinkTest, ATranslationPutsTheOpenersErrorCodeWhereItsSentenceNeedsIt) {
+    const std::filesystem::path language = mstest::Home() / "Reordered1252.ini";
+    std::ofstream(language) << "\xEF\xBB\xBF[Rontage]\nOpenProgramFailed=Error code %1 from the "
+                               "desktop's opener (xdg-open): the desktop could not open it.\n";
+    ms::CopyBounded(g_langFilePath, MAX_PATH, ms::FromUtf8(language.string()));
+    ms::test::ResetSeams();
+    ms::test::ExitNextLaunch(4);
+    link.SetUrl(u"https://dorvex.example/");
+    link.OpenThrough(&parent.opener, parent.m_hWnd);
+    ASSERT_TRUE(link.SubclassWindow(stat));
+    Click();
+    ms::test::Pump();
+    g_langFilePath[0] = 0;
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{
+                           u"Can not open\nhttps://dorvex.example/\n\nError code 4 from the "
+                           u"desktop's opener (xdg-open): the desktop could not open it."});
+}
+
 // The opener's end comes from the thread that awaits it: a stand-in xdg-open, the only program
 // where programs are looked for, that finds no browser for the address.
 TEST_F(HyperlinkTest, AnOpenerThatEndsWithAnErrorIsSaidFromItsWatch) {
@@ -226,7 +250,7 @@ TEST_F(HyperlinkTest, AnOpenerThatEndsWithAnErrorIsSaidFromItsWatch) {
     opener.close();
     ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ms::test::ResetSeams();
-    ms::test::SearchProgramsIn(bin.path().toStdU16String());
+    ms::test::SearchProgramsInForTests(bin.path().toStdU16String());
     ms::test::StartProgramsHeadless();
 
     link.SetUrl(u"https://dorvex.example/");

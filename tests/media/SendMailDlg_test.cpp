@@ -196,6 +196,21 @@ TEST_F(SendMailTest, WithoutTheMailProgramTheFailureShowsWhyAndNoCompletion) {
     }
 }
 
+// A translation puts the composer's error code where its sentence needs it.
+TEST_F(SendMailTest, ATranslationPutsTheComposersErrorCodeWhereItsSentenceNeedsIt) {
+    WriteBmp(dir_ / "a.bmp");
+    const fs::path language = program_ / "Reordered1252.ini";
+    std::ofstream(language) << "\xEF\xBB\xBF[Rontage]\nMailComposerFailed=Error code %1 from the "
+                               "desktop's mail composer (xdg-email): no mail program started.\n";
+    ms::CopyBounded(g_langFilePath, MAX_PATH, ms::FromUtf8(language.string()));
+    ms::test::ExitNextLaunch(4);
+    Mail(dir_ / "a.bmp");
+    g_langFilePath[0] = 0;
+    EXPECT_EQ(MessageBoxes(), std::vector<std::u16string>{
+                                  u"Failed to send mail message.\nError code 4 from the desktop's "
+                                  u"mail composer (xdg-email): no mail program started."});
+}
+
 TEST_F(SendMailTest, APictureThatIsNoBmpIsRefusedBeforeAnyMail) {
     std::ofstream(dir_ / "broken.bmp") << "not a picture";
     Mail(dir_ / "broken.bmp");

@@ -1,6 +1,7 @@
 // The shipped language files: all 24 of them, each a UTF-8 file with a byte-order mark, the
 // shared section "Rontage" and Wavenor's own section "Wavenor", each holding every key of
-// English1252.ini with a text that keeps the English text's format specifiers.
+// English1252.ini with a text that keeps the English text's format specifiers and placeholders
+// ("%1").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,7 +112,7 @@ LangFile Load(const std::filesystem::path& path) {
 
 std::vector<std::string> Specifiers(const std::string& s) {
     static const std::regex specifier(
-        R"(%[-+ 0#]*(\*|\d+)?(\.(\*|\d+))?(l|ll|h|I64)?[a-zA-Z%]|\\n)");
+        R"(%[-+ 0#]*(\*|\d+)?(\.(\*|\d+))?(l|ll|h|I64)?[a-zA-Z%]|%[1-9]\b|\\n)");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(s.begin(), s.end(), specifier);
          it != std::sregex_iterator(); ++it)

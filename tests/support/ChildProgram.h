@@ -3,19 +3,26 @@
 // One child at a time per object; one still running when the object goes is killed.
 #pragma once
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -31,19 +38,33 @@ public:
             End(SIGKILL);
     }
 
-    // Starts `program` (no arguments, this process's environment) with its standard output and
-    // error in `log`. False when it could not be started.
-    bool Start(const std::string& program, const std::filesystem::path& log) {
+    // Starts `program` (no arguments, this process's environment with the "NAME=value"
+    // settings of `environment` over it) with its standard output and error in `log`. False
+    // when it could not be started.
+    bool Start(const std::string& program, const std::filesystem::path& log,
+               std::vector<std::string> environment = {}) {
         log_ = log;
         std::string path = program;
         char* argv[] = {path.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& setting : environment)
+            envp.push_back(setting.data());
+        for (char** e = environ; *e; ++e) {
+            const std::string_view name(*e, std::strcspn(*e, "="));
+            if (std::none_of(environment.begin(), environment.end(), [&](const std::string& s) {
+                    return s.size() > name.size() && s.compare(0, name.size(), name) == 0 &&
+                           s[name.size()] == '=';
+                }))
+                envp.push_back(*e);
+        }
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const bool started =
-            posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) == 0;
+            posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         if (!started)
             pid_ = -1;
@@ -86,6 +107,29 @@ public:
         if (pid_ <= 0)
             return status_;
         kill(pid_, signo);
+        waitpid(pid_, &status_, 0);
+        pid_ = -1;
+        return status_;
+    }
+
+    // Sends `signo` and returns the child's wait status once it ended; nothing when it still
+    // runs `bound` later (a hang guard, not a pace), and it is killed then.
+    std::optional<int> EndWithin(int signo, std::chrono::milliseconds bound) {
+        // The end is waited for on a descriptor of the process, which it makes readable.
+        const int process = pid_ > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)) : -1;
+        if (process < 0)
+            return End(signo);
+        kill(pid_, signo);
+        pollfd p{process, POLLIN, 0};
+        int ready = 0;
+        do
+            ready = poll(&p, 1, static_cast<int>(bound.count()));
+        while (ready < 0 && errno == EINTR);
+        close(process);
+        if (ready == 0) {
+            End(SIGKILL);
+            return std::nullopt;
+        }
         waitpid(pid_, &status_, 0);
         pid_ = -1;
         return status_;

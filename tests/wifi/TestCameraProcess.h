@@ -1,9 +1,12 @@
 // The test camera (test_camera.py) run by a test: started in a mode on free ports (or on the
-// ports of an earlier run, to stand for the same camera coming back), pointed at by the
-// program's settings (WAVENOR_CAMERA_ADDRESS and the two ports), stopped with the object. Its
-// request log is read back as entries. Everything stays on 127.0.0.1. The live stream's
-// benchmark starts its camera the same way.
+// ports of an earlier run, to stand for the same camera coming back), the camera of the program
+// in this process from then on (PointCameraLinkForTests: the environment, which the program's
+// threads may be reading, stays as it is) and of a program started in a child process with
+// Environment(), stopped with the object. Its request log is read back as entries. Everything
+// stays on 127.0.0.1. The live stream's benchmark starts its camera the same way.
 #pragma once
+
+#include "wifi/CameraLink.h"
 
 #include <chrono>
 #include <csignal>
@@ -100,9 +103,8 @@ public:
         std::getline(in, line);
         streamPort_ = Field(line, "stream_port");
         httpPort_ = Field(line, "http_port");
-        PointTo("WAVENOR_CAMERA_ADDRESS", "127.0.0.1");
-        PointTo("WAVENOR_STREAM_PORT", std::to_string(streamPort_));
-        PointTo("WAVENOR_HTTP_PORT", std::to_string(httpPort_));
+        if (Ready())
+            PointCameraLinkForTests(CameraLink{"127.0.0.1", streamPort_, httpPort_});
     }
     ~TestCameraProcess() { Stop(); }
     TestCameraProcess(const TestCameraProcess&) = delete;
@@ -129,6 +131,13 @@ public:
     }
 
     bool Ready() const { return streamPort_ > 0 && httpPort_ > 0; }
+
+    // The settings that point a program in a child process at this camera, "NAME=value" each.
+    std::vector<std::string> Environment() const {
+        return {"WAVENOR_CAMERA_ADDRESS=127.0.0.1",
+                "WAVENOR_STREAM_PORT=" + std::to_string(streamPort_),
+                "WAVENOR_HTTP_PORT=" + std::to_string(httpPort_)};
+    }
 
     // The stand-in's own controls (test_camera.py), each the URL of one GET on the camera's
     // HTTP port for the program's request function: a new mode, which ends the running streams
@@ -195,13 +204,6 @@ public:
     }
 
 private:
-    // A setting of the program's environment. A camera that comes back on the ports of an earlier
-    // run leaves it as it is: the program's threads may read the environment meanwhile.
-    static void PointTo(const char* name, const std::string& value) {
-        const char* now = std::getenv(name);
-        if (!now || value != now)
-            setenv(name, value.c_str(), 1);
-    }
     static int Field(const std::string& json, const std::string& name) {
         const auto at = json.find("\"" + name + "\": ");
         return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + name.size() + 4);

@@ -1,12 +1,12 @@
 // Wavenor's video player in recordings made by Wavenor's own writer: Last, a click on the
 // trackbar's channel and a drag of its knob go where they point, while the video plays and while
 // it is paused, in recordings of 10 to 1200 frames. Each frame of a recording shows its number,
-// and the test notes every frame the player hands over (StreamPlayer::WatchFrames), so that where
-// a seek went is read from the frames shown after it, however late the test looks at them. The
-// position timer runs on the test clock: the test decides when it falls due (also while the knob
-// is held). The library plays in real time on its own threads; every recording lasts two
-// minutes, so that no stall of the test on a loaded machine lets it play on from where a case
-// put it to a place the case looks for, or to its end.
+// and the test notes every frame the player hands over (StreamPlayer::WatchFramesForTests), so
+// that where a seek went is read from the frames shown after it, however late the test looks at
+// them. The position timer runs on the test clock: the test decides when it falls due (also
+// while the knob is held). The library plays in real time on its own threads; every recording
+// lasts two minutes, so that no stall of the test on a loaded machine lets it play on from where
+// a case put it to a place the case looks for, or to its end.
 #include "wifi/Mp4FragmentWriter.h"
 #include "wifi/StreamPlayer.h"
 #include "wifi/VideoPlayerDlg.h"
@@ -26,15 +26,19 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+#include <vlc/vlc.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -110,6 +114,46 @@ std::string ShownSince(size_t since) {
     }
     return text;
 }
+
+// A very short recording hands over its frame and ends in the middle of the position timer's
+// look at the player. While armed, the UI thread's next look at the library's state lets the
+// frame through (NoteOnceLooked holds it until then) and answers once the library has ended
+// with that frame handed over. The library's own function is stood in for by this program's,
+// which passes every other look on to it.
+std::atomic<bool> g_stateLookArmed{false};
+std::atomic<bool> g_stateLooked{false};
+std::atomic<const StreamPlayer*> g_lookedPlayer{nullptr};
+std::atomic<std::thread::id> g_uiThread;
+
+// Waits for `done` with a generous bound (a hang guard): the library's threads and the UI
+// thread wait on each other here.
+template <class F> void Await(F done) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+}
+
+void NoteOnceLooked(const BYTE* rows, int width, int height) {
+    Await([] { return g_stateLooked.load(); });
+    NoteShown(rows, width, height);
+}
+
+} // namespace
+
+extern "C" libvlc_state_t libvlc_media_player_get_state(libvlc_media_player_t* player) {
+    using Real = libvlc_state_t (*)(libvlc_media_player_t*);
+    static const Real real =
+        reinterpret_cast<Real>(dlsym(RTLD_NEXT, "libvlc_media_player_get_state"));
+    if (std::this_thread::get_id() != g_uiThread || !g_stateLookArmed.exchange(false))
+        return real(player);
+    g_stateLooked = true;
+    Await([player] {
+        return real(player) == libvlc_Ended && g_lookedPlayer.load()->FrameCount() > 0;
+    });
+    return real(player);
+}
+
+namespace {
 
 // The player dialog on a recording, driven as the operator does.
 class Player {
@@ -253,10 +297,10 @@ protected:
         ms::test::ResetSeams();
         mstest::NewProgramDir();
         ms::test::UseTestTimerClock();
-        StreamPlayer::WatchFrames(&NoteShown);
+        StreamPlayer::WatchFramesForTests(&NoteShown);
     }
     void TearDown() override {
-        StreamPlayer::WatchFrames(nullptr);
+        StreamPlayer::WatchFramesForTests(nullptr);
         ms::test::ResetSeams();
     }
 
@@ -384,6 +428,32 @@ TEST_F(VideoPlayerTest, AnEndWhileTheKnobIsHeldPlaysOnFromTheDrop) {
         })) << ShownSince(since);
         EXPECT_LT(*landed - since, static_cast<size_t>(target - 10)) << ShownSince(since);
         EXPECT_TRUE(p.Dialog().Started());
+    });
+}
+
+// A recording of one frame that the player shows and ends between two of its looks is played,
+// not said to be unplayable: the end is looked at first, and the frame shown before it counts.
+TEST_F(VideoPlayerTest, ARecordingThatShowsItsOnlyFrameAndEndsAtOnceIsPlayable) {
+    const fs::path video = WriteRecording(1);
+    StreamPlayer::WatchFramesForTests(&NoteOnceLooked);
+    g_uiThread = std::this_thread::get_id();
+    g_stateLooked = false;
+    const size_t since = ShownFrames().size();
+    Run(video, 1, [&](Player& p) {
+        g_lookedPlayer = p.Engine();
+        g_stateLookArmed = true;
+        ASSERT_TRUE(PumpUntil([&] {
+            p.Tick();
+            return g_stateLooked.load();
+        }));
+        // Shown and ended: the player stopped as at any end, without a word.
+        EXPECT_EQ(ShownSince(since), "0 ");
+        EXPECT_FALSE(p.Dialog().Started());
+        std::vector<std::u16string> boxes;
+        for (const ms::test::Shown& shown : ms::test::ShownLog())
+            if (shown.kind == ms::test::Shown::MessageBox)
+                boxes.push_back(shown.text);
+        EXPECT_EQ(boxes, std::vector<std::u16string>{});
     });
 }
 

@@ -278,8 +278,8 @@ int CyclicDistance(int a, int b, int cycle) {
     return std::min(d, cycle - d);
 }
 
-// The bar's block of every frame the player handed over, in order (StreamPlayer::WatchFrames):
-// what it showed, however late the test looks.
+// The bar's block of every frame the player handed over, in order
+// (StreamPlayer::WatchFramesForTests): what it showed, however late the test looks.
 std::mutex g_barsLock;
 std::vector<int> g_bars;
 
@@ -331,7 +331,7 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
 
     ms::CopyBounded(dlg_->m_selectedPath, MAX_PATH, ms::FromUtf8(item));
     bool scripted = false;
-    StreamPlayer::WatchFrames(&NoteBar);
+    StreamPlayer::WatchFramesForTests(&NoteBar);
     ms::test::AnswerDialog(IDD_VIDEO_PLAYER, [&](HWND h) {
         scripted = true;
         auto* player = dynamic_cast<CVideoPlayerDlg*>(CWnd::FromHandlePermanent(h));
@@ -405,7 +405,7 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
         SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     SendMessage(dlg_->m_hWnd, WM_APP_SHOW_VIDEO, 0, 0);
-    StreamPlayer::WatchFrames(nullptr);
+    StreamPlayer::WatchFramesForTests(nullptr);
     EXPECT_TRUE(scripted);
     EXPECT_TRUE(MessageBoxes().empty());
 }

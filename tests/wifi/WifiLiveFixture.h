@@ -115,6 +115,16 @@ inline int CountAllBoxes() {
     return n;
 }
 
+// The stream's silence clock standing still while it lives (LiveStream::UseTestSilenceClock): a
+// frame's age and a camera's silence move only when the case moves the clock, so that a busy
+// machine neither ages the frame a snapshot takes nor takes a held camera for a lost one.
+struct StandingSilenceClock {
+    StandingSilenceClock() { wifi::LiveStream::UseTestSilenceClock(); }
+    ~StandingSilenceClock() { wifi::LiveStream::UseTestSilenceClock(false); }
+    StandingSilenceClock(const StandingSilenceClock&) = delete;
+    StandingSilenceClock& operator=(const StandingSilenceClock&) = delete;
+};
+
 class WifiLiveViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,6 +173,16 @@ protected:
         ms::test::Pump();
     }
     std::u16string SizeLine() const { return Text(Item(IDC_VIDEO_SIZE)); }
+    // Until the stream has handed on its `n`th frame (to the window and a recording) and waits
+    // for the camera's next: a look at the silence clock, which the stream takes only while it
+    // waits for the camera. With a StandingSilenceClock only (the looks are counted then), and
+    // a camera that sends no more than `n` frames (its hold).
+    bool HandedOn(unsigned long long n) {
+        if (!PumpUntil([&] { return dlg_->Stream()->FrameCount() == n; }, 60s))
+            return false;
+        const unsigned long long looks = wifi::LiveStream::SilenceClockLooks();
+        return PumpUntil([&] { return wifi::LiveStream::SilenceClockLooks() > looks; }, 60s);
+    }
     // Opened and previewed until the 640 x 480 stream's size line shows and frames flow.
     bool OpenAndPreview() {
         Open();

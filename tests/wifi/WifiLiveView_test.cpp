@@ -96,9 +96,12 @@ TEST_F(WifiLiveViewTest, TheVideoAreasTextFollowsAChangeOfLanguage) {
     }
 }
 
+// A snapshot takes a frame younger than a second: with the stream's clock standing still, every
+// frame is, however busy the machine.
 TEST_F(WifiLiveViewTest, SnapshotsAreNamedByTheSecondListedAndNeverOverwritten) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
+    const StandingSilenceClock standing;
     Open();
     // No stream, no picture.
     PressKey(VK_F2);
@@ -144,10 +147,12 @@ TEST_F(WifiLiveViewTest, SnapshotsAreNamedByTheSecondListedAndNeverOverwritten) 
 
 // F2 takes the frame and returns: the picture is decoded, encoded and written by the snapshot
 // writer's thread, and listed with the shutter sound once its file is complete. Closing the
-// window with snapshots still to write writes and lists them first.
+// window with snapshots still to write writes and lists them first. (The stream's clock stands
+// still: each F2 finds its frame young enough.)
 TEST_F(WifiLiveViewTest, SnapshotsAreWrittenOffTheWindowsThreadAndClosingKeepsThem) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
+    const StandingSilenceClock standing;
     Open();
     ASSERT_TRUE(PreviewUntilSize(u"640X480"));
     std::mutex mutex;
@@ -214,25 +219,41 @@ TEST_F(WifiLiveViewTest, SnapshotsAreWrittenOffTheWindowsThreadAndClosingKeepsTh
 }
 
 // A camera that stops sending: after two seconds the area says so over the last frame, and a
-// snapshot writes nothing; when frames come again both are as before.
+// snapshot writes nothing, as its frame is older than a second; when frames come again both are
+// as before. The camera holds its frames after the third, and the two seconds pass on the
+// stream's clock, which the case moves.
 TEST_F(WifiLiveViewTest, ACameraThatStopsSendingIsSaidAndGivesNoSnapshot) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
+    const StandingSilenceClock standing;
+    ASSERT_TRUE(SendCameraGet(camera.HoldUrl(3)));
     ASSERT_TRUE(OpenAndPreview());
+    ASSERT_TRUE(HandedOn(3));
     EXPECT_FALSE(dlg_->VideoArea().ShowsStalledNotice());
-    camera.Pause();
+    // Named by the second: the snapshot after the camera's return is told from any other.
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
+    ms::SetTestClock(t);
+    wifi::LiveStream::AdvanceTestSilenceClock(1500ms);
+    PressKey(VK_F2);
+    wifi::LiveStream::AdvanceTestSilenceClock(500ms);
     ASSERT_TRUE(PumpUntil([&] { return dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
     EXPECT_EQ(Text(Item(IDC_VIDEO)), u"Connecting..., please wait.");
     PressKey(VK_F2);
-    EXPECT_TRUE(FilesIn(Pictures()).empty());
-    EXPECT_TRUE(dlg_->pictures.empty());
     EXPECT_EQ(CountSound(u"#181"), 0);
 
-    camera.Resume();
+    t.wSecond = 9;
+    ms::SetTestClock(t);
+    ASSERT_TRUE(SendCameraGet(camera.HoldUrl(-1)));
     ASSERT_TRUE(PumpUntil([&] { return !dlg_->VideoArea().ShowsStalledNotice(); }, 60s));
     PressKey(VK_F2);
-    ASSERT_TRUE(PumpUntil([&] { return !dlg_->pictures.empty(); }));
-    EXPECT_EQ(FilesIn(Pictures()).size(), 1u);
+    // The snapshots are written one after another: once this one is listed, an earlier one
+    // would have been too.
+    const std::string fresh = (Pictures() / "20260304050609.png").string();
+    ASSERT_TRUE(
+        PumpUntil([&] { return !dlg_->pictures.empty() && dlg_->pictures.back() == fresh; }));
+    EXPECT_EQ(dlg_->pictures, std::vector<std::string>{fresh});
+    EXPECT_EQ(FilesIn(Pictures()), std::vector<fs::path>{fresh});
 }
 
 // Captures that cannot be written are said with their path and leave no file: a snapshot into

@@ -3,6 +3,7 @@
 // before Preview and the hot keys, the menus, texts and tooltips with and without a language
 // file, the language commands, maximise and restore, the magnification and calibration
 // edits, and the application object running the window to its end.
+#include "wifi/CameraLink.h"
 #include "wifi/WifiButtons.h"
 #include "wifi/WifiGlobals.h"
 #include "wifi/WifiLanguage.h"
@@ -134,9 +135,7 @@ protected:
         unsetenv("LC_MESSAGES");
         setenv("LANG", "en_US.UTF-8", 1);
         // The hot keys send camera requests: to the loopback, where nothing listens.
-        setenv("WAVENOR_CAMERA_ADDRESS", "127.0.0.1", 1);
-        setenv("WAVENOR_STREAM_PORT", "1", 1);
-        setenv("WAVENOR_HTTP_PORT", "1", 1);
+        PointCameraLinkForTests(CameraLink{"127.0.0.1", 1, 1});
     }
     void TearDown() override {
         if (dlg_ && dlg_->m_hWnd)

@@ -73,49 +73,36 @@ TEST_F(WifiRecordingTest, ARecordingWithALimitEndsByItselfAndLeavesAReadableMp4)
     EXPECT_NEAR(frames, expected, expected * 0.2) << lastMs;
 }
 
-// Whether the program keeps the camera's time: ThreadSanitizer slows it several times over and
-// holds its threads up in bursts, after which the stream reads a backlog of frames at once, so
-// there a recording's length and frame count are left to the other builds and only its threads
-// are looked at.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kKeepsTheCamerasTime = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kKeepsTheCamerasTime = false;
-#else
-constexpr bool kKeepsTheCamerasTime = true;
-#endif
-#else
-constexpr bool kKeepsTheCamerasTime = true;
-#endif
-
-// A recording of N seconds lasts N seconds in a player, at the camera's rate, from the stream
-// that was already running (no second connection), its time stamps strictly increasing.
-TEST_F(WifiRecordingTest, ARecordingOfNSecondsLastsNSecondsAtTheCamerasRate) {
+// A recording holds every frame the camera sent while it ran, at 10 and at 30 frames a second,
+// from the stream that was already running (no second connection), its time stamps strictly
+// increasing. The camera sends only the frames the test lets through (its hold), and each batch
+// is waited for until the stream has handed its last frame on and waits for the camera again,
+// on a silence clock that stands still, so that the count is exact however busy the machine;
+// how long such a recording plays against the camera's time is a benchmark's question
+// (bench/wifi/Recording_bench.cpp).
+TEST_F(WifiRecordingTest, ARecordingHoldsEveryFrameTheCameraSentWhileItRan) {
+    const StandingSilenceClock standing;
     for (double fps : {10.0, 30.0}) {
         SCOPED_TRACE(fps);
         ms::test::ResetSeams();
         ResetWifiGlobals();
         ms::test::TestCameraProcess camera(ms::test::TestCameraOptions{.fps = fps});
         ASSERT_TRUE(camera.Ready());
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(3)));
         Open();
         ASSERT_TRUE(PreviewUntilSize(u"640X480"));
-        const unsigned long long before = dlg_->Stream()->FrameCount();
-        Record(3);
+        ASSERT_TRUE(HandedOn(3));
+        Record(0);
         ASSERT_EQ(g_isRecording, 1);
-        ASSERT_TRUE(PumpUntil([&] { return !dlg_->videos.empty(); }, 90s));
-        const unsigned long long recorded = dlg_->Stream()->FrameCount() - before;
+        const int frames = static_cast<int>(3 * fps);
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(frames)));
+        ASSERT_TRUE(HandedOn(3 + static_cast<unsigned long long>(frames)));
+        PressKey(VK_F3);
+        ASSERT_EQ(g_isRecording, 0);
+        ASSERT_EQ(dlg_->videos.size(), 1u);
         const ms::test::Probe p = ms::test::ProbeFile(ms::ToUtf8(dlg_->m_videoPath));
-        if (kKeepsTheCamerasTime) {
-            EXPECT_NEAR(p.duration, 3.0, 0.3) << p.text;
-            EXPECT_NEAR(p.frames, 3.0 * fps, 0.3 * fps) << p.text;
-        }
+        EXPECT_EQ(p.frames, frames) << p.text;
         EXPECT_TRUE(ms::test::StrictlyIncreasing(p.times)) << p.text;
-        // No frame but the stream's (that every frame handed over while the writer was set is
-        // in the file, LiveStreamTest shows without the dialogs' time around it). The stream
-        // counts a frame before it hands it on: the one counted just before `before` was read
-        // may reach the writer just after Record set it.
-        EXPECT_LE(p.frames, static_cast<double>(recorded + 1));
         EXPECT_EQ(camera.StreamRequests(), 1);
         CloseRound();
     }

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,11 +84,12 @@ protected:
 
     fs::path Videos() const { return program_ / "Favorite" / "Video"; }
 
-    // Starts the recording program in a child process; its output goes to a log of its own.
-    void StartRecordingChild() {
-        ASSERT_TRUE(
-            child_.Start(MS_RECORDING_CHILD,
-                         mstest::Home() / ("child-" + std::to_string(++children_) + ".log")));
+    // Starts the recording program on `camera` in a child process; its output goes to a log of
+    // its own.
+    void StartRecordingChild(const TestCameraProcess& camera) {
+        ASSERT_TRUE(child_.Start(MS_RECORDING_CHILD,
+                                 mstest::Home() / ("child-" + std::to_string(++children_) + ".log"),
+                                 camera.Environment()));
     }
 
     // The recording's file once it holds `frames` whole fragments (a frame each); empty when the
@@ -115,7 +117,7 @@ protected:
 TEST_F(WifiTerminationTest, ARecordingKilledOutrightIsListedAtTheNextStart) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
-    StartRecordingChild();
+    StartRecordingChild(camera);
     // Two seconds at the camera's ten frames a second.
     const fs::path mp4 = WaitForRecordedFrames(20);
     ASSERT_FALSE(mp4.empty()) << child_.Log();
@@ -139,7 +141,7 @@ TEST_F(WifiTerminationTest, EndedBySignalItClosesItsRecordingAsItsCloseBoxDoes) 
         SCOPED_TRACE(strsignal(signo));
         for (const auto& e : fs::directory_iterator(Videos()))
             fs::remove(e.path());
-        StartRecordingChild();
+        StartRecordingChild(camera);
         const fs::path mp4 = WaitForRecordedFrames(20);
         ASSERT_FALSE(mp4.empty()) << child_.Log();
         const int before = Count(TopLevelBoxes(mp4), "moof");
@@ -162,6 +164,30 @@ TEST_F(WifiTerminationTest, EndedBySignalItClosesItsRecordingAsItsCloseBoxDoes) 
         EXPECT_LE(probe.duration, probe.times.back() + 1.0) << probe.text;
         EXPECT_TRUE(fs::is_regular_file(mp4.string() + ".png"));
     }
+}
+
+// Ended by a signal while the Photo Measure window stands over the main window, its close
+// question ("Are you sure to close?") among what the ending opens, it ends at once with the exit
+// code of a close, as Tessary ends with its windows open: nothing is left waiting for an answer.
+// The child runs where a message box waits for its answer, as on a desktop (Qt's minimal
+// platform), instead of taking its default answer at once as on the headless one.
+TEST_F(WifiTerminationTest, ASignalWithPhotoMeasureOpenEndsItWithNothingLeftWaiting) {
+    const fs::path picture = program_ / "picture.png";
+    fs::copy_file(MS_VIDEO_PNG, picture);
+    const fs::path ready = mstest::Home() / "photo-measure-open";
+    fs::remove(ready);
+    ASSERT_TRUE(
+        child_.Start(MS_RECORDING_CHILD, mstest::Home() / "photo-measure-child.log",
+                     {"QT_QPA_PLATFORM=minimal", "MS_CHILD_PHOTO_MEASURE=" + picture.string(),
+                      "MS_CHILD_READY=" + ready.string()}));
+    ASSERT_FALSE(
+        child_.WaitForFile(mstest::Home(), [&](const fs::path& file) { return file == ready; })
+            .empty())
+        << child_.Log();
+    const std::optional<int> status = child_.EndWithin(SIGTERM, std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "still running, a question waiting\n" << child_.Log();
+    ASSERT_TRUE(WIFEXITED(*status)) << *status << "\n" << child_.Log();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << child_.Log();
 }
 
 } // namespace

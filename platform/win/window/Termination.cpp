@@ -47,14 +47,23 @@ bool IsWindowOf(QWidget* widget, HWND hwnd) {
 }
 
 struct TerminationCloser {
+    // Where a close stands. A signal taken while none is under way steps towards the main
+    // window's close, which it asks for once nothing stands above the main window. A signal
+    // taken while that close runs only closes what the close opened, also when its steps run on
+    // after the close returned: the main window is asked once per close, and only a signal
+    // taken after the close returned asks it again.
+    enum class Phase {
+        Idle,                // no close under way
+        Stepping,            // a signal's steps run towards the main window's close
+        MainClosing,         // the main window's close handler runs, no steps
+        AboveMainClose,      // it runs, and so do the steps of a signal taken meanwhile
+        AboveAfterMainClose, // those steps run on after the close returned
+    };
+
     std::function<HWND()> mainWindow;
     std::unique_ptr<QSocketNotifier> notifier;
     int taken = 0;
-    bool stepping = false;    // a close is under way (its steps run)
-    bool closingMain = false; // the main window's close handler runs
-    // The steps under way began while the main window's close ran: they close only what that
-    // close opened, also when they run on after it returned (a step already queued then).
-    bool aboveOnly = false;
+    Phase phase = Phase::Idle;
     HWND asked = nullptr; // the modal window last asked to close
     SignalClock::time_point askedAt{};
     // When the close found nothing above the main window but a handler still running.
@@ -65,14 +74,23 @@ struct TerminationCloser {
         ssize_t n = 0;
         while ((n = ::read(g_signalPipe[0], buf, sizeof buf)) > 0)
             taken += static_cast<int>(n);
-        if (!stepping) {
-            stepping = true;
-            aboveOnly = closingMain;
+        switch (phase) {
+        case Phase::Idle:
+            phase = Phase::Stepping;
             Step();
-        } else if (!closingMain) {
-            // Taken after the close that runs returned: a close of its own, also when the steps
-            // of a signal taken during that close still run.
-            aboveOnly = false;
+            break;
+        case Phase::MainClosing:
+            phase = Phase::AboveMainClose;
+            Step();
+            break;
+        case Phase::AboveAfterMainClose:
+            // Taken after the close that ran returned: a close of its own, carried on by the
+            // steps of the signal taken during that close.
+            phase = Phase::Stepping;
+            break;
+        case Phase::Stepping:
+        case Phase::AboveMainClose:
+            break; // the close under way is the one this signal asks for
         }
     }
 
@@ -104,7 +122,11 @@ struct TerminationCloser {
             if (top != asked) {
                 asked = top;
                 askedAt = SignalClock::now();
-                SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+                // Posted, as a click on its close box comes: a close that asks a question of
+                // its own ("Are you sure to close?") waits for the answer in a loop of that
+                // question, which the steps go on to cancel, instead of holding them up until
+                // somebody answers.
+                PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
             } else if (SignalClock::now() - askedAt >= kModalCloseGrace && InModalLoop(top)) {
                 EndModalLoop(top, IDCANCEL);
             }
@@ -112,10 +134,13 @@ struct TerminationCloser {
             return;
         }
         asked = nullptr;
-        if (closingMain || aboveOnly) {
-            stepping = false;
-            aboveOnly = false;
-            return; // the close that ran (or runs) is the one close this signal asked for
+        if (phase == Phase::AboveMainClose) {
+            phase = Phase::MainClosing;
+            return; // the close that runs is the one close this signal asked for
+        }
+        if (phase == Phase::AboveAfterMainClose) {
+            phase = Phase::Idle;
+            return; // the close that ran was the one close this signal asked for
         }
         // A handler that waits in a loop of its own (for a frame, a worker) finishes first, as
         // it would before a click on the close box is seen; one that does not return soon is
@@ -129,14 +154,14 @@ struct TerminationCloser {
             }
         }
         waitingSince.reset();
-        stepping = false;
         if (!main || !IsWindow(main)) {
+            phase = Phase::Idle;
             PostQuitMessage(0);
             return;
         }
-        closingMain = true;
+        phase = Phase::MainClosing;
         SendMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-        closingMain = false;
+        phase = phase == Phase::AboveMainClose ? Phase::AboveAfterMainClose : Phase::Idle;
     }
 };
 
@@ -172,8 +197,7 @@ int TerminationSignalsTaken() {
 }
 
 bool TerminationCloseUnderWay() {
-    return g_terminationCloser &&
-           (g_terminationCloser->stepping || g_terminationCloser->closingMain);
+    return g_terminationCloser && g_terminationCloser->phase != TerminationCloser::Phase::Idle;
 }
 
 namespace {

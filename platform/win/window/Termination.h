@@ -6,8 +6,9 @@
 // The handler itself only writes the signal's number into a pipe; the UI thread reads it
 // (QSocketNotifier) and does the work between two messages. What stands above the main window
 // goes first, innermost first: an open popup menu is closed, a message box or file dialog is
-// cancelled, and a modal dialog is closed as its own close box closes it (one that is still there
-// a second after it was asked ends its modal loop with IDCANCEL). Then, once no window
+// cancelled, and a modal dialog is closed as its own close box closes it (a question that close
+// asks is cancelled in turn; a dialog still there a second after it was asked ends its modal
+// loop with IDCANCEL), so that nothing is left waiting for an answer. Then, once no window
 // procedure runs (a handler waiting in a loop of its own gets two seconds to return), the main
 // window gets the close box's WM_SYSCOMMAND SC_CLOSE. A signal that arrives while that close
 // runs only closes modal windows the close itself opened: the main window is asked once per
@@ -30,8 +31,10 @@ void CloseOnTerminationSignals(std::function<HWND()> mainWindow);
 int TerminationSignalsTaken();
 
 // True while a signal's close runs: from the signal taken until the main window's close it asks
-// for has returned, the windows above the main one being closed first. What closing one of
-// those would start again (a camera), the close that follows would only stop. UI thread.
+// for has returned and the steps of any signal taken meanwhile have ended, the windows above the
+// main one being closed first. What closing one of those would start again (a camera), the close
+// that follows would only stop. The closer belongs to the process: a test starts each case once
+// this is false, so that no step of the case before is still queued. UI thread.
 bool TerminationCloseUnderWay();
 
 // The toolkit ends the process by itself when its display goes away: Qt calls exit() from its

@@ -195,7 +195,7 @@ TEST_F(ServicesTest, ShellOpenWatchedSaysAnOpenerThatCannotStartOrEndsWithAnErro
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString opener = bin + QStringLiteral("/xdg-open");
     Write(opener, "#!/bin/sh\n[ \"$1\" = https://example.com/ ] && exit 3\nexit 9\n", true);
-    ms::test::SearchProgramsIn(bin.toStdU16String());
+    ms::test::SearchProgramsInForTests(bin.toStdU16String());
     ms::test::StartProgramsHeadless();
     const ms::OpenWatch watch{window, WM_USER + 20, 77, 600s};
 

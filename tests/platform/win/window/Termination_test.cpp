@@ -111,12 +111,10 @@ INT_PTR MainProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
                                              NestedProc, kIgnoreClose);
             g_run->log.push_back("prompt returned " + std::to_string(r));
             if (g_run->above == DialogRun::PromptOnRefusedClose) {
-                // The close is refused; a later signal asks again. The steps the second signal
-                // queued come due long before this one.
-                QTimer::singleShot(200, [] {
-                    g_run->log.push_back("third signal");
-                    raise(SIGTERM);
-                });
+                // The close is refused, and a third signal comes as it returns: taken once it
+                // returned, while the steps the second signal queued are still to come.
+                g_run->log.push_back("third signal");
+                raise(SIGTERM);
                 return TRUE;
             }
         }
@@ -138,6 +136,9 @@ class TerminationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ms::EnsureApplication();
+        // The closer is the process's: the steps of an earlier case's close may still be
+        // queued, and a case begins with none under way.
+        ASSERT_TRUE(ms::test::PumpUntil([] { return !ms::TerminationCloseUnderWay(); }));
         ms::test::ResetSeams();
         g_run = &run_;
         ms::CloseOnTerminationSignals([] { return g_run ? g_run->main : nullptr; });
@@ -179,8 +180,19 @@ TEST_F(TerminationTest, ASecondSignalWhileClosingEndsAStuckPromptButClosesOnlyOn
 }
 
 // The second signal came while the close ran: it closes the prompt, never the main window,
-// also when its steps run on after the close returned.
+// also when its steps run on after the close returned. The third, taken after the close
+// returned, asks the main window again, also while those steps are still to come.
 TEST_F(TerminationTest, AClosesRefusalIsAskedAgainOnlyByALaterSignal) {
+    // A third signal that asked for nothing would leave the main window open for good: it is
+    // ended for the test once no close is under way any more.
+    QTimer lost;
+    QObject::connect(&lost, &QTimer::timeout, [this] {
+        if (Taken() == 3 && run_.closes == 1 && !ms::TerminationCloseUnderWay()) {
+            run_.log.push_back("third signal lost");
+            EndDialog(run_.main, IDABORT);
+        }
+    });
+    lost.start(10);
     EXPECT_EQ(RunMain(DialogRun::PromptOnRefusedClose), IDCANCEL);
     EXPECT_EQ(run_.log, (std::vector<std::string>{"main close", "nested close", "prompt returned 2",
                                                   "third signal", "main close"}));
