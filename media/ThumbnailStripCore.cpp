@@ -288,19 +288,6 @@ bool FileStamp(const std::string& native, long long& size, long long& mtime, boo
     return !ec;
 }
 
-bool EndsWithNoCase(std::u16string_view path, std::u16string_view tail) {
-    if (path.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i) {
-        char16_t c = path[path.size() - tail.size() + i];
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != tail[i])
-            return false;
-    }
-    return true;
-}
-
 unsigned Le16(const BYTE* p) {
     return p[0] | (p[1] << 8u);
 }
@@ -626,4 +613,17 @@ bool SameFolder(std::u16string_view a, std::u16string_view b) {
         return true;
     std::error_code ec;
     return std::filesystem::equivalent(ms::NativePath(a), ms::NativePath(b), ec) && !ec;
+}
+
+bool EndsWithNoCase(std::u16string_view path, std::u16string_view tail) {
+    if (path.size() < tail.size())
+        return false;
+    const auto lower = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    for (size_t i = 0; i < tail.size(); ++i) {
+        if (lower(path[path.size() - tail.size() + i]) != lower(tail[i]))
+            return false;
+    }
+    return true;
 }

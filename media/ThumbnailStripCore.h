@@ -164,6 +164,10 @@ private:
     std::unordered_map<std::u16string, Entry> entries_;
 };
 
+// Whether `path` ends with `tail`, ASCII letters compared without regard to case (".BMP" is a
+// picture's ending as ".bmp" is).
+bool EndsWithNoCase(std::u16string_view path, std::u16string_view tail);
+
 // Whether the file at `path` has gone behind the program's back: deleted, or renamed or moved
 // away, alone or with its folder. A file that is there but cannot be read has not gone.
 bool FileGone(std::u16string_view path);

@@ -8,6 +8,7 @@
 
 #include "imaging/DibImage.h"
 #include "media/SendMailDlg.h"
+#include "media/ThumbnailStripCore.h"
 #include "platform/mfc/AfxDlgs.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
@@ -41,17 +42,7 @@ DWORD PictureType(const std::u16string& name) {
 // A recording's first-frame picture in the video list, which the mail strip sends as the
 // recording itself.
 bool IsRecordingItem(const std::u16string& path) {
-    const std::u16string tail = u".avi.bmp";
-    if (path.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i) {
-        char16_t c = path[path.size() - tail.size() + i];
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != tail[i])
-            return false;
-    }
-    return true;
+    return EndsWithNoCase(path, u".avi.bmp");
 }
 
 bool IsCaptureSize(DWORD w, DWORD h) {

@@ -9,6 +9,7 @@
 #include "capture/AviRecorder.h"
 
 #include "imaging/DibImage.h"
+#include "media/ThumbnailStripCore.h"
 #include "platform/mfc/AfxDlgs.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
@@ -27,21 +28,6 @@ namespace {
 // The strip's background under the thumbnails, 642 x 115 each.
 constexpr UINT kPicturesBackground = 144;
 constexpr UINT kVideosBackground = 148;
-
-bool EndsWithNoCase(std::u16string_view s, std::u16string_view tail) {
-    if (s.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i) {
-        char16_t a = s[s.size() - tail.size() + i], b = tail[i];
-        if (a >= u'A' && a <= u'Z')
-            a = static_cast<char16_t>(a - u'A' + u'a');
-        if (b >= u'A' && b <= u'Z')
-            b = static_cast<char16_t>(b - u'A' + u'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
 
 // A recording's path from its first-frame picture's ("x.avi.bmp" -> "x.avi"). The video list
 // shows every "*.bmp" of its folder: any other picture there has no recording, and empty is

@@ -8,6 +8,7 @@
 
 #include "imaging/DibImage.h"
 #include "kit/LangText.h"
+#include "media/ThumbnailStripCore.h"
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
@@ -23,10 +24,6 @@
 namespace {
 
 constexpr COLORREF kBackground = RGB(0xDF, 0xDF, 0xDF);
-
-bool EndsWithNoCase(std::u16string_view s, std::u16string_view tail) {
-    return s.size() >= tail.size() && ms::SameNoCase(s.substr(s.size() - tail.size()), tail);
-}
 
 bool Confirm(LPCWSTR key, LPCWSTR defaultText) {
     WCHAR text[256];
