@@ -15,6 +15,7 @@
 #include "platform/win/window/TestSeams.h"
 
 #include "tests/support/Mouse.h"
+#include "tests/support/ShownBoxes.h"
 
 #include <cmath>
 #include <fstream>
@@ -106,10 +107,7 @@ TEST_F(MainInputTest, SizeKeysWorkWhenTheSizeCannotBeStoredAndSayItOnce) {
     Key(VK_F11);
     EXPECT_EQ(CapturedWidth(), 1280);
     EXPECT_EQ(CapturedHeight(), 960);
-    std::vector<std::u16string> messages;
-    for (size_t i = before; i < ms::test::ShownLog().size(); ++i)
-        if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-            messages.push_back(ms::test::ShownLog()[i].text);
+    const std::vector<std::u16string> messages = ms::test::BoxTextsSince(before);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(u"CapConfig.dat"), std::u16string::npos);
     std::filesystem::remove(program_ / "CapConfig.dat");

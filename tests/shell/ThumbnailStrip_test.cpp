@@ -18,6 +18,7 @@
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
 #include "tests/support/SelectionFrame.h"
+#include "tests/support/ShownBoxes.h"
 #include "tests/support/SolidPicture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UnwritablePlaces.h"
@@ -730,10 +731,7 @@ TEST_F(StripTest, AClickActsOnTheItemDrawnUnderThePointerAfterAFileWentFromOutsi
                 break;
             }
 
-            std::vector<std::u16string> said;
-            for (size_t i = boxesBefore; i < ms::test::ShownLog().size(); ++i)
-                if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-                    said.push_back(ms::test::ShownLog()[i].text);
+            const std::vector<std::u16string> said = ms::test::BoxTextsSince(boxesBefore);
             const bool deleted = way == Way::RightClickDelete && clicked != removed;
             for (int i = 0; i < 8; ++i)
                 if (Picture(i) != removed)
@@ -815,10 +813,7 @@ TEST_F(StripTest, ACommandOnAnItemWhoseFileWentSaysSo) {
         ms::test::AnswerMessageBox(IDYES);
         Command(c.command);
 
-        std::vector<std::u16string> said;
-        for (size_t i = boxesBefore; i < ms::test::ShownLog().size(); ++i)
-            if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-                said.push_back(ms::test::ShownLog()[i].text);
+        const std::vector<std::u16string> said = ms::test::BoxTextsSince(boxesBefore);
         EXPECT_EQ(said, std::vector<std::u16string>{U(gone) + u"\nIt does not exist."});
         EXPECT_TRUE(dlg_->opened.empty());
         EXPECT_TRUE(dlg_->played.empty());

@@ -21,6 +21,7 @@
 #include "tests/support/MjpegFrame.h"
 #include "tests/support/Pump.h"
 #include "tests/support/SelectionFrame.h"
+#include "tests/support/ShownBoxes.h"
 #include "tests/support/SolidPicture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -693,10 +694,7 @@ TEST_F(FileListTest, AClickActsOnTheItemDrawnUnderThePointerAfterAFileWentFromOu
                 break;
             }
 
-            std::vector<std::u16string> said;
-            for (size_t i = shownBefore; i < ms::test::ShownLog().size(); ++i)
-                if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-                    said.push_back(ms::test::ShownLog()[i].text);
+            const std::vector<std::u16string> said = ms::test::BoxTextsSince(shownBefore);
             const bool deleted = way == Way::RightClickDelete && clicked != removed;
             for (int i = 0; i < count; ++i)
                 if (Pictures() / name(i) != removed)

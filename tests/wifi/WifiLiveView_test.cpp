@@ -10,6 +10,7 @@
 #include "capture/TimedCaptureDlg.h"
 
 #include "tests/support/Mouse.h"
+#include "tests/support/ShownBoxes.h"
 
 #include <unistd.h>
 
@@ -333,10 +334,7 @@ TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
         setrlimit(RLIMIT_FSIZE, &before);
         signal(SIGXFSZ, previous);
         ASSERT_TRUE(ended);
-        std::vector<std::u16string> said;
-        for (size_t i = boxes; i < ms::test::ShownLog().size(); ++i)
-            if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-                said.push_back(ms::test::ShownLog()[i].text);
+        const std::vector<std::u16string> said = ms::test::BoxTextsSince(boxes);
         const std::u16string reason = ms::FromUtf8(std::strerror(EFBIG));
         ASSERT_EQ(fs::exists(ms::ToUtf8(video)), c.kept);
         if (!c.kept) {

@@ -28,6 +28,7 @@
 #include "tests/support/GreyedPicture.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ShownBoxes.h"
 #include "tests/support/ShownTip.h"
 #include "tests/support/SolidPicture.h"
 #include "tests/support/TestEnvironment.h"
@@ -627,10 +628,7 @@ TEST_F(WifiMainWindowTest, MagnificationLooksUpItsCalibrationAndStoresNewOnes) {
     g_calibrationZoom = 80.0;
     PostMessage(hwnd, WM_APP_STORE_CALIBRATION, 0, 0);
     Pump();
-    std::vector<std::u16string> boxes;
-    for (size_t i = before; i < ms::test::ShownLog().size(); ++i)
-        if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-            boxes.push_back(ms::test::ShownLog()[i].text);
+    const std::vector<std::u16string> boxes = ms::test::BoxTextsSince(before);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(u"could not be saved"), std::u16string::npos);
     EXPECT_NE(boxes[0].find(ms::FromUtf8((program_ / "CalibrationIni.ini").string())),

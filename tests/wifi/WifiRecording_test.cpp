@@ -3,6 +3,7 @@
 // ends it or goes on in a new file, and every end says which files were kept.
 #include "tests/wifi/WifiLiveFixture.h"
 
+#include "tests/support/ShownBoxes.h"
 #include "tests/support/UnwritablePlaces.h"
 
 namespace {
@@ -162,10 +163,7 @@ TEST_F(WifiRecordingTest, TheFirstFailedWriteEndsTheRecordingAtOnce) {
         ms::test::UseTestTimerClock(false);
         ASSERT_TRUE(ended);
         EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
-        std::vector<std::u16string> said;
-        for (size_t i = boxes; i < ms::test::ShownLog().size(); ++i)
-            if (ms::test::ShownLog()[i].kind == ms::test::Shown::MessageBox)
-                said.push_back(ms::test::ShownLog()[i].text);
+        const std::vector<std::u16string> said = ms::test::BoxTextsSince(boxes);
         if (!c.kept) {
             EXPECT_EQ(said, std::vector<std::u16string>{u"The video file could not be written.\n" +
                                                         video + u"\n" + reason});
