@@ -138,10 +138,15 @@ TEST_F(WifiRecordingTest, ARecordingWithoutAFrameIsNeitherKeptNorListed) {
 // to look. The record button is released and what the file kept is said and listed; a file
 // whose first write failed is said as not written and leaves nothing behind.
 TEST_F(WifiRecordingTest, TheFirstFailedWriteEndsTheRecordingAtOnce) {
+    // The camera holds its frames until the limit stands, so that the recording's first write
+    // is one that fails however slow the machine.
+    const StandingSilenceClock standing;
     TestCameraProcess camera(ms::test::TestCameraOptions{.fps = 30});
     ASSERT_TRUE(camera.Ready());
+    ASSERT_TRUE(SendCameraGet(camera.HoldUrl(3)));
     Open();
     ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    ASSERT_TRUE(HandedOn(3));
     const std::u16string reason = ms::FromUtf8(std::strerror(EFBIG));
     struct Case {
         rlim_t room; // the largest file
@@ -158,8 +163,10 @@ TEST_F(WifiRecordingTest, TheFirstFailedWriteEndsTheRecordingAtOnce) {
         ASSERT_EQ(g_isRecording, 1);
         const std::u16string video = dlg_->m_videoPath;
         bool ended = false;
-        mstest::WriteInto({"full disk", Videos(), c.room, EFBIG},
-                          [&] { ended = PumpUntil([&] { return g_isRecording == 0; }, 90s); });
+        mstest::WriteInto({"full disk", Videos(), c.room, EFBIG}, [&] {
+            ended = SendCameraGet(camera.HoldUrl(-1)) &&
+                    PumpUntil([&] { return g_isRecording == 0; }, 90s);
+        });
         ms::test::UseTestTimerClock(false);
         ASSERT_TRUE(ended);
         EXPECT_FALSE(dlg_->ToggleButton(IDC_AVI)->IsPressed());
