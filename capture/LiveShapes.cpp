@@ -296,8 +296,11 @@ void DraftPainter::AutoEdgesDraft(POINT cursor) const {
 void DraftPainter::ThreePointCircleDraft() const {
     for (size_t i = 0; i < 3 && i < n_; ++i)
         Cross(i);
-    if (HasLabels() && n_ >= 3)
-        Circle(P(2), Trunc(Distance(P(1), P(2)) + 0.5));
+    if (HasLabels() && n_ >= 3) {
+        Hollow();
+        DrawMappedCircle(dc_, CircleOfRecord(d_.m_points, RecordCircle::LiveThreePoint),
+                         ShapeMapping{});
+    }
     Labels(3, 1);
 }
 
@@ -436,11 +439,11 @@ void DrawLiveFigure(HDC dc, const ShapePainter& p, const LiveDrawContext& contex
         break;
     }
     case LIVE_THREE_POINT_CIRCLE:
-        ScaledCircle(p, r.m_points[2], Distance(r.m_points[1], r.m_points[2]));
+        p.Circle(CircleOfRecord(r.m_points, RecordCircle::LiveThreePoint));
         break;
     case LIVE_TWO_CIRCLES:
-        ScaledCircle(p, r.m_points[3], Distance(r.m_points[0], r.m_points[3]));
-        ScaledCircle(p, r.m_points[8], Distance(r.m_points[5], r.m_points[8]));
+        p.Circle(CircleOfRecord(r.m_points, RecordCircle::FirstOfTwo));
+        p.Circle(CircleOfRecord(r.m_points, RecordCircle::SecondOfTwo));
         p.Segment(3, 8);
         break;
     case LIVE_SQUARE_LABEL: {

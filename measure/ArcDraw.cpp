@@ -3,13 +3,18 @@
 #include "measure/Geometry.h"
 #include "platform/win/gdi/Gdi.h"
 
+#include <cmath>
+
 void DrawArcThroughPoints(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3) {
-    POINT c{};
-    double radius = 0;
+    ExactCircle circle;
     int counterClockwise = 0;
-    if (!CircleThroughPoints(x1, y1, x2, y2, x3, y3, c, radius, counterClockwise))
-        return;
-    const int r = static_cast<int>(radius);
+    if (!CircleThroughPoints(POINT{x1, y1}, POINT{x2, y2}, POINT{x3, y3}, circle,
+                             &counterClockwise) ||
+        !(circle.r < 1e9))
+        return; // no arc, or one no pixel can hold
+    // The exact circle, its centre and radius rounded only now, to the pixels drawn.
+    const POINT c = CentrePixel(circle);
+    const int r = static_cast<int>(std::floor(circle.r + 0.5));
     // Arc runs counter-clockwise from its start to its end point: from p1 when the three
     // points run counter-clockwise on the screen, else from p3, so that it passes through p2.
     if (counterClockwise)

@@ -89,37 +89,43 @@ bool Rectangle(const std::vector<POINT>& k, const MeasureContext& x, CMeasureRec
     return true;
 }
 
-// The centre first, then the clicks (the second first), then the label's place.
+// The circle through three clicks, false where they lie on one straight line or give a centre
+// no pixel holds.
+bool ClickedCircle(const std::vector<POINT>& k, ExactCircle& circle, int* orientation = nullptr) {
+    return CircleThroughPoints(k[0], k[1], k[2], circle, orientation) && Pixel(circle.cx) &&
+           Pixel(circle.cy);
+}
+
+// The centre first, then the clicks (the second first), then the label's place. The label
+// measures the exact circle through the clicks; the centre point is its nearest pixel.
 bool ThreePointCircle(const std::vector<POINT>& k, const MeasureContext& x, CMeasureRecord& r,
                       double&) {
-    POINT centre{};
-    if (!CircleCentre(k[0].x, k[0].y, k[1].x, k[1].y, k[2].x, k[2].y, centre))
+    ExactCircle circle;
+    if (!ClickedCircle(k, circle))
         return false; // clicks on one straight line
     const Labels label{x};
     r.m_fontSize = x.pen.labelStep;
-    r.m_points = {centre, k[1], k[0], k[2], k[2]};
+    r.m_points = {CentrePixel(circle), k[1], k[0], k[2], k[2]};
     r.m_labels = {
-        label(x.Label(LabelKind::Diameter, DiameterFromRadius(label.Value(Distance(centre, k[0])),
-                                                              x.unitScale, x.magnification)))};
+        label(x.Label(LabelKind::Diameter,
+                      DiameterFromRadius(label.Value(circle.r), x.unitScale, x.magnification)))};
     return true;
 }
 
 bool Arc(const std::vector<POINT>& k, const MeasureContext& x, CMeasureRecord& r, double&) {
-    POINT centre{};
-    double radius = 0.0;
+    ExactCircle circle;
     int orientation = 0;
-    if (!CircleThroughPoints(k[0].x, k[0].y, k[1].x, k[1].y, k[2].x, k[2].y, centre, radius,
-                             orientation))
+    if (!ClickedCircle(k, circle, &orientation))
         return false;
-    const double angle = ArcAngle(k[0], centre, k[2], orientation);
+    const double angle = ArcAngle(k[0], circle, k[2], orientation);
     const Labels label{x};
     const double S = x.unitScale, m = x.magnification;
     r.m_fontSize = x.pen.labelStep;
-    r.m_points = {k[0], k[1], k[2], k[2], centre};
+    r.m_points = {k[0], k[1], k[2], k[2], CentrePixel(circle)};
     r.m_labels = {
-        label(x.Label(LabelKind::Radius, LengthFromPixels(label.Value(radius), S, m))),
+        label(x.Label(LabelKind::Radius, LengthFromPixels(label.Value(circle.r), S, m))),
         label(ArcAngleLabel(angle)),
-        label(x.Label(LabelKind::Arc, ArcLengthFromAngle(angle, label.Value(radius), S, m)))};
+        label(x.Label(LabelKind::Arc, ArcLengthFromAngle(angle, label.Value(circle.r), S, m)))};
     return true;
 }
 
@@ -246,17 +252,16 @@ bool ArcFit(const std::vector<POINT>& f, POINT, const MeasureContext& x, CMeasur
         return false;
     double deviation = fitted;
     const size_t middle = NearestToCircle(f.data(), f.size(), cx, cy, fitted, &deviation);
-    POINT centre{};
-    double radius = 0.0;
+    ExactCircle circle;
     int orientation = 0;
     const POINT a = f.front(), m = f[middle], b = f.back();
-    if (middle == 0 || !(deviation < fitted) ||
-        !CircleThroughPoints(a.x, a.y, m.x, m.y, b.x, b.y, centre, radius, orientation))
+    if (middle == 0 || !(deviation < fitted) || !ClickedCircle({a, m, b}, circle, &orientation))
         return false;
-    const double angle = ArcAngle(a, centre, b, orientation);
+    const double angle = ArcAngle(a, circle, b, orientation);
     const double S = x.unitScale, mag = x.magnification;
+    const POINT centre = CentrePixel(circle);
     r.m_points = {a, m, b, centre, centre};
-    r.m_labels = {x.Label(LabelKind::Radius, LengthFromPixels(x.Pixels(radius), S, mag)),
+    r.m_labels = {x.Label(LabelKind::Radius, LengthFromPixels(x.Pixels(circle.r), S, mag)),
                   ArcAngleLabel(angle),
                   x.Label(LabelKind::Arc, ArcLengthFromAngle(angle, x.Pixels(fitted), S, mag))};
     return true;

@@ -14,8 +14,15 @@ namespace {
 constexpr int kBand = 3; // half width of a segment's band
 constexpr int kRing = 3; // a ring is hit within this many whole pixels of its radius
 
-bool OnRing(POINT centre, int radius, POINT p) {
-    return std::abs(static_cast<int>(Distance(centre, p)) - radius) < kRing;
+bool OnRing(const ExactCircle& c, POINT p) {
+    return c.r < 1e9 && std::abs(static_cast<int>(std::hypot(p.x - c.cx, p.y - c.cy)) -
+                                 static_cast<int>(c.r)) < kRing;
+}
+
+// The circle about point `centre` through point `through`.
+ExactCircle CircleAbout(const std::vector<POINT>& pts, size_t centre, size_t through) {
+    return ExactCircle{double(pts[centre].x), double(pts[centre].y),
+                       Distance(pts[centre], pts[through])};
 }
 
 bool InBox(const RECT& r, POINT p) {
@@ -29,12 +36,9 @@ bool InPolylineBands(const std::vector<POINT>& pts, POINT p) {
     return false;
 }
 
-// The arc's centre comes from its three points, wherever the record keeps its copy.
-bool ArcCentre(const std::vector<POINT>& pts, POINT& centre) {
-    double radius = 0.0;
-    int orientation = 0;
-    return pts.size() >= 3 && CircleThroughPoints(pts[0].x, pts[0].y, pts[1].x, pts[1].y, pts[2].x,
-                                                  pts[2].y, centre, radius, orientation);
+// The arc's circle comes from its three points, wherever the record keeps its centre.
+bool ArcCircle(const std::vector<POINT>& pts, ExactCircle& circle) {
+    return pts.size() >= 3 && CircleThroughPoints(pts[0], pts[1], pts[2], circle);
 }
 
 enum class Hit {
@@ -43,6 +47,7 @@ enum class Hit {
     Angle,
     Polyline,
     Ring,
+    ThreePointRing,
     TwoCircles,
     ArcRing,
     AutoRing,
@@ -66,7 +71,7 @@ constexpr HitRule kHitRules[] = {
     {TOOL_AUTO_LINE_LENGTH2, Hit::Segment, 2},
     {TOOL_ANGLE, Hit::Angle, 3},
     {TOOL_CONTINUOUS_LINE, Hit::Polyline, 2},
-    {TOOL_THREE_POINT_CIRCLE, Hit::Ring, 2},
+    {TOOL_THREE_POINT_CIRCLE, Hit::ThreePointRing, 4},
     {TOOL_TWO_CIRCLES, Hit::TwoCircles, 4},
     {TOOL_ARC, Hit::ArcRing, 3},
     {TOOL_AUTO_ARC, Hit::ArcRing, 3},
@@ -159,9 +164,10 @@ size_t OutlinePoints(const MoveRule& rule) {
     case O::DotLine:
     case O::Arc:
         return 3;
+    case O::Circle:
+        return 4;
     case O::Rectangle:
     case O::Polyline:
-    case O::Circle:
     case O::CircleRadius:
     case O::Polygon:
         return 2;
@@ -177,6 +183,12 @@ void Line(HDC dc, POINT a, POINT b) {
 
 void CircleAround(HDC dc, POINT c, int r) {
     Ellipse(dc, c.x - r, c.y - r, c.x + r, c.y + r);
+}
+
+// The exact circle, its centre and radius rounded to the pixels drawn.
+void CircleAround(HDC dc, const ExactCircle& c) {
+    if (c.r < 1e9)
+        CircleAround(dc, CentrePixel(c), static_cast<int>(std::floor(c.r + 0.5)));
 }
 
 } // namespace
@@ -212,13 +224,14 @@ bool HitsShape(const CMeasureRecord& r, POINT p) {
     case Hit::Polyline:
         return InPolylineBands(pt, p);
     case Hit::Ring:
-        return OnRing(pt[0], static_cast<int>(Distance(pt[0], pt[1])), p);
+        return OnRing(CircleAbout(pt, 0, 1), p);
+    case Hit::ThreePointRing:
+        return OnRing(CircleOfRecord(pt, RecordCircle::ThreePoint), p);
     case Hit::TwoCircles:
-        return OnRing(pt[3], static_cast<int>(Distance(pt[3], pt[0])), p);
+        return OnRing(CircleOfRecord(pt, RecordCircle::FirstOfTwo), p);
     case Hit::ArcRing: {
-        POINT centre{};
-        return ArcCentre(pt, centre) &&
-               OnRing(centre, static_cast<int>(Distance(centre, pt[0])), p);
+        ExactCircle circle;
+        return ArcCircle(pt, circle) && OnRing(circle, p);
     }
     case Hit::AutoRing:
         return std::fabs(Distance(pt[0], p) - r.m_radius) < 3.0;
@@ -314,11 +327,11 @@ void DrawMoveOutline(HDC dc, const MoveRule& rule, const std::vector<POINT>& h, 
             Line(dc, h[i], h[i + 2]);
         break;
     case O::Circle:
-        CircleAround(dc, h[0], static_cast<int>(Distance(h[0], h[1])));
+        CircleAround(dc, CircleOfRecord(h, RecordCircle::ThreePoint));
         break;
     case O::TwoCircles:
-        CircleAround(dc, h[3], static_cast<int>(Distance(h[3], h[0])));
-        CircleAround(dc, h[8], static_cast<int>(Distance(h[8], h[7])));
+        CircleAround(dc, CircleOfRecord(h, RecordCircle::FirstOfTwo));
+        CircleAround(dc, CircleOfRecord(h, RecordCircle::SecondOfTwo));
         Line(dc, h[8], h[3]);
         break;
     case O::LabelRing:

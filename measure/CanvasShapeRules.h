@@ -48,8 +48,8 @@ enum class MoveOutline {
     Segments,   // the pairs listed in the rule
     Rectangle,  // the rectangle of points 0 and 1
     Polyline,   // 0-1, then every odd point to the one two further on
-    Circle,     // centred on point 0 through point 1
-    TwoCircles, // around point 3 through 0 and around 8 through 7, and 8-3
+    Circle,     // through points 2, 1 and 3 (the three-point circle's presses)
+    TwoCircles, // through points 0 to 2 and 5 to 7, and 8-3 (their centres' pixels)
     LabelRing,  // radius 10 around point 0
     AutoCircle, // around point 0 with the record's radius, and the radius to the right
     DotLine,    // 0-1 and the perpendicular from point 2 onto it

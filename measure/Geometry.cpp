@@ -7,8 +7,6 @@
 
 namespace {
 
-// Slope that stands for "vertical" in the bisector construction of the arc tools.
-constexpr double kVerticalSlope = 1000000.0;
 constexpr double kTwoPi = 6.2831854820251465;
 constexpr double kDegreesPerRadian = 57.29577791868204;
 constexpr double kDegreesPerRadianAcos = 57.295780490442965;
@@ -25,11 +23,6 @@ LONG Trunc(double v) {
     return static_cast<LONG>(v);
 }
 
-// Rounding as the WiFi views do it: add one half, then truncate.
-LONG RoundHalfUp(double v) {
-    return Trunc(v + 0.5);
-}
-
 POINT Pt(double x, double y) {
     return POINT{Trunc(x), Trunc(y)};
 }
@@ -37,6 +30,16 @@ POINT Pt(double x, double y) {
 std::int64_t Cross(int x1, int y1, int x2, int y2, int x3, int y3) {
     return static_cast<std::int64_t>(x2 - x1) * (y3 - y1) -
            static_cast<std::int64_t>(x3 - x1) * (y2 - y1);
+}
+
+// RayAngle about a vertex anywhere, not only on a whole pixel (an arc's exact centre).
+double RayAngleAbout(double x1, double y1, double vx, double vy, double x2, double y2) {
+    const double a2 = std::atan2(vy - y2, x2 - vx);
+    const double a1 = std::atan2(vy - y1, x1 - vx);
+    double d = a2 - a1;
+    if (d <= 0.0)
+        d += kTwoPi;
+    return d * kDegreesPerRadian;
 }
 
 } // namespace
@@ -126,69 +129,29 @@ bool LineSectionBox(POINT p1, POINT p2, RECT& box, int& orientation) {
     return matched;
 }
 
-bool CircleCentre(int x1, int y1, int x2, int y2, int x3, int y3, POINT& centre) {
-    if (Cross(x1, y1, x2, y2, x3, y3) == 0)
+bool CircleThroughPoints(POINT p1, POINT p2, POINT p3, ExactCircle& circle, int* orientation) {
+    const std::int64_t cross = Cross(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+    if (cross == 0)
+        return false; // collinear or coincident: no circle
+    // The centre q is as far from p1 as from p2 and from p3: 2 (pk - p1).q = |pk|^2 - |p1|^2.
+    // Taken relative to p1, so that the numbers stay small wherever the points lie.
+    const double ax = double(p2.x) - p1.x, ay = double(p2.y) - p1.y;
+    const double bx = double(p3.x) - p1.x, by = double(p3.y) - p1.y;
+    const double det = 2.0 * double(cross);
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+    const double ux = (by * a2 - ay * b2) / det;
+    const double uy = (ax * b2 - bx * a2) / det;
+    const double r = std::sqrt(ux * ux + uy * uy);
+    if (!std::isfinite(ux) || !std::isfinite(uy) || !std::isfinite(r))
         return false;
-    double cx, cy;
-    if (x1 == x2) {
-        // p1p2 vertical: its bisector is the horizontal line through the middle (x3 != x1,
-        // or the points would be collinear).
-        const LONG icy = (y1 + y2) / 2;
-        const double k = double(y3 - y1) / double(x3 - x1);
-        cx = RoundHalfUp((x1 + x3) / 2.0 + (y1 + y3) / 2.0 * k - icy * k);
-        cy = icy;
-    } else if (x3 == x1) {
-        const LONG icy = (y1 + y3) / 2;
-        const double k = double(y2 - y1) / double(x2 - x1);
-        cx = RoundHalfUp((x1 + x2) / 2.0 + (y1 + y2) / 2.0 * k - icy * k);
-        cy = icy;
-    } else {
-        const double k1 = double(y2 - y1) / double(x2 - x1);
-        const double k2 = double(y3 - y1) / double(x3 - x1);
-        if (k1 == k2)
-            return false;
-        cx = RoundHalfUp((((x1 + x2) + (y2 - y3) * k1) * k2 - (x1 + x3) * k1) / (2.0 * (k2 - k1)));
-        if (k2 != 0.0) {
-            cy = RoundHalfUp((y1 + y3) / 2.0 - (cx - (x1 + x3) / 2.0) / k2);
-        } else {
-            // A horizontal chord p1p3 has a vertical bisector; take cy from the bisector of
-            // p1p2 instead (k1 != 0 here, else the points would be collinear).
-            cy = RoundHalfUp((y1 + y2) / 2.0 - (cx - (x1 + x2) / 2.0) / k1);
-        }
-    }
-    centre = POINT{Trunc(cx), Trunc(cy)};
+    circle = ExactCircle{p1.x + ux, p1.y + uy, r};
+    if (orientation)
+        *orientation = cross < 0 ? 1 : 0;
     return true;
 }
 
-bool CircleThroughPoints(int x1, int y1, int x2, int y2, int x3, int y3, POINT& centre,
-                         double& radius, int& orientation) {
-    const std::int64_t cross = Cross(x1, y1, x2, y2, x3, y3);
-    const double k1 = (y1 == y2) ? kVerticalSlope : -double(x1 - x2) / double(y1 - y2);
-    const double k2 = (y3 == y2) ? kVerticalSlope : -double(x3 - x2) / double(y3 - y2);
-    // Collinear or coincident points have no circle; parallel bisectors (k1 = k2) are the
-    // same case seen by the construction.
-    if (cross == 0 || k1 == k2)
-        return false;
-    const double m1x = (x1 + x2) * 0.5, m1y = (y1 + y2) * 0.5;
-    const double m2x = (x3 + x2) * 0.5, m2y = (y3 + y2) * 0.5;
-    double cx, cy;
-    if (k1 == kVerticalSlope) {
-        cx = m1x;
-        cy = (m1x - m2x) * k2 + m2y;
-    } else if (k2 == kVerticalSlope) {
-        cx = m2x;
-        cy = (m2x - m1x) * k1 + m1y;
-    } else {
-        cx = ((m2x * k2 - m1x * k1) - (m2y - m1y)) / (k2 - k1);
-        cy = (cx - m2x) * k2 + m2y;
-    }
-    const double r = std::sqrt((cx - x1) * (cx - x1) + (cy - y1) * (cy - y1));
-    if (!std::isfinite(r))
-        return false;
-    centre = Pt(cx, cy);
-    radius = Trunc(r);
-    orientation = cross < 0 ? 1 : 0;
-    return true;
+POINT CentrePixel(const ExactCircle& circle) {
+    return POINT{Trunc(std::floor(circle.cx + 0.5)), Trunc(std::floor(circle.cy + 0.5))};
 }
 
 int FitCircle(const POINT* points, int count, double& cx, double& cy, double& r) {
@@ -263,12 +226,7 @@ double AngleBetweenLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
 }
 
 double RayAngle(int x1, int y1, int vx, int vy, int x2, int y2) {
-    const double a2 = std::atan2(double(vy) - y2, double(x2) - vx);
-    const double a1 = std::atan2(double(vy) - y1, double(x1) - vx);
-    double d = a2 - a1;
-    if (d <= 0.0)
-        d += kTwoPi;
-    return d * kDegreesPerRadian;
+    return RayAngleAbout(x1, y1, vx, vy, x2, y2);
 }
 
 double Distance(POINT a, POINT b) {
@@ -276,8 +234,8 @@ double Distance(POINT a, POINT b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-double ArcAngle(POINT a, POINT centre, POINT b, int orientation) {
-    const double angle = RayAngle(a.x, a.y, centre.x, centre.y, b.x, b.y);
+double ArcAngle(POINT a, const ExactCircle& circle, POINT b, int orientation) {
+    const double angle = RayAngleAbout(a.x, a.y, circle.cx, circle.cy, b.x, b.y);
     return orientation == 0 ? 360.0 - angle : angle;
 }
 

@@ -31,16 +31,24 @@ void PerpendicularFoot(int x1, int y1, int x2, int y2, int px, int py, double sx
 // 20 pixels in one direction while the other exceeds 20, or p1 = p2).
 bool LineSectionBox(POINT p1, POINT p2, RECT& box, int& orientation);
 
-// Centre of the circle through three points, rounded to the nearest pixel (the WiFi views).
-// False for collinear or coincident points.
-bool CircleCentre(int x1, int y1, int x2, int y2, int x3, int y3, POINT& centre);
+// A circle in double precision: its centre and radius as computed, never rounded, so that
+// every length measured on it (a diameter, a radius, the distance of two centres) is the
+// circle's own. Only a figure drawn rounds, at the end.
+struct ExactCircle {
+    double cx = 0.0;
+    double cy = 0.0;
+    double r = 0.0;
+};
 
-// Circle through three points from the perpendicular bisectors of p1p2 and p3p2: centre and
-// radius truncated to whole pixels; orientation is 1 when p1, p2, p3 run counter-clockwise on
-// the screen ((x2 - x1)(y3 - y1) - (x3 - x1)(y2 - y1) < 0, y downwards), else 0. False, outputs
+// The circle through three points, where the perpendicular bisectors of p1p2 and p1p3 meet.
+// orientation, where asked, is 1 when p1, p2, p3 run counter-clockwise on the screen
+// ((x2 - x1)(y3 - y1) - (x3 - x1)(y2 - y1) < 0, y downwards), else 0. False, outputs
 // untouched, for collinear or coincident points.
-bool CircleThroughPoints(int x1, int y1, int x2, int y2, int x3, int y3, POINT& centre,
-                         double& radius, int& orientation);
+bool CircleThroughPoints(POINT p1, POINT p2, POINT p3, ExactCircle& circle,
+                         int* orientation = nullptr);
+
+// The pixel nearest to the circle's centre: the centre a record keeps as a point.
+POINT CentrePixel(const ExactCircle& circle);
 
 // Algebraic least-squares circle through count points. Returns 1 with the centre and radius,
 // 0 (outputs untouched) for fewer than three points or points that define no circle.
@@ -55,9 +63,9 @@ double AngleBetweenLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
 // vertex->(x2, y2); greater than 0 and at most 360 (equal directions give 360).
 double RayAngle(int x1, int y1, int vx, int vy, int x2, int y2);
 
-// The angle in degrees that the arc from a to b about `centre` spans, for the orientation flag
-// of CircleThroughPoints (1: a, middle, b run counter-clockwise on the screen).
-double ArcAngle(POINT a, POINT centre, POINT b, int orientation);
+// The angle in degrees that the arc from a to b about the circle's centre spans, for the
+// orientation flag of CircleThroughPoints (1: a, middle, b run counter-clockwise on the screen).
+double ArcAngle(POINT a, const ExactCircle& circle, POINT b, int orientation);
 
 // Among the inner points (all but the first and the last), the one whose distance from the
 // centre differs least from r (the first of equals), and that difference. Returns 0 and leaves

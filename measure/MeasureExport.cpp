@@ -349,6 +349,19 @@ struct DxfWriter {
         if (Finite({X1, Y1, R1}))
             dxf.AddCircle(X1, Y1, R1);
     }
+    // A circle through the presses a record keeps, exact as its label measures it.
+    void Circle(const std::vector<POINT>& p, RecordCircle which) {
+        const ExactCircle c = CircleOfRecord(p, which);
+        Circle(c.cx, c.cy, c.r);
+    }
+    // The two circles and the line between their exact centres.
+    void TwoCircles(const std::vector<POINT>& p) {
+        const ExactCircle a = CircleOfRecord(p, RecordCircle::FirstOfTwo);
+        const ExactCircle b = CircleOfRecord(p, RecordCircle::SecondOfTwo);
+        Circle(a.cx, a.cy, a.r);
+        Circle(b.cx, b.cy, b.r);
+        Line(a.cx, a.cy, b.cx, b.cy);
+    }
     void Polyline(const std::vector<POINT>& points, bool closed) {
         std::vector<DXF_VERTEX> vertices(points.size(), DXF_VERTEX{});
         for (size_t i = 0; i < points.size(); ++i) {
@@ -418,14 +431,11 @@ struct DxfWriter {
             break;
         case LIVE_THREE_POINT_CIRCLE:
             if (n >= 3)
-                Circle(p[2].x, p[2].y, Distance(p[2], p[1]));
+                Circle(p, RecordCircle::LiveThreePoint);
             break;
         case LIVE_TWO_CIRCLES:
-            if (n >= 9) {
-                Circle(p[3].x, p[3].y, Distance(p[3], p[0]));
-                Circle(p[8].x, p[8].y, Distance(p[8], p[5]));
-                Line(p[3], p[8]);
-            }
+            if (n >= 9)
+                TwoCircles(p);
             break;
         case LIVE_ANGLE:
             if (n >= 3) {
@@ -475,7 +485,9 @@ struct DxfWriter {
                 ContinualLine(p);
             break;
         case TOOL_THREE_POINT_CIRCLE:
-            if (n >= 2)
+            if (n >= 4)
+                Circle(p, RecordCircle::ThreePoint);
+            else if (n >= 2)
                 Circle(p[0].x, p[0].y, Distance(p[0], p[1]));
             break;
         case TOOL_FOUR_POINT_ANGLE:
@@ -486,11 +498,8 @@ struct DxfWriter {
             }
             break;
         case TOOL_TWO_CIRCLES:
-            if (n >= 9) {
-                Circle(p[3].x, p[3].y, Distance(p[0], p[3]));
-                Circle(p[8].x, p[8].y, Distance(p[5], p[8]));
-                Line(p[3], p[8]);
-            }
+            if (n >= 9)
+                TwoCircles(p);
             break;
         case TOOL_AUTO_CIRCLE:
             if (n >= 1)

@@ -33,6 +33,34 @@ double UnitsPerPixel(double unitScale, double magnification) {
     return std::isfinite(v) && v > 0.0 ? v : 0.0;
 }
 
+namespace {
+
+// The circle through points a, b and c, or where they give none the one about point `centre`
+// through point `through`.
+ExactCircle PressedCircle(const std::vector<POINT>& p, size_t a, size_t b, size_t c, size_t centre,
+                          size_t through) {
+    ExactCircle circle;
+    if (c < p.size() && CircleThroughPoints(p[a], p[b], p[c], circle))
+        return circle;
+    return ExactCircle{double(p[centre].x), double(p[centre].y), Distance(p[centre], p[through])};
+}
+
+} // namespace
+
+ExactCircle CircleOfRecord(const std::vector<POINT>& points, RecordCircle which) {
+    switch (which) {
+    case RecordCircle::ThreePoint:
+        return PressedCircle(points, 2, 1, 3, 0, 1);
+    case RecordCircle::LiveThreePoint:
+        return PressedCircle(points, 0, 1, 4, 2, 1);
+    case RecordCircle::FirstOfTwo:
+        return PressedCircle(points, 0, 1, 2, 3, 0);
+    case RecordCircle::SecondOfTwo:
+        return PressedCircle(points, 5, 6, 7, 8, 5);
+    }
+    return {};
+}
+
 std::array<POINT, 3> CoordinateAngleGuidePoints(int x, int y) {
     const LONG up = y - 200 < 0 ? 0 : y - 200;
     const LONG right = x + 200 > 640 ? 640 : x + 200;

@@ -9,6 +9,8 @@
 // g_edgePoints is.
 #pragma once
 
+#include "measure/Geometry.h"
+
 #include "platform/win/WinTypes.h"
 #include "platform/win/core/CString.h"
 
@@ -152,6 +154,21 @@ public:
 // The length of one measuring pixel at unit scale s and magnification m (s x 10 / m); 0 when
 // that gives no finite length above 0.
 double UnitsPerPixel(double unitScale, double magnification);
+
+// The circles a record keeps through the presses that made them, so that every figure, hit
+// and export of it is the exact circle its label measures (its centre point is only the
+// nearest pixel):
+// - ThreePoint: the three-point circle of the canvases and of Wavenor's still view, its
+//   presses at points 2, 1 and 3 (point 0 the centre's pixel); 4 points.
+// - LiveThreePoint: the live view's, its presses at points 0, 1 and 4 (point 2 the centre's
+//   pixel, 3 the label's place); 4 points.
+// - FirstOfTwo, SecondOfTwo: the two circles', their presses at points 0 to 2 and 5 to 7
+//   (points 3 and 8 the centres' pixels); 4 and 9 points.
+// Where the presses give no circle (a record not made by a tool, or one without its third
+// press), the circle about the centre's pixel through its first press stands in. The caller
+// makes sure that the record holds the points named.
+enum class RecordCircle { ThreePoint, LiveThreePoint, FirstOfTwo, SecondOfTwo };
+ExactCircle CircleOfRecord(const std::vector<POINT>& points, RecordCircle which);
 
 // The live shape being drawn.
 class CDraftShape {

@@ -271,15 +271,15 @@ bool FitAutoArc(const std::vector<POINT>& edge, const MeasureContext& x, FittedS
     // The middle point: the inner point nearest to the fitted circle, however far it lies.
     const size_t middle = NearestToCircle(edge.data(), edge.size(), cx, cy, r, nullptr);
     const POINT a = edge.front(), mid = edge[middle], b = edge.back();
-    POINT q{};
-    double circleRadius = 0.0;
+    ExactCircle circle;
     int orientation = 0;
-    if (!CircleThroughPoints(a.x, a.y, mid.x, mid.y, b.x, b.y, q, circleRadius, orientation))
+    if (!CircleThroughPoints(a, mid, b, circle, &orientation) || !InPixelRange(circle.cx) ||
+        !InPixelRange(circle.cy))
         return false;
-    const double angle = ArcAngle(a, q, b, orientation);
+    const double angle = ArcAngle(a, circle, b, orientation);
     const double S = x.unitScale, m = x.magnification;
-    out.points = {a, mid, b, q};
-    out.labels = {x.Label(LabelKind::Radius, LengthFromPixels(circleRadius, S, m)),
+    out.points = {a, mid, b, CentrePixel(circle)};
+    out.labels = {x.Label(LabelKind::Radius, LengthFromPixels(circle.r, S, m)),
                   ArcAngleLabel(angle),
                   x.Label(LabelKind::Arc, ArcLengthFromAngle(angle, r, S, m))};
     out.radius = r;
@@ -298,20 +298,6 @@ bool FitAutoLine(const std::vector<POINT>& edge, const MeasureContext& x, Fitted
     out.points = {e1, e2, e2};
     out.labels = {x.Length(std::sqrt(dx * dx + dy * dy))};
     out.radius = 0.0;
-    return true;
-}
-
-bool CircleCentreOfPresses(POINT a, POINT b, POINT c, double& cx, double& cy) {
-    // Points equidistant from a and b: 2(b - a).q = |b|^2 - |a|^2; likewise for a and c.
-    const double a1 = 2.0 * (double(b.x) - a.x), b1 = 2.0 * (double(b.y) - a.y);
-    const double c1 = double(b.x) * b.x - double(a.x) * a.x + double(b.y) * b.y - double(a.y) * a.y;
-    const double a2 = 2.0 * (double(c.x) - a.x), b2 = 2.0 * (double(c.y) - a.y);
-    const double c2 = double(c.x) * c.x - double(a.x) * a.x + double(c.y) * c.y - double(a.y) * a.y;
-    const double det = a1 * b2 - a2 * b1;
-    if (det == 0.0)
-        return false;
-    cx = (c1 * b2 - c2 * b1) / det;
-    cy = (a1 * c2 - a2 * c1) / det;
     return true;
 }
 
@@ -833,14 +819,14 @@ PressOutcome MeasureSession::ArcPress(POINT p, const MeasureContext& x) {
     if (m_next >= 3)
         return Complete(RecordOfDraft(LIVE_ARC, true, x));
     const POINT c1 = m_clicks[0], c2 = m_clicks[1], c3 = p;
-    POINT centre{};
-    double r = 0.0;
+    ExactCircle circle;
     int orientation = 0;
     // Three presses on one straight line give no arc: the press is refused.
-    if (!CircleThroughPoints(c1.x, c1.y, c2.x, c2.y, c3.x, c3.y, centre, r, orientation))
+    if (!CircleThroughPoints(c1, c2, c3, circle, &orientation))
         return PressOutcome{PressResult::Refused, 0.0, false};
     Take(2, p);
-    const double a = ArcAngle(c1, centre, c3, orientation);
+    const double a = ArcAngle(c1, circle, c3, orientation);
+    const double r = circle.r;
     const double S = x.unitScale, m = x.magnification;
     m_labels[0] = x.Label(LabelKind::Radius, LengthFromPixels(r, S, m));
     m_labels[1] = ArcAngleLabel(a);
@@ -867,20 +853,19 @@ PressOutcome MeasureSession::ThreePointCirclePress(POINT p, const MeasureContext
             record->m_points[3] = p;
         return Complete(std::move(record));
     }
-    const POINT c1 = m_clicks[0];
-    double cx = 0, cy = 0;
+    ExactCircle circle;
     // Three presses on one straight line give no circle: the press is refused.
-    if (!CircleCentreOfPresses(c1, m_clicks[1], p, cx, cy) || std::fabs(cx) > 1e7 ||
-        std::fabs(cy) > 1e7)
+    if (!CircleThroughPoints(m_clicks[0], m_clicks[1], p, circle) || !InPixelRange(circle.cx) ||
+        !InPixelRange(circle.cy))
         return PressOutcome{PressResult::Refused, 0.0, false};
     Take(2, p);
-    const double radius = std::hypot(cx - c1.x, cy - c1.y);
     m_labels[0] =
-        x.Label(LabelKind::Diameter, DiameterFromRadius(radius, x.unitScale, x.magnification));
+        x.Label(LabelKind::Diameter, DiameterFromRadius(circle.r, x.unitScale, x.magnification));
     {
+        // The centre as a pixel, the label's place, and the third press itself after them, so
+        // that the record keeps the presses its exact circle is drawn and exported from.
         MeasureStore::Lock lock(m_store);
-        lock.Draft().m_points.insert(lock.Draft().m_points.end(),
-                                     {POINT{Rounded(cx), Rounded(cy)}, p});
+        lock.Draft().m_points.insert(lock.Draft().m_points.end(), {CentrePixel(circle), p, p});
         lock.Draft().m_labels.push_back(m_labels[0]);
     }
     return LabelsLeft();
@@ -902,18 +887,21 @@ PressOutcome MeasureSession::TwoCirclesPress(POINT p, const MeasureContext& x) {
         case 3:
         case 7: {
             const POINT a = c[press == 3 ? 0 : 4], b = c[press == 3 ? 1 : 5];
-            POINT centre{};
-            if (!CircleCentre(a.x, a.y, b.x, b.y, p.x, p.y, centre))
+            ExactCircle circle;
+            if (!CircleThroughPoints(a, b, p, circle) || !InPixelRange(circle.cx) ||
+                !InPixelRange(circle.cy))
                 return PressOutcome{PressResult::Refused, 0.0, false}; // presses on one line
-            m_labels[0] = x.Label(LabelKind::Diameter,
-                                  DiameterFromRadius(x.Pixels(Distance(centre, a)), S, m));
+            const POINT centre = CentrePixel(circle);
+            m_labels[0] =
+                x.Label(LabelKind::Diameter, DiameterFromRadius(x.Pixels(circle.r), S, m));
             if (press == 3) {
-                m_firstCentre = centre;
+                m_firstCircle = circle;
                 d.m_points.insert(d.m_points.end(), {p, centre, p});
                 d.m_labels.push_back(m_labels[0]);
                 break;
             }
-            m_labels[1] = x.Length(Distance(m_firstCentre, centre));
+            m_labels[1] =
+                x.Length(std::hypot(circle.cx - m_firstCircle.cx, circle.cy - m_firstCircle.cy));
             d.m_points.insert(d.m_points.end(), {p, centre, p, p});
             d.m_labels.insert(d.m_labels.end(), {m_labels[0], m_labels[1]});
             outcome = LabelsLeft(); // only the labels' places are left

@@ -21,6 +21,7 @@
 // clicks and the draft it had, and nothing reaches a label, a record or a pixel.
 #pragma once
 
+#include "measure/Geometry.h"
 #include "measure/MeasureRecords.h"
 #include "measure/Units.h"
 
@@ -144,11 +145,6 @@ bool FitAutoArc(const std::vector<POINT>& edge, const MeasureContext& ctx, Fitte
 // on the fitted direction, the left one (the upper one of a vertical line) first:
 // [E1, E2, E2], "L:". False when the points give no direction.
 bool FitAutoLine(const std::vector<POINT>& edge, const MeasureContext& ctx, FittedShape& out);
-
-// The centre of the circle through three presses, where the perpendicular bisectors of a-b and
-// a-c meet (either may be vertical or horizontal). False, outputs untouched, for presses on one
-// straight line.
-bool CircleCentreOfPresses(POINT a, POINT b, POINT c, double& cx, double& cy);
 
 // The number of pixels inside a closed polygon (its region's pixels, alternate filling).
 double PolygonAreaPixels(const std::vector<POINT>& points);
@@ -364,8 +360,8 @@ private:
     bool m_labelsOnly = false;
     bool m_fitted = false;
     std::vector<POINT> m_clicks;
-    POINT m_segmentStart{}; // the continual line's current segment start
-    POINT m_firstCentre{};  // the two circles' first centre
-    POINT m_found[4]{};     // the automatic distance and angle's result points
+    POINT m_segmentStart{};    // the continual line's current segment start
+    ExactCircle m_firstCircle; // the two circles' first circle
+    POINT m_found[4]{};        // the automatic distance and angle's result points
     CString m_labels[3];
 };

@@ -26,25 +26,7 @@ void Box(const ShapePainter& p, size_t i) {
     Rectangle(p.dc_, c.x - 1, c.y - 1, c.x + 1, c.y + 1);
 }
 
-// Circle with centre `c` (stored) through a radius measured on screen or in the file.
-void CircleThrough(const ShapePainter& p, size_t centre, size_t through) {
-    const ShapeMapping& m = p.m_;
-    const POINT c = p.r_.m_points[centre];
-    const POINT t = p.r_.m_points[through];
-    if (!m.toFile) {
-        const int radius = Trunc(Distance(c, t));
-        const POINT pc = p.P(centre);
-        p.Circle(pc.x - radius, pc.y - radius, pc.x + radius, pc.y + radius);
-        return;
-    }
-    const double dx = (t.x - c.x) * m.scaleX;
-    const double dy = (t.y - c.y) * m.scaleY;
-    const int radius = Trunc(std::sqrt(dx * dx + dy * dy));
-    const double cx = c.x * m.scaleX, cy = c.y * m.scaleY;
-    p.Circle(Trunc(cx - radius), Trunc(cy - radius), Trunc(cx + radius), Trunc(cy + radius));
-}
-
-// A circle of a real radius around stored point `c`: the two circles' and the fitted one's.
+// A circle of a real radius around stored point `c`: the fitted one's.
 void RealCircle(const ShapePainter& p, POINT c, double radius) {
     const ShapeMapping& m = p.m_;
     if (!m.toFile) {
@@ -54,12 +36,6 @@ void RealCircle(const ShapePainter& p, POINT c, double radius) {
     }
     p.Circle(Trunc((c.x - radius) * m.scaleX), Trunc((c.y - radius) * m.scaleY),
              Trunc((c.x + radius) * m.scaleX), Trunc((c.y + radius) * m.scaleY));
-}
-
-// The two-circles kind keeps its radius a real number.
-void RealCircle(const ShapePainter& p, size_t centre, size_t through) {
-    const POINT c = p.r_.m_points[centre];
-    RealCircle(p, c, Distance(c, p.r_.m_points[through]));
 }
 
 // The label places only the canvas has: its lines keep their ticks before the label's point.
@@ -89,7 +65,7 @@ void DrawCanvasFigure(const ShapePainter& p, ShapeKind kind) {
         p.Segments({0, 1, 2, 3, 4, 5});
         break;
     case LIVE_THREE_POINT_CIRCLE:
-        CircleThrough(p, 0, 1);
+        p.Circle(CircleOfRecord(r.m_points, RecordCircle::ThreePoint));
         p.Segment(0, 3);
         Box(p, 2);
         Box(p, 1);
@@ -98,10 +74,10 @@ void DrawCanvasFigure(const ShapePainter& p, ShapeKind kind) {
     case LIVE_TWO_CIRCLES:
         for (size_t i : {0, 1, 2})
             Box(p, i);
-        RealCircle(p, 3, 0);
+        p.Circle(CircleOfRecord(r.m_points, RecordCircle::FirstOfTwo));
         for (size_t i : {5, 6, 7})
             Box(p, i);
-        RealCircle(p, 8, 5);
+        p.Circle(CircleOfRecord(r.m_points, RecordCircle::SecondOfTwo));
         p.Segment(3, 8);
         break;
     case LIVE_AUTO_CIRCLE: {

@@ -7,10 +7,16 @@
 #include "platform/win/core/WString.h"
 #include "platform/win/gdi/Gdi.h"
 
+#include <cmath>
+
 namespace {
 
 int Trunc(double v) {
     return static_cast<int>(v);
+}
+
+int Nearest(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
 }
 
 } // namespace
@@ -56,6 +62,11 @@ void ShapePainter::Hollow() const {
 void ShapePainter::Circle(int left, int top, int right, int bottom) const {
     Hollow();
     Ellipse(dc_, left, top, right, bottom);
+}
+
+void ShapePainter::Circle(const ExactCircle& circle) const {
+    Hollow();
+    DrawMappedCircle(dc_, circle, m_);
 }
 
 void ShapePainter::Segments(std::initializer_list<size_t> ends) const {
@@ -159,16 +170,31 @@ void DrawTextAnnotation(HDC dc, const CMeasureRecord& r, const ShapeMapping& m, 
     TextOutW(dc, p.x, p.y, r.m_labels[0].GetString(), r.m_labels[0].GetLength());
 }
 
+void DrawMappedCircle(HDC dc, const ExactCircle& circle, const ShapeMapping& m) {
+    if (!(circle.r < 1e9) || !(std::fabs(circle.cx) < 1e9) || !(std::fabs(circle.cy) < 1e9))
+        return;
+    double left = circle.cx - circle.r, top = circle.cy - circle.r;
+    double right = circle.cx + circle.r, bottom = circle.cy + circle.r;
+    if (m.toFile) {
+        left *= m.scaleX;
+        right *= m.scaleX;
+        top *= m.scaleY;
+        bottom *= m.scaleY;
+    } else {
+        left -= m.scrollX;
+        right -= m.scrollX;
+        top -= m.scrollY;
+        bottom -= m.scrollY;
+    }
+    Ellipse(dc, Nearest(left), Nearest(top), Nearest(right), Nearest(bottom));
+}
+
 void DrawTwoCirclesDraft(HDC dc, const std::vector<POINT>& points,
                          const std::vector<CString>& labels, COLORREF labelColour) {
     const size_t n = points.size();
-    const auto circle = [&](size_t centre, size_t rim) {
-        const POINT c = points[centre];
-        const double d = Distance(points[rim], c);
-        // A radius no pixel can hold draws nothing rather than overflowing.
-        const int r = d < 1e9 ? static_cast<int>(d) : 0;
+    const auto circle = [&](RecordCircle which) {
         SelectObject(dc, GetStockObject(NULL_BRUSH));
-        Ellipse(dc, c.x - r, c.y - r, c.x + r, c.y + r);
+        DrawMappedCircle(dc, CircleOfRecord(points, which), ShapeMapping{});
     };
     const auto label = [&](size_t at, size_t line) {
         if (line >= labels.size())
@@ -179,11 +205,11 @@ void DrawTwoCirclesDraft(HDC dc, const std::vector<POINT>& points,
                  labels[line].GetLength());
     };
     if (n >= 5 && !labels.empty()) {
-        circle(3, 0);
+        circle(RecordCircle::FirstOfTwo);
         label(4, 0);
     }
     if (n >= 11) {
-        circle(8, 5);
+        circle(RecordCircle::SecondOfTwo);
         label(9, 1);
         MoveToEx(dc, points[3].x, points[3].y, nullptr);
         LineTo(dc, points[8].x, points[8].y);

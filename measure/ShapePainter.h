@@ -70,6 +70,8 @@ public:
     // The null brush, so that the next figure is an outline; it stays selected.
     void Hollow() const;
     void Circle(int left, int top, int right, int bottom) const;
+    // A circle of the record's space (CircleOfRecord), hollow, mapped as its points are.
+    void Circle(const ExactCircle& circle) const;
     // The figures both views draw alike from the record's points: the hollow rectangle with
     // corners a and b, the continuous line (p0-p1, then every second point on), the arc
     // through p0, p1 and p2, and the 20-pixel circle of a circle label around p0.
@@ -122,8 +124,14 @@ bool DrawLabelsByPlace(const ShapePainter& p, ShapeKind kind, std::span<const La
 // DC's pen.
 void DrawCross(HDC dc, POINT p);
 
+// A circle of a record's space drawn with the DC's pen and brush: the box of its exact centre
+// and radius mapped corner by corner and rounded only then, to the pixels drawn. A radius no
+// pixel holds draws nothing.
+void DrawMappedCircle(HDC dc, const ExactCircle& circle, const ShapeMapping& m);
+
 // The two circles while they are made, from their draft points in the target's coordinates:
-// each circle once its centre is known (p3 through p0, p8 through p5), with the label lines 0
+// each circle once its centre is known (the one through p0 to p2, the one through p5 to p7:
+// CircleOfRecord), with the label lines 0
 // at p4, then 1 at p9, the line between the centres and line 2 at p10. Draws with the DC's
 // pen and font, no brush, the labels in `labelColour`. Both views draw their drafts with it.
 void DrawTwoCirclesDraft(HDC dc, const std::vector<POINT>& points,

@@ -74,7 +74,7 @@ void DrawStillItem(HDC dc, const CMeasureRecord& r, const ShapeMapping& m, int d
             p.Segment(1, 2);
             break;
         case STILL_THREE_POINT_CIRCLE:
-            StoredCircle(p, 0, 1);
+            p.Circle(CircleOfRecord(r.m_points, RecordCircle::ThreePoint));
             p.Segment(0, 3);
             break;
         case STILL_ARC:

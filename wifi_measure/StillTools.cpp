@@ -96,25 +96,33 @@ bool DiameterCircle(const std::vector<POINT>& c, const Labeller& L, ItemShape& o
     return true;
 }
 
+// The circle through the first three clicks; false where they lie on one straight line or
+// give a centre no pixel holds.
+bool ClickedCircle(const std::vector<POINT>& c, ExactCircle& circle, int* orientation = nullptr) {
+    return CircleThroughPoints(c[0], c[1], c[2], circle, orientation) &&
+           std::fabs(circle.cx) <= 1e7 && std::fabs(circle.cy) <= 1e7;
+}
+
+// The labels measure the exact circle through the clicks; the centre point is its nearest
+// pixel.
 bool ThreePointCircle(const std::vector<POINT>& c, const Labeller& L, ItemShape& out) {
-    POINT centre{};
-    if (!CircleCentre(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, centre))
+    ExactCircle circle;
+    if (!ClickedCircle(c, circle))
         return false;
-    out.points = {centre, c[1], c[0], c[2], c[2]};
-    out.labels = L.Circle(Distance(c[0], centre), true);
+    out.points = {CentrePixel(circle), c[1], c[0], c[2], c[2]};
+    out.labels = L.Circle(circle.r, true);
     return true;
 }
 
 bool Arc(const std::vector<POINT>& c, const Labeller& L, ItemShape& out) {
-    POINT centre{};
-    double r = 0.0;
+    ExactCircle circle;
     int orientation = 0;
-    if (!CircleThroughPoints(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, centre, r,
-                             orientation))
+    if (!ClickedCircle(c, circle, &orientation))
         return false;
-    const double a = ArcAngle(c[0], centre, c[2], orientation);
+    const double a = ArcAngle(c[0], circle, c[2], orientation);
+    const double r = circle.r;
     out.points = {c[0], c[1], c[2], c[2]};
-    out.labels = {L.Label(LabelKind::Radius, L.Len(r + 0.5)), Degrees(u"Ang:%.2f\u00B0", a),
+    out.labels = {L.Label(LabelKind::Radius, L.Len(r)), Degrees(u"Ang:%.2f\u00B0", a),
                   L.Label(LabelKind::Arc, L.Len(a * r * kTwoPi * 0.002777777777777778))};
     return true;
 }

@@ -194,15 +194,14 @@ bool MakeCanvasItem(ShapeKind kind, const std::vector<POINT>& c, const std::vect
         return true;
     }
     case LIVE_THREE_POINT_CIRCLE: {
-        double cx = 0.0, cy = 0.0;
+        ExactCircle circle;
         // Presses on one straight line have no circle; two on one vertical are solved like any
         // others.
-        if (c.size() < 3 || !CircleCentreOfPresses(c[0], c[1], c[2], cx, cy) ||
-            std::fabs(cx) > 1e7 || std::fabs(cy) > 1e7)
+        if (c.size() < 3 || !CircleThroughPoints(c[0], c[1], c[2], circle) ||
+            std::fabs(circle.cx) > 1e7 || std::fabs(circle.cy) > 1e7)
             return false;
-        const POINT centre{Truncated(cx + 0.5), Truncated(cy + 0.5)};
-        item.m_points = {centre, c[1], c[0], c[2], c[2]};
-        item.m_labels = CircleLabels(std::hypot(cx - c[2].x, cy - c[2].y), x);
+        item.m_points = {CentrePixel(circle), c[1], c[0], c[2], c[2]};
+        item.m_labels = CircleLabels(circle.r, x);
         return true;
     }
     case LIVE_ANGLE:
@@ -289,7 +288,7 @@ void PaintCanvasItem(HDC dc, const CMeasureRecord& r, const CanvasPaint& paint) 
         s.Labels(s.P(3), 0, 3);
         break;
     case 9:
-        CircleAround(s, s.P(0), WholeDistance(s.P(0), s.P(1)));
+        s.Circle(CircleOfRecord(r.m_points, RecordCircle::ThreePoint));
         s.Segment(0, 3);
         Cross(dc, s.P(2));
         Cross(dc, s.P(1));

@@ -92,58 +92,85 @@ TEST(LineSectionBox, Rules) {
     }
 }
 
-TEST(CircleThroughPoints, ConstructionAndFlag) {
-    POINT c{};
-    double r = 0;
-    int flag = -1;
-    ASSERT_TRUE(CircleThroughPoints(0, 0, 10, 10, 20, 0, c, r, flag));
-    EXPECT_TRUE(Eq(c, 10, 0));
-    EXPECT_EQ(r, 10.0);
-    EXPECT_EQ(flag, 1);
-
-    ASSERT_TRUE(CircleThroughPoints(20, 0, 10, 10, 0, 0, c, r, flag));
-    EXPECT_TRUE(Eq(c, 10, 0));
-    EXPECT_EQ(flag, 0);
-
-    // A horizontal chord takes the vertical slope constant; the radius is truncated.
-    ASSERT_TRUE(CircleThroughPoints(0, 0, 10, 0, 10, 10, c, r, flag));
-    EXPECT_TRUE(Eq(c, 5, 5));
-    EXPECT_EQ(r, 7.0);
+// The circle through the points as given, its centre and radius never rounded: a centre off
+// the pixel grid (the third row: a picture's (1400, 900), (1300, 1000), (1350, 1100) shown at
+// 0.4) keeps its thirds, and only CentrePixel rounds it, to the nearest pixel.
+TEST(CircleThroughPoints, ExactCentreRadiusAndFlag) {
+    struct Case {
+        POINT p1, p2, p3;
+        double cx, cy, r;
+        int flag;
+        LONG px, py; // CentrePixel
+    } cases[] = {
+        {{0, 0}, {10, 10}, {20, 0}, 10.0, 0.0, 10.0, 1, 10, 0},
+        {{20, 0}, {10, 10}, {0, 0}, 10.0, 0.0, 10.0, 0, 10, 0},
+        {{0, 0}, {10, 0}, {10, 10}, 5.0, 5.0, std::sqrt(50.0), 0, 5, 5}, // a horizontal chord
+        {{0, 0}, {0, 20}, {10, 10}, 0.0, 10.0, 10.0, 1, 0, 10},          // a vertical chord
+        {{560, 360},
+         {520, 400},
+         {540, 440},
+         563.0 + 1.0 / 3,
+         403.0 + 1.0 / 3,
+         std::sqrt(1888.0 + 8.0 / 9),
+         1,
+         563,
+         403},
+        {{1400, 900},
+         {1300, 1000},
+         {1350, 1100},
+         1408.0 + 1.0 / 3,
+         1008.0 + 1.0 / 3,
+         2.5 * std::sqrt(1888.0 + 8.0 / 9),
+         1,
+         1408,
+         1008},
+        // Negative and two thirds below a pixel: the nearest pixel, not the truncated one.
+        {{-40, -90},
+         {-80, -50},
+         {-60, -10},
+         -36.0 - 2.0 / 3,
+         -46.0 - 2.0 / 3,
+         std::sqrt(1888.0 + 8.0 / 9),
+         1,
+         -37,
+         -47},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.p1.x << "," << c.p1.y << " " << c.p2.x << "," << c.p2.y
+                                        << " " << c.p3.x << "," << c.p3.y);
+        ExactCircle circle;
+        int flag = -1;
+        ASSERT_TRUE(CircleThroughPoints(c.p1, c.p2, c.p3, circle, &flag));
+        EXPECT_NEAR(circle.cx, c.cx, 1e-9);
+        EXPECT_NEAR(circle.cy, c.cy, 1e-9);
+        EXPECT_NEAR(circle.r, c.r, 1e-9);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_TRUE(Eq(CentrePixel(circle), c.px, c.py));
+    }
 }
 
 TEST(CircleThroughPoints, DegenerateLeavesOutputs) {
-    const int sets[][6] = {{0, 0, 10, 10, 20, 20},
-                           {0, 0, 10, 0, 30, 0},
-                           {0, 5, 0, 10, 0, 50},
-                           {3, 3, 3, 3, 9, 1},
-                           {3, 3, 3, 3, 3, 3}};
+    const POINT sets[][3] = {{{0, 0}, {10, 10}, {20, 20}},
+                             {{0, 0}, {10, 0}, {30, 0}},
+                             {{0, 5}, {0, 10}, {0, 50}},
+                             {{3, 3}, {3, 3}, {9, 1}},
+                             {{3, 3}, {3, 3}, {3, 3}}};
     for (const auto& s : sets) {
-        POINT c{-1, -2};
-        double r = -3;
+        ExactCircle circle{-1.0, -2.0, -3.0};
         int flag = -4;
-        EXPECT_FALSE(CircleThroughPoints(s[0], s[1], s[2], s[3], s[4], s[5], c, r, flag));
-        EXPECT_TRUE(Eq(c, -1, -2) && r == -3 && flag == -4);
+        EXPECT_FALSE(CircleThroughPoints(s[0], s[1], s[2], circle, &flag));
+        EXPECT_TRUE(circle.cx == -1.0 && circle.cy == -2.0 && circle.r == -3.0 && flag == -4);
     }
 }
 
-TEST(CircleCentre, RoundsAndCoversEveryBranch) {
-    struct Case {
-        int p[6];
-        LONG cx, cy;
-    } cases[] = {
-        {{0, 0, 0, 20, 10, 10}, 0, 10}, // p1p2 vertical
-        {{0, 0, 10, 10, 0, 20}, 0, 10}, // p1p3 vertical
-        {{0, 0, 10, 10, 20, 0}, 10, 0}, // p1p3 horizontal: no division by its zero slope
-        {{0, 0, 7, 1, 2, 9}, 3, 4},     // general
-    };
-    for (const Case& c : cases) {
-        POINT centre{-9, -9};
-        ASSERT_TRUE(CircleCentre(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], centre));
-        EXPECT_TRUE(Eq(centre, c.cx, c.cy)) << centre.x << "," << centre.y;
-    }
-    POINT centre{-9, -9};
-    EXPECT_FALSE(CircleCentre(0, 0, 5, 5, 10, 10, centre));
-    EXPECT_TRUE(Eq(centre, -9, -9));
+// The arc's angle about the exact centre: from (560, 360) round to (540, 440) the chords of
+// the off-grid circle above span 143.13 degrees (the whole pixel (563, 403) would give 144.14).
+TEST(ArcAngle, AboutTheExactCentre) {
+    ExactCircle circle;
+    int flag = 0;
+    ASSERT_TRUE(CircleThroughPoints({560, 360}, {520, 400}, {540, 440}, circle, &flag));
+    EXPECT_NEAR(ArcAngle({560, 360}, circle, {540, 440}, flag), 143.1301, 1e-4);
+    EXPECT_NEAR(ArcAngle({560, 360}, circle, {540, 440}, 0), 360.0 - 143.1301, 1e-4);
 }
 
 TEST(FitCircle, SixtyThreePointsOfALargeCircle) {

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -559,6 +560,45 @@ TEST_F(ExportTest, DxfOfCanvasShapesGoesToLayer2) {
     ExpectPoints(e[3].toObject(),
                  {{0, 480 * f}, {10 * f, 480 * f}, {10 * f, 480 * f}, {20 * f, 470 * f}});
     ExpectPoints(e[4].toObject(), {{20 * f, 450 * f}, {20 * f, 473 * f}});
+}
+
+// The circles go to the drawing as their presses give them: the circle through (560, 360),
+// (520, 400), (540, 440) has the centre (563.33, 403.33) and the radius 43.461, not the centre's
+// pixel (563, 403) the records keep (and the radius 43.10 about it). The two circles' first,
+// through (360, 280), (400, 240), (440, 280), lies about the pixel (400, 280) with radius 40;
+// the line joins the exact centres. Both layouts: the live view's and the canvas's.
+TEST_F(ExportTest, DxfCirclesAreTheCirclesThroughTheirPresses) {
+    const POINT c1{560, 360}, c2{520, 400}, c3{540, 440}, pixel{563, 403}, place{0, 0};
+    const std::vector<POINT> two{{360, 280}, {400, 240}, {440, 280}, {400, 280}, place, c1,
+                                 c2,         c3,         pixel,      place,      place};
+    struct Case {
+        ShapeSource source;
+        std::vector<CMeasureRecord> records;
+    } cases[] = {
+        {ShapeSource::Live, {Record(10, {c1, c2, pixel, place, c3}), Record(11, two)}},
+        {ShapeSource::Canvas,
+         {Record(TOOL_THREE_POINT_CIRCLE, {pixel, c2, c1, c3, c3}), Record(TOOL_TWO_CIRCLES, two)}},
+    };
+    const double f = LiveSpace().unitScale * 10.0;
+    const double cx = 563.0 + 1.0 / 3, cy = 480.0 - (403.0 + 1.0 / 3);
+    const double r = std::sqrt(1888.0 + 8.0 / 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source == ShapeSource::Live ? "live" : "canvas");
+        CDxfDrawing dxf;
+        const QString path = dir.path() + "/circles.dxf";
+        ASSERT_EQ(ExportToDxf(dxf, CString(U(path)), c.records, c.source, LiveSpace()),
+                  DxfResult::Saved);
+        const QJsonArray e = ms::test::AuditedDxf(path)["entities"].toArray();
+        ASSERT_EQ(e.size(), 4);
+        for (int i : {0, 2})
+            ExpectPoints(e[i].toObject(), {{cx * f, cy * f}});
+        for (int i : {0, 2})
+            EXPECT_NEAR(e[i].toObject()["radius"].toDouble(), r * f, 1e-6);
+        ExpectPoints(e[1].toObject(), {{400 * f, 200 * f}});
+        EXPECT_NEAR(e[1].toObject()["radius"].toDouble(), 40 * f, 1e-6);
+        EXPECT_EQ(e[3].toObject()["type"], "LINE");
+        ExpectPoints(e[3].toObject(), {{400 * f, 200 * f}, {cx * f, cy * f}});
+    }
 }
 
 TEST_F(ExportTest, DxfIsRefusedWithoutALibraryOrAMagnification) {

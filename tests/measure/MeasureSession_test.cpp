@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,7 +107,7 @@ TEST_F(MeasureSessionTest, EachToolsPressesMakeItsRecord) {
          {{100, 100}, {160, 180}, {300, 300}}, {u"A:3199.902mm2", u"R:31.915mm", u"G:200.527mm"}, 17},
         {"three-point circle", LIVE_THREE_POINT_CIRCLE,
          {P(100, 200), P(200, 100), P(300, 200), P(40, 40)},
-         {{100, 200}, {200, 100}, {200, 200}, {40, 40}}, {u"D:127.660mm"}, 17},
+         {{100, 200}, {200, 100}, {200, 200}, {40, 40}, {300, 200}}, {u"D:127.660mm"}, 17},
         {"arc", LIVE_ARC, {P(200, 150), P(250, 200), P(200, 250), P(300, 300)},
          {{200, 150}, {250, 200}, {200, 250}, {200, 250}},
          {u"R:31.915mm", u"Angle:180.00\u00b0", u"Arc:100.261mm"}, 17},
@@ -590,6 +591,84 @@ TEST_F(CanvasRulesTest, PaintModeViewScaleCalibrationAndDrop) {
     EXPECT_DOUBLE_EQ(o.pixels, 200.0);
     ASSERT_NE(canvas.Listed(), nullptr);
     EXPECT_TRUE(canvas.Listed()->m_labels[0].IsEmpty());
+}
+
+// The circles measure the circle through their clicks as clicked, never one about the pixel
+// of its centre. A 1600 x 1200 picture shown at 0.4, calibrated at 0.005 mm a picture pixel:
+// its (1400, 900), (1300, 1000), (1350, 1100) are clicked at (560, 360), (520, 400),
+// (540, 440), whose circle has the centre (563.33, 403.33), off the view's pixels, and the
+// radius 43.461 view pixels: D = 2 x 43.461 / 0.4 x 0.005 = 1.087 mm (about the pixel
+// (563, 403): 1.078). The two circles' first, through (360, 280), (400, 240), (440, 280), has
+// its centre on the pixel (400, 280) and D 1.000 mm; the centres lie 204.668 view pixels
+// apart: L 2.558 mm (2.553 from the pixel). The arc spans 143.13 degrees about the exact
+// centre: R 0.543 mm, arc 1.357 mm. The live view measures its preview pixels at 0.005 mm:
+// the same clicks give 0.4 of those lengths. The stored centre is the nearest pixel.
+TEST_F(CanvasRulesTest, CirclesMeasureTheCircleThroughTheClicksNotItsCentrePixel) {
+    const std::vector<POINT> first{{360, 280}, {400, 240}, {440, 280}};
+    const std::vector<POINT> second{{560, 360}, {520, 400}, {540, 440}};
+    const POINT place{700, 100};
+    const std::vector<POINT> one{second[0], second[1], second[2], place};
+    const std::vector<POINT> two{first[0],  first[1],  first[2], place, second[0],
+                                 second[1], second[2], place,    place};
+    struct Row {
+        const char* name;
+        bool live;
+        ShapeKind tool;
+        std::vector<POINT> presses;
+        std::vector<std::u16string> labels;
+        size_t centreAt; // the point that keeps the centre's pixel (563, 403)
+    };
+    const Row rows[] = {
+        {"canvas three-point circle", false, LIVE_THREE_POINT_CIRCLE, one, {u"D:1.087mm"}, 0},
+        {"canvas two circles",
+         false,
+         LIVE_TWO_CIRCLES,
+         two,
+         {u"D:1.000mm", u"D:1.087mm", u"L:2.558mm"},
+         8},
+        {"canvas arc",
+         false,
+         LIVE_ARC,
+         one,
+         {u"R:0.543mm", u"Angle:143.13\u00b0", u"Arc:1.357mm"},
+         5},
+        {"live three-point circle", true, LIVE_THREE_POINT_CIRCLE, one, {u"D:0.435mm"}, 2},
+        {"live two circles",
+         true,
+         LIVE_TWO_CIRCLES,
+         two,
+         {u"D:0.400mm", u"D:0.435mm", u"L:1.023mm"},
+         8},
+        {"live arc",
+         true,
+         LIVE_ARC,
+         one,
+         {u"R:0.217mm", u"Angle:143.13\u00b0", u"Arc:0.543mm"},
+         SIZE_MAX},
+    };
+    MeasureContext x = ctx;
+    x.unitScale = 0.0005; // 0.005 mm a measuring pixel at magnification 1
+    x.magnification = 1.0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.DeleteAll();
+        MeasureSession& s = row.live ? session : canvas;
+        s.Reset();
+        s.Choose(row.tool);
+        x.viewScale = row.live ? 1.0 : 0.4;
+        PressOutcome last;
+        for (POINT p : row.presses)
+            last = s.Press(p, x);
+        EXPECT_EQ(last.result, PressResult::Completed);
+        CMeasureRecord* r = Only();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(Labels(*r), row.labels);
+        if (row.centreAt != SIZE_MAX) {
+            ASSERT_GT(r->m_points.size(), row.centreAt);
+            EXPECT_TRUE(r->m_points[row.centreAt].x == 563 && r->m_points[row.centreAt].y == 403)
+                << Text(r->m_points);
+        }
+    }
 }
 
 // ---- A user that makes its own records ----

@@ -126,11 +126,30 @@ TEST(ShapeDrawing, CirclesAndTheirLabelsOnTheScreenAndInTheFile) {
     using testing::Not;
     const ShapeMapping screen{false, 0, 0, 1.0, 1.0};
     const ShapeMapping file{true, 0, 0, 2.0, 2.0};
-    // Centre 10.9 pixels from the second point: radius 10.
-    auto three = Record(TOOL_THREE_POINT_CIRCLE, {{100, 100}, {109, 106}, {0, 0}, {0, 0}, {0, 0}});
-    EXPECT_THAT(Drawn(*three, screen), HasSubstr("Ellipse(90,90,110,110)"));
-    // In the file the radius is measured in picture pixels: 21.8 -> 21.
-    EXPECT_THAT(Drawn(*three, file), HasSubstr("Ellipse(179,179,221,221)"));
+    // The three-point circle is the one through its presses (points 2, 1 and 3): centre
+    // (563.33, 403.33) and radius 43.461, rounded only in the box drawn, not the circle about
+    // its centre's pixel (563, 403) through the second press (radius 43.10, cut to 43).
+    const std::vector<POINT> presses{{560, 360}, {520, 400}, {540, 440}};
+    auto three = Record(TOOL_THREE_POINT_CIRCLE,
+                        {{563, 403}, presses[1], presses[0], presses[2], presses[2]});
+    EXPECT_THAT(Drawn(*three, screen), HasSubstr("Ellipse(520,360,607,447)"));
+    EXPECT_THAT(Drawn(*three, file), HasSubstr("Ellipse(1040,720,1214,894)"));
+    // The two circles likewise: the first's centre (400, 280) lies on a pixel, the second is the
+    // circle above.
+    auto two = Record(TOOL_TWO_CIRCLES, {{360, 280},
+                                         {400, 240},
+                                         {440, 280},
+                                         {400, 280},
+                                         {0, 0},
+                                         presses[0],
+                                         presses[1],
+                                         presses[2],
+                                         {563, 403},
+                                         {0, 0},
+                                         {0, 0}});
+    const std::string twoDrawn = Drawn(*two, screen);
+    EXPECT_THAT(twoDrawn, HasSubstr("Ellipse(360,240,440,320)"));
+    EXPECT_THAT(twoDrawn, HasSubstr("Ellipse(520,360,607,447)"));
 
     // The fitted circle keeps its radius of 10.5 pixels: 21 across on the screen and 42 in the
     // file, the diameter its label measures, not that of a radius rounded to 11.

@@ -158,7 +158,22 @@ TEST_F(StillToolsTest, EachToolListsItsItemWithPointsAndLabelsAtMagnification60)
          {{100, 200}, {200, 100}, {300, 200}, {350, 350}},
          u"Arc",
          {{100, 200}, {200, 100}, {300, 200}, {350, 350}},
-         {u"R:1.069mm", u"Ang:180.00\u00B0", u"Arc:3.342mm"}},
+         {u"R:1.064mm", u"Ang:180.00\u00B0", u"Arc:3.342mm"}},
+        // Clicks whose circle has its centre off the pixel grid, at (563.33, 403.33), radius
+        // 43.461 pixels: the labels measure that circle (R 0.462 mm, 143.13 degrees), not one
+        // about the pixel (563, 403) (R 0.459 mm) or a radius cut to 43 pixels.
+        {"three-point circle off the pixel grid",
+         STILL_THREE_POINT_CIRCLE,
+         {{560, 360}, {520, 400}, {540, 440}, {450, 300}},
+         u"Three point Circle",
+         {{563, 403}, {520, 400}, {560, 360}, {540, 440}, {450, 300}},
+         {u"R:0.462mm", u"A:0.672mm2", u"G:2.905mm"}},
+        {"arc off the pixel grid",
+         STILL_ARC,
+         {{560, 360}, {520, 400}, {540, 440}, {450, 300}},
+         u"Arc",
+         {{560, 360}, {520, 400}, {540, 440}, {450, 300}},
+         {u"R:0.462mm", u"Ang:143.13\u00B0", u"Arc:1.155mm"}},
         {"three-point angle",
          STILL_THREE_POINT_ANGLE,
          {{300, 100}, {100, 100}, {100, 300}, {150, 150}},
