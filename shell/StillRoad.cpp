@@ -329,19 +329,23 @@ TimedSeriesRef StillRoad::TimedPictureFor(unsigned long long handOver) {
 void StillRoad::Hand(WPARAM source, LPARAM number, const CString& magnification) {
     ms::CopyBounded(m_state.zoomText, 24, magnification.GetString());
     const unsigned long long handOver = static_cast<unsigned long long>(number);
-    // While live measuring waits for a frozen frame this one becomes it. A timed capture's
+    // While live measuring waits for a frozen frame this one becomes it. A still asked with the
+    // freeze (F2 or the device's button just before or after a tool was chosen) is made of the
+    // same frame, and so is the timed capture's picture then. Otherwise a timed capture's
     // picture it was handed over for asks for the next frame, asked after the frame was taken,
     // unless a later picture of its series is due already: that one takes the next frame, and
     // this one missed its time, as one without a frame does.
     if (m_state.freezeRequest.load() == 1) {
         Freeze(nullptr, 0);
-        if (const TimedSeriesRef series = TimedPictureFor(handOver)) {
-            if (m_timed.empty())
-                m_timed.push_back({series, RequestTimedSnapshot()});
-            else
-                TellTimedCapture(series, {TimedPictureAnswer::NoPicture, {}, {}});
+        if ((source & (kStillFromButton | kStillShutter)) == 0) {
+            if (const TimedSeriesRef series = TimedPictureFor(handOver)) {
+                if (m_timed.empty())
+                    m_timed.push_back({series, RequestTimedSnapshot()});
+                else
+                    TellTimedCapture(series, {TimedPictureAnswer::NoPicture, {}, {}});
+            }
+            return;
         }
-        return;
     }
     const TimedSeriesRef series = TimedPictureFor(handOver);
     // Only the values the still is made of are taken here, and its name; the still writer

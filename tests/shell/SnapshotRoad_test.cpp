@@ -1191,6 +1191,66 @@ TEST_F(SnapshotRoadTest, EveryStillRequestGetsAFrameAndOnlyWhatItAskedFor) {
     EXPECT_EQ(ShutterSounds(), 2);
 }
 
+// F2 or the device's button and a measuring tool chosen before the same frame: that frame
+// becomes the frozen one and the still asked is made of it, with what its request asked for
+// (the shutter, the capture going on after the button's still).
+TEST_F(SnapshotRoadTest, AStillAskedInTheFrameAToolIsChosenIsKept) {
+    g_captureWnd.SetSnapshotEnabled(1);
+    // As live measuring asks when a tool is chosen.
+    const auto chooseTool = [this] {
+        dlg_->Stills().State().freezeRequest = 1;
+        RaiseStillRequest(0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        int shutters;
+    };
+    const std::vector<Case> cases = {
+        {"F2, then a tool",
+         [&] {
+             Command(1005);
+             chooseTool();
+         },
+         1},
+        {"a tool, then F2",
+         [&] {
+             chooseTool();
+             Command(1005);
+         },
+         1},
+        {"the button, then a tool",
+         [&] {
+             // The press goes with the frame after the one that brings it.
+             ASSERT_TRUE(SyntheticCamera::Instance().PressStillButton("cam"));
+             ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+             chooseTool();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg_->Stills().State().frozen.reset();
+        const size_t listed = listed_.size();
+        const size_t pictures = Names(pictures_).size();
+        const int shutters = ShutterSounds();
+        c.ask();
+        ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        const std::vector<BYTE> frame = CopiedFrame();
+        Deliver();
+        EXPECT_EQ(dlg_->Stills().State().freezeRequest.load(), 0);
+        CDibImage* frozen = dlg_->Stills().State().frozen.get();
+        ASSERT_TRUE(frozen && frozen->IsValid());
+        ASSERT_EQ(frame.size(), 640u * 480u * 3u);
+        EXPECT_EQ(std::memcmp(frozen->GetBits(), frame.data(), frame.size()), 0);
+        EXPECT_EQ(listed_.size() - listed, 1u);
+        EXPECT_EQ(Names(pictures_).size() - pictures, 1u);
+        EXPECT_EQ(ShutterSounds() - shutters, c.shutters);
+        EXPECT_EQ(g_snapshotRequest.load(), 0);
+        EXPECT_EQ(g_captureWnd.IsRunning(), 1);
+    }
+}
+
 TEST_F(SnapshotRoadTest, PreviewStopsRunsAndEndsARecording) {
     CToggleBitmapButton* preview = dlg_->ToggleButton(1014);
     CToggleBitmapButton* record = dlg_->ToggleButton(1006);

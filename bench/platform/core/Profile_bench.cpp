@@ -1,4 +1,5 @@
-// Every UI text is looked up in the language file, which is read at each lookup.
+// Every UI text is looked up in the language file, decoded once while it is unchanged; a file
+// written a moment ago is still read at each lookup and compared with what was decoded.
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Profile.h"
 #include "platform/win/core/WString.h"

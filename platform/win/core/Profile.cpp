@@ -3,9 +3,13 @@
 #include "platform/win/core/Files.h"
 #include "platform/win/core/WString.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <iconv.h>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -80,21 +84,10 @@ std::string ToLe(std::u16string_view s) {
     return b;
 }
 
-Text Load(LPCWSTR file) {
+// The text of a file's bytes, by its byte-order mark or else the code page named for it.
+Text Decode(std::string_view b, UINT codePage) {
     Text t;
-    if (!file)
-        return t;
-    std::u16string name(file);
-    auto bytes = ms::ReadFileBytes(name);
-    t.codePage = CodePageOf(name);
-    if (!bytes) {
-        struct stat st;
-        t.unreadable = ::stat(ms::NativePath(name).c_str(), &st) == 0;
-        if (t.codePage && t.codePage != 65001)
-            t.encoding = Encoding::CodePage;
-        return t;
-    }
-    std::string_view b(*bytes);
+    t.codePage = codePage;
     std::u16string all;
     if (b.substr(0, 3) == "\xEF\xBB\xBF") {
         t.encoding = Encoding::Utf8Bom;
@@ -130,6 +123,92 @@ Text Load(LPCWSTR file) {
     return t;
 }
 
+// A file with no bytes to read: missing, or present but not readable now.
+Text Unread(const std::u16string& name, UINT codePage) {
+    Text t;
+    t.codePage = codePage;
+    struct stat st;
+    t.unreadable = ::stat(ms::NativePath(name).c_str(), &st) == 0;
+    if (t.codePage && t.codePage != 65001)
+        t.encoding = Encoding::CodePage;
+    return t;
+}
+
+// The decoded texts of the files read last, so that a program that looks up one text after
+// another (every tooltip of a button bar) reads and decodes a file once while it is unchanged,
+// not once per text. A file is taken as unchanged while its device, inode, size, modification
+// and change times are; times within the last seconds may still be shared by a change made
+// after the read (file times advance in ticks), so such a file's bytes are read again and
+// compared before its text is used.
+struct CachedText {
+    std::u16string name;
+    UINT codePage = 0;
+    struct stat seen {};
+    bool settled = false; // its times were old enough when seen for any later change to move them
+    std::string bytes;
+    std::shared_ptr<const Text> text;
+};
+constexpr size_t kCachedFiles = 8;
+constexpr time_t kUnsettledSeconds = 2;
+std::list<CachedText>& g_cachedTexts = *new std::list<CachedText>;
+unsigned long long g_decodes = 0;
+
+bool SameFileState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool Settled(const struct stat& st) {
+    const time_t now = ::time(nullptr);
+    return st.st_mtim.tv_sec + kUnsettledSeconds < now &&
+           st.st_ctim.tv_sec + kUnsettledSeconds < now;
+}
+
+void ForgetText(const std::u16string& name) {
+    g_cachedTexts.remove_if([&](const CachedText& c) { return c.name == name; });
+}
+
+// The file's text as it is now. Call with g_profileMutex held.
+std::shared_ptr<const Text> Load(LPCWSTR file) {
+    if (!file)
+        return std::make_shared<const Text>();
+    const std::u16string name(file);
+    const UINT codePage = CodePageOf(name);
+    struct stat st {};
+    if (::stat(ms::NativePath(name).c_str(), &st) != 0) {
+        ForgetText(name);
+        return std::make_shared<const Text>(Unread(name, codePage));
+    }
+    auto cached = std::find_if(g_cachedTexts.begin(), g_cachedTexts.end(),
+                               [&](const CachedText& c) { return c.name == name; });
+    if (cached != g_cachedTexts.end() && cached->codePage == codePage && cached->settled &&
+        SameFileState(cached->seen, st))
+        return cached->text;
+    auto bytes = ms::ReadFileBytes(name);
+    if (!bytes) {
+        ForgetText(name);
+        return std::make_shared<const Text>(Unread(name, codePage));
+    }
+    if (cached == g_cachedTexts.end() || cached->codePage != codePage || cached->bytes != *bytes) {
+        ForgetText(name);
+        ++g_decodes;
+        g_cachedTexts.push_front({name,
+                                  codePage,
+                                  {},
+                                  false,
+                                  {},
+                                  std::make_shared<const Text>(Decode(*bytes, codePage))});
+        if (g_cachedTexts.size() > kCachedFiles)
+            g_cachedTexts.pop_back();
+        cached = g_cachedTexts.begin();
+        cached->bytes = std::move(*bytes);
+    }
+    cached->seen = st;
+    cached->settled = Settled(st);
+    return cached->text;
+}
+
 bool Save(LPCWSTR file, const Text& t) {
     std::u16string all;
     for (const auto& l : t.lines)
@@ -158,6 +237,8 @@ bool Save(LPCWSTR file, const Text& t) {
         break;
     }
     }
+    // The file's next read decodes what was written, whatever its times say.
+    ForgetText(file);
     return ms::WriteFileAtomic(file, bytes);
 }
 
@@ -258,6 +339,11 @@ DWORD CopyList(const std::vector<std::u16string>& names, LPWSTR buffer, DWORD si
 
 } // namespace
 
+unsigned long long ms::ProfileTextsDecoded() {
+    std::lock_guard lock(g_profileMutex);
+    return g_decodes;
+}
+
 void ms::SetProfileCodePage(LPCWSTR file, UINT codePage) {
     std::lock_guard lock(g_profileMutex);
     if (!file)
@@ -273,8 +359,9 @@ DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText,
     if (!buffer || size == 0)
         return 0;
     std::unique_lock lock(g_profileMutex);
-    Text t = Load(file);
+    const std::shared_ptr<const Text> loaded = Load(file);
     lock.unlock();
+    const Text& t = *loaded;
     if (!section || !key) {
         std::vector<std::u16string> names;
         if (!section) {
@@ -305,8 +392,9 @@ UINT GetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWST
     if (!section || !key)
         return static_cast<UINT>(defaultValue);
     std::unique_lock lock(g_profileMutex);
-    Text t = Load(file);
+    const std::shared_ptr<const Text> loaded = Load(file);
     lock.unlock();
+    const Text& t = *loaded;
     auto found = Lookup(t, section, key);
     if (!found || found->empty())
         return static_cast<UINT>(defaultValue);
@@ -340,7 +428,7 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
         return FALSE;
     }
     std::lock_guard lock(g_profileMutex);
-    Text t = Load(file);
+    Text t = *Load(file);
     if (t.unreadable) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -388,8 +476,9 @@ BOOL GetPrivateProfileStruct(LPCWSTR section, LPCWSTR key, LPVOID data, UINT siz
         return FALSE;
     }
     std::unique_lock lock(g_profileMutex);
-    Text t = Load(file);
+    const std::shared_ptr<const Text> loaded = Load(file);
     lock.unlock();
+    const Text& t = *loaded;
     auto found = Lookup(t, section, key);
     if (!found) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -6,6 +6,8 @@
 // a missing file, section or key gives the default without trailing blanks. The struct calls
 // store two upper-case hex digits per byte plus a checksum byte (the byte sum modulo 256); a
 // wrong length, digit or checksum fails and leaves the caller's struct untouched.
+// A file's text is decoded once while the file is unchanged (same inode, size and times, and
+// while those times are recent, the same bytes), not once per call.
 // Encoding: a UTF-8, UTF-16LE or UTF-16BE byte-order mark decides; otherwise the code page
 // named for that file (ms::SetProfileCodePage), else UTF-8. Writes keep the file's encoding,
 // use CR LF line ends and replace the file atomically. Differs: a file name without a folder is
@@ -30,5 +32,9 @@ namespace ms {
 // Names the Windows code page (1252, 936, 65001...) of a file that has no byte-order mark;
 // file NULL sets the code page of every file not named on its own. codePage 0 forgets it.
 void SetProfileCodePage(LPCWSTR file, UINT codePage);
+
+// How many times a file's bytes were decoded into text since the start (for tests and
+// benchmarks: a file read again while unchanged adds nothing).
+unsigned long long ProfileTextsDecoded();
 
 } // namespace ms

@@ -5,8 +5,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -211,4 +215,58 @@ TEST_F(ProfileTest, EncodingsByMarkOrNamedCodePage) {
     EXPECT_EQ(Get(u"Rontage", u"Size"), u"中文");
     ms::SetProfileCodePage(file_.c_str(), 0);
     EXPECT_EQ(Get(u"Rontage", u"Size"), u"\uFFFD\uFFFD\uFFFD\uFFFD"); // read as UTF-8
+}
+
+TEST_F(ProfileTest, AnUnchangedFileIsDecodedOnce) {
+    // Every tooltip of a bar is one lookup: a large language file decoded at each of them kept
+    // a program from showing its window for many seconds.
+    std::string text = "[Rontage]\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    Write(text);
+    const unsigned long long before = ms::ProfileTextsDecoded();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(Get(u"Rontage", u"Key1999"), u"1999");
+    EXPECT_EQ(GetPrivateProfileInt(u"Rontage", u"Key7", 0, file_.c_str()), 7u);
+    EXPECT_EQ(ms::ProfileTextsDecoded() - before, 1u);
+}
+
+TEST_F(ProfileTest, EveryChangeOfTheFileIsRead) {
+    // Each change right after a read, one of them in place and of the same size, which only
+    // the file's times (or, while they are recent, its bytes) tell.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {"rewritten in place, same size",
+         [this] {
+             const int fd = ::open(ms::ToUtf8(file_).c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::pwrite(fd, "[S]\r\nk=B\r\n", 10, 0), 10);
+             ::close(fd);
+         },
+         u"B"},
+        {"replaced by another file", [this] { Write("[S]\r\nk=C\r\n"); }, u"C"},
+        {"grown", [this] { Write("[S]\r\nk=longer\r\n"); }, u"longer"},
+        {"written by this program",
+         [this] { ASSERT_TRUE(WritePrivateProfileString(u"S", u"k", u"W", file_.c_str())); }, u"W"},
+        {"deleted", [this] { DeleteFile(file_.c_str()); }, u"DEF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("[S]\r\nk=A\r\n");
+        ASSERT_EQ(Get(u"S", u"k"), u"A");
+        c.change();
+        EXPECT_EQ(Get(u"S", u"k"), c.expected);
+    }
+
+    // Another code page named for the file reads the same bytes anew.
+    Write("[S]\r\nk=\xD6\xD0\xCE\xC4\r\n");
+    ms::SetProfileCodePage(file_.c_str(), 936);
+    EXPECT_EQ(Get(u"S", u"k"), u"中文");
+    ms::SetProfileCodePage(file_.c_str(), 1252);
+    EXPECT_EQ(Get(u"S", u"k"), u"ÖÐÎÄ");
+    ms::SetProfileCodePage(file_.c_str(), 0);
 }
