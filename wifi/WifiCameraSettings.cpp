@@ -23,7 +23,8 @@ unsigned long long CWifiMicroscopeDlg::AskCamera(std::vector<std::string> urls,
         g_streamRestartDue = true;
         SetTimer(TIMER_STREAM_RESTART, 5000, nullptr);
     }
-    const unsigned long long ticket = m_cameraRequests->Send(std::move(urls));
+    const unsigned long long ticket = m_cameraRequests->Send(std::move(urls), ask.control);
+    // A job replaced keeps its ticket, and is followed as the newer one.
     m_cameraAsks[ticket] = ask;
     return ticket;
 }

@@ -189,12 +189,16 @@ public:
         bool resolution = false;
         // F11 and F12: the size the status line shows once the camera took it.
         int width = 0, height = 0;
+        // A job that sets this picture control alone (its camera id): it replaces a value of
+        // the control not sent yet, whose ticket it takes (wifi::CameraRequests::Send).
+        int control = 0;
     };
     // Sends the job `urls` (up to its first request the camera does not take); its ticket,
     // which comes back to a dialog in FollowCameraAnswer, or 0 when nothing can be sent any
-    // more (the window closes). A change of resolution makes the restart due at once, so that
-    // the camera's switch is not taken for a lost stream or an unasked change of size, and
-    // takes it back when the camera did not take it.
+    // more (the window closes); a job of `ask.control` may get the ticket of the value it
+    // replaced. A change of resolution makes the restart due at once, so that the camera's
+    // switch is not taken for a lost stream or an unasked change of size, and takes it back
+    // when the camera did not take it.
     unsigned long long AskCamera(std::vector<std::string> urls, const CameraAsk& ask);
     // `dialog` closed: the answers to what it asked are followed by this window.
     void ForgetCameraAsker(const CWifiVideoSettingDlg* dialog);

@@ -715,6 +715,63 @@ TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersHoldsNeitherTheWindowNorTheLi
     EXPECT_EQ(CountAllBoxes(), 4);
 }
 
+// A camera that holds its answers gets, of the values of a control asked meanwhile, the last:
+// a value not sent yet gives way to the next of its control, also past another control's, but
+// never past a size switch or the defaults asked after it, so that the camera ends with what
+// was asked last. The dialog shows what the camera took.
+TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersGetsTheLastValueOfEachControl) {
+    SetCameraRequestTimeoutForTests(600);
+    struct TimeoutBack {
+        ~TimeoutBack() { SetCameraRequestTimeoutForTests(0); }
+    } timeoutBack;
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(true)));
+    ms::test::AnswerDialog(IDD_WIFI_VIDEO_SETTING, [&](HWND dialog) {
+        // The defaults wait for the camera meanwhile.
+        for (int value = 101; value <= 120; ++value)
+            ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, value);
+        ReleaseSlider(dialog, IDC_WV_CONTRAST_SLIDER, 50);
+        ReleaseSlider(dialog, IDC_WV_CONTRAST_SLIDER, 60);
+        ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 130);
+        for (int click = 0; click < 2; ++click)
+            SendMessage(dialog, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_GAMMA_SPIN)));
+        SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_SETCURSEL, 0, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_WV_RESOLUTION, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_RESOLUTION)));
+        ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 140);
+        ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 150);
+
+        // The size switch's answer lets Exit go; the last Brightness follows it.
+        ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(false)));
+        ASSERT_TRUE(PumpUntil([&] {
+            return SettingRequests(camera).size() == 11 &&
+                   IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
+        }));
+        const auto position = [&](int slider) {
+            return SendDlgItemMessage(dialog, slider, TBM_GETPOS, 0, 0);
+        };
+        EXPECT_EQ(position(IDC_WV_BRIGHTNESS_SLIDER), 150);
+        EXPECT_EQ(Text(GetDlgItem(dialog, IDC_WV_BRIGHTNESS_VALUE)), u"150");
+        EXPECT_EQ(position(IDC_WV_CONTRAST_SLIDER), 60);
+        EXPECT_EQ(position(IDC_WV_GAMMA_SLIDER), 3);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_GETCURSEL, 0, 0), 0);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    Command(IDC_SETTING);
+    EXPECT_EQ(CountAllBoxes(), 0);
+    std::vector<std::string> asked;
+    for (const ms::test::CameraRequestEntry& r : SettingRequests(camera))
+        asked.push_back(r.query.count("video_idx") ? "size " + r.query.at("video_idx")
+                                                   : r.query.at("id") + "=" + r.query.at("value"));
+    const std::vector<std::string> expected = {
+        "9963776=100", "9963777=41", "9963778=31", "9963779=-2", "9963792=5",  "9963803=0",
+        "9963776=130", "9963777=60", "9963792=3",  "size 5",     "9963776=150"};
+    EXPECT_EQ(asked, expected);
+}
+
 } // namespace
 
 namespace {
