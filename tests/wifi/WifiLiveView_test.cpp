@@ -670,8 +670,9 @@ TEST_F(WifiLiveViewTest, ARefusedSettingIsSaidWithItsStatusAndTheDialogShowsWhat
 
 // A camera that holds its answers holds neither the window nor the live view: frames are painted
 // while a change of resolution waits; the requests reach the camera in the order asked; a Video
-// Setting dialog closed before its answers came leaves them to the main window, which says each
-// refusal once; a window closed with a request in flight calls it off.
+// Setting dialog closed before its answers came leaves them to the main window, which says a
+// run of one refusal once, and again for a job asked after its box; a window closed with a
+// request in flight calls it off.
 TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersHoldsNeitherTheWindowNorTheLiveView) {
     // The requests wait for the test, not for a time-out.
     SetCameraRequestTimeoutForTests(600);
@@ -695,24 +696,30 @@ TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersHoldsNeitherTheWindowNorTheLi
     EXPECT_EQ(CountAllBoxes(), 0);
     EXPECT_EQ(SizeLine(), u"640X480");
 
-    // Let go as refusals: each job said once, in the order asked; no size claimed.
+    // Let go as refusals: each job sent, in the order asked, and the run said once; no size
+    // claimed. A job asked after the box is said again; its answer follows the run's.
     ASSERT_TRUE(SendCameraGet(camera.ModeUrl("error500")));
     ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(false)));
     const char16_t* refused = u"set format error\nHTTP 500 Internal Server Error";
-    EXPECT_TRUE(PumpUntil([&] { return CountBoxes(refused) == 4; }));
+    EXPECT_TRUE(PumpUntil([&] { return CountBoxes(refused) == 1; }));
+    PressKey(VK_F12);
+    EXPECT_TRUE(
+        PumpUntil([&] { return SettingRequests(camera).size() == 5 && !g_streamRestartDue; }));
+    EXPECT_EQ(CountBoxes(refused), 2);
     const std::vector<ms::test::CameraRequestEntry> asked = SettingRequests(camera);
-    ASSERT_EQ(asked.size(), 4u);
+    ASSERT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[0].query.at("video_idx"), "3");
     EXPECT_EQ(asked[1].query.at("video_idx"), "4");
     EXPECT_EQ(asked[2].query.at("id"), "9963776"); // the first default, refused
     EXPECT_EQ(asked[3].query.at("value"), "77");
+    EXPECT_EQ(asked[4].query.at("video_idx"), "4");
     EXPECT_EQ(SizeLine(), u"640X480");
     EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
 
     ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(true)));
     PressKey(VK_F11);
     CloseRound();
-    EXPECT_EQ(CountAllBoxes(), 4);
+    EXPECT_EQ(CountAllBoxes(), 2);
 }
 
 // A camera that holds its answers gets, of the values of a control asked meanwhile, the last:
