@@ -25,12 +25,20 @@ CameraRequests::~CameraRequests() {
     thread_.join();
 }
 
-CameraRequests::Ticket CameraRequests::Send(std::vector<std::string> urls) {
+CameraRequests::Ticket CameraRequests::Send(std::vector<std::string> urls, int setting) {
     Ticket ticket = 0;
     {
         std::lock_guard lock(mutex_);
+        // Back to the last job of no setting: the values of other settings waiting meanwhile
+        // are passed over, as the camera ends with the same whatever their order.
+        if (setting != 0)
+            for (auto job = queue_.rbegin(); job != queue_.rend() && job->setting != 0; ++job)
+                if (job->setting == setting) {
+                    job->urls = std::move(urls);
+                    return job->ticket;
+                }
         ticket = ++lastTicket_;
-        queue_.push_back(Job{ticket, std::move(urls)});
+        queue_.push_back(Job{ticket, std::move(urls), setting});
     }
     wake_.notify_all();
     return ticket;

@@ -4,7 +4,9 @@
 // gets the operator's changes in the order made. A job is one or more requests, sent in turn up
 // to the first the camera does not take (the Video Setting's six defaults stop there, with one
 // answer). Each job's answer waits to be taken (Take), and the window is told by a posted
-// message that one waits.
+// message that one waits. A value of one setting that is not sent yet gives way to a newer value
+// of the same setting, so that a camera slower than the operator's hand gets the last value
+// asked, not every value on the way there.
 //
 // The destructor calls off the request in flight at once (no waiting for a camera's time-out)
 // and sends none of those still waiting: the window that asked is closing.
@@ -42,8 +44,11 @@ public:
     ~CameraRequests();
 
     // Queues the job `urls`, sent after every job queued before; its ticket (never 0) comes
-    // back with its answer.
-    Ticket Send(std::vector<std::string> urls);
+    // back with its answer. A job that sets one setting alone names it in `setting` (not 0): a
+    // job of the same setting still waiting takes these urls in its place instead, and its
+    // ticket comes back (its old urls are never sent), unless a job of no setting (a size
+    // switch, the defaults) waits after it: what was asked before such a job goes before it.
+    Ticket Send(std::vector<std::string> urls, int setting = 0);
     // The answers that came since the last call, oldest first.
     std::vector<Answer> Take();
 
@@ -51,6 +56,7 @@ private:
     struct Job {
         Ticket ticket;
         std::vector<std::string> urls;
+        int setting; // as Send's, 0 for none
     };
     void Run();
 

@@ -23,8 +23,11 @@ unsigned long long CWifiMicroscopeDlg::AskCamera(std::vector<std::string> urls,
         g_streamRestartDue = true;
         SetTimer(TIMER_STREAM_RESTART, 5000, nullptr);
     }
-    const unsigned long long ticket = m_cameraRequests->Send(std::move(urls));
-    m_cameraAsks[ticket] = ask;
+    const unsigned long long ticket = m_cameraRequests->Send(std::move(urls), ask.control);
+    // A job replaced keeps its ticket, and is followed as the newer one.
+    CameraAsk& kept = m_cameraAsks[ticket];
+    kept = ask;
+    kept.asked = ++m_cameraJobsAsked;
     return ticket;
 }
 
@@ -82,10 +85,19 @@ void CWifiMicroscopeDlg::FollowCameraAnswer(unsigned long long ticket, const Cam
     // The dialog shows what the camera kept before the box says why.
     if (ask.dialog)
         ask.dialog->FollowCameraAnswer(ticket, takenCount);
-    if (whole)
+    if (whole) {
+        m_cameraFailureSaid.clear();
         return;
+    }
+    // Said already, when it was asked before that box (a value replaced since counts as asked
+    // anew): the operator learns of a new failure, not of each job that waited behind one.
+    const std::u16string text = wifi::CameraFailureText(refusal);
+    if (text == m_cameraFailureSaid && ask.asked <= m_cameraFailureSaidAfter)
+        return;
+    m_cameraFailureSaid = text;
+    m_cameraFailureSaidAfter = m_cameraJobsAsked;
     CWnd* owner = ask.dialog ? static_cast<CWnd*>(ask.dialog) : this;
-    owner->MessageBox(wifi::CameraFailureText(refusal).c_str(), nullptr, MB_OK);
+    owner->MessageBox(text.c_str(), nullptr, MB_OK);
 }
 
 void CWifiMicroscopeDlg::OnDeviceSetting() {

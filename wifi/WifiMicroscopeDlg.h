@@ -178,9 +178,11 @@ public:
     // ---- Camera settings (WifiCameraSettings.cpp) ----
     // The camera's settings are asked for off the UI thread, one job after another in the order
     // asked (wifi::CameraRequests), and followed here when the answer comes: a job the camera
-    // did not take wholly (an HTTP error status, no answer) is said once, as
-    // wifi::CameraFailureText, over the Video Setting dialog that asked while it is open, else
-    // over this window.
+    // did not take wholly (an HTTP error status, no answer) is said as wifi::CameraFailureText,
+    // over the Video Setting dialog that asked while it is open, else over this window. A run
+    // of one failure is said once: a job asked before its box showed that fails the same way,
+    // with no job taken between, was said with it (a camera that stopped answering would
+    // otherwise say it again for each job waiting, one time-out after another).
     struct CameraAsk {
         // The open Video Setting dialog that asked, which follows the answer; null for this
         // window's own and once that dialog closed.
@@ -189,12 +191,18 @@ public:
         bool resolution = false;
         // F11 and F12: the size the status line shows once the camera took it.
         int width = 0, height = 0;
+        // A job that sets this picture control alone (its camera id): it replaces a value of
+        // the control not sent yet, whose ticket it takes (wifi::CameraRequests::Send).
+        int control = 0;
+        // Set by AskCamera: how many jobs were asked up to this one.
+        unsigned long long asked = 0;
     };
     // Sends the job `urls` (up to its first request the camera does not take); its ticket,
     // which comes back to a dialog in FollowCameraAnswer, or 0 when nothing can be sent any
-    // more (the window closes). A change of resolution makes the restart due at once, so that
-    // the camera's switch is not taken for a lost stream or an unasked change of size, and
-    // takes it back when the camera did not take it.
+    // more (the window closes); a job of `ask.control` may get the ticket of the value it
+    // replaced. A change of resolution makes the restart due at once, so that the camera's
+    // switch is not taken for a lost stream or an unasked change of size, and takes it back
+    // when the camera did not take it.
     unsigned long long AskCamera(std::vector<std::string> urls, const CameraAsk& ask);
     // `dialog` closed: the answers to what it asked are followed by this window.
     void ForgetCameraAsker(const CWifiVideoSettingDlg* dialog);
@@ -473,6 +481,11 @@ private:
     std::map<unsigned long long, CameraAsk> m_cameraAsks;
     // OnCameraAnswer is following answers (one box may stand): a later answer waits its turn.
     bool m_followingCameraAnswers = false;
+    // The jobs asked so far; the failure said last (empty once a job was taken since) and how
+    // many jobs had been asked when it was said.
+    unsigned long long m_cameraJobsAsked = 0;
+    std::u16string m_cameraFailureSaid;
+    unsigned long long m_cameraFailureSaidAfter = 0;
     // Changes of resolution asked and not answered yet; one the camera took awaits its restart.
     int m_resolutionsAsked = 0;
     bool m_resolutionTaken = false;

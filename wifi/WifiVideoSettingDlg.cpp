@@ -112,12 +112,20 @@ void CWifiVideoSettingDlg::SendValues(std::vector<SentValue> values) {
     std::vector<std::string> urls;
     for (const SentValue& v : values)
         urls.push_back(CommandUrl(ReadCameraLink(), kCameraControls[v.control].controlId, v.value));
-    const unsigned long long ticket = m_main.AskCamera(std::move(urls), {this});
+    CWifiMicroscopeDlg::CameraAsk ask{this};
+    // A slider's or spin's value gives way to the next one of its control until it is sent.
+    if (values.size() == 1)
+        ask.control = kCameraControls[values[0].control].controlId;
+    const unsigned long long ticket = m_main.AskCamera(std::move(urls), ask);
     if (!ticket)
         return;
+    // A ticket that comes back is a value replaced, never sent: it is out no more.
+    Sent& sent = m_sent[ticket];
+    for (const SentValue& v : sent.values)
+        --m_controls[v.control].out;
     for (const SentValue& v : values)
         ++m_controls[v.control].out;
-    m_sent[ticket] = Sent{std::move(values)};
+    sent = Sent{std::move(values)};
 }
 
 void CWifiVideoSettingDlg::ShowValue(int index, int value, const char16_t* format) {

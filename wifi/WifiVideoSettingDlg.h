@@ -7,7 +7,9 @@
 // The requests go through the main window (CWifiMicroscopeDlg::AskCamera), off the UI thread,
 // and the dialog follows each answer there: a value the camera did not take goes back to the one
 // it took last (the slider, its edit, the resolution list), so that the dialog never shows a
-// value the camera refused; the main window says why once. OK and Exit stay disabled while a
+// value the camera refused; the main window says why once. A slider's or spin's value that waits
+// behind a slow camera is replaced by the next value of its control, so that the camera gets
+// the last value asked without the ones on the way. OK and Exit stay disabled while a
 // resolution change waits for its answer. The answers to a dialog closed meanwhile are the main
 // window's alone.
 #pragma once

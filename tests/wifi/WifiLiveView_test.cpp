@@ -670,8 +670,9 @@ TEST_F(WifiLiveViewTest, ARefusedSettingIsSaidWithItsStatusAndTheDialogShowsWhat
 
 // A camera that holds its answers holds neither the window nor the live view: frames are painted
 // while a change of resolution waits; the requests reach the camera in the order asked; a Video
-// Setting dialog closed before its answers came leaves them to the main window, which says each
-// refusal once; a window closed with a request in flight calls it off.
+// Setting dialog closed before its answers came leaves them to the main window, which says a
+// run of one refusal once, and again for a job asked after its box; a window closed with a
+// request in flight calls it off.
 TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersHoldsNeitherTheWindowNorTheLiveView) {
     // The requests wait for the test, not for a time-out.
     SetCameraRequestTimeoutForTests(600);
@@ -695,24 +696,87 @@ TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersHoldsNeitherTheWindowNorTheLi
     EXPECT_EQ(CountAllBoxes(), 0);
     EXPECT_EQ(SizeLine(), u"640X480");
 
-    // Let go as refusals: each job said once, in the order asked; no size claimed.
+    // Let go as refusals: each job sent, in the order asked, and the run said once; no size
+    // claimed. A job asked after the box is said again; its answer follows the run's.
     ASSERT_TRUE(SendCameraGet(camera.ModeUrl("error500")));
     ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(false)));
     const char16_t* refused = u"set format error\nHTTP 500 Internal Server Error";
-    EXPECT_TRUE(PumpUntil([&] { return CountBoxes(refused) == 4; }));
+    EXPECT_TRUE(PumpUntil([&] { return CountBoxes(refused) == 1; }));
+    PressKey(VK_F12);
+    EXPECT_TRUE(
+        PumpUntil([&] { return SettingRequests(camera).size() == 5 && !g_streamRestartDue; }));
+    EXPECT_EQ(CountBoxes(refused), 2);
     const std::vector<ms::test::CameraRequestEntry> asked = SettingRequests(camera);
-    ASSERT_EQ(asked.size(), 4u);
+    ASSERT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[0].query.at("video_idx"), "3");
     EXPECT_EQ(asked[1].query.at("video_idx"), "4");
     EXPECT_EQ(asked[2].query.at("id"), "9963776"); // the first default, refused
     EXPECT_EQ(asked[3].query.at("value"), "77");
+    EXPECT_EQ(asked[4].query.at("video_idx"), "4");
     EXPECT_EQ(SizeLine(), u"640X480");
     EXPECT_FALSE(ms::test::TimerAlive(dlg_->m_hWnd, TIMER_STREAM_RESTART));
 
     ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(true)));
     PressKey(VK_F11);
     CloseRound();
-    EXPECT_EQ(CountAllBoxes(), 4);
+    EXPECT_EQ(CountAllBoxes(), 2);
+}
+
+// A camera that holds its answers gets, of the values of a control asked meanwhile, the last:
+// a value not sent yet gives way to the next of its control, also past another control's, but
+// never past a size switch or the defaults asked after it, so that the camera ends with what
+// was asked last. The dialog shows what the camera took.
+TEST_F(WifiLiveViewTest, ACameraThatHoldsItsAnswersGetsTheLastValueOfEachControl) {
+    SetCameraRequestTimeoutForTests(600);
+    struct TimeoutBack {
+        ~TimeoutBack() { SetCameraRequestTimeoutForTests(0); }
+    } timeoutBack;
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    Open();
+    ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(true)));
+    ms::test::AnswerDialog(IDD_WIFI_VIDEO_SETTING, [&](HWND dialog) {
+        // The defaults wait for the camera meanwhile.
+        for (int value = 101; value <= 120; ++value)
+            ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, value);
+        ReleaseSlider(dialog, IDC_WV_CONTRAST_SLIDER, 50);
+        ReleaseSlider(dialog, IDC_WV_CONTRAST_SLIDER, 60);
+        ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 130);
+        for (int click = 0; click < 2; ++click)
+            SendMessage(dialog, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_GAMMA_SPIN)));
+        SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_SETCURSEL, 0, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_WV_RESOLUTION, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_WV_RESOLUTION)));
+        ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 140);
+        ReleaseSlider(dialog, IDC_WV_BRIGHTNESS_SLIDER, 150);
+
+        // The size switch's answer lets Exit go; the last Brightness follows it.
+        ASSERT_TRUE(SendCameraGet(camera.HoldAnswersUrl(false)));
+        ASSERT_TRUE(PumpUntil([&] {
+            return SettingRequests(camera).size() == 11 &&
+                   IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
+        }));
+        const auto position = [&](int slider) {
+            return SendDlgItemMessage(dialog, slider, TBM_GETPOS, 0, 0);
+        };
+        EXPECT_EQ(position(IDC_WV_BRIGHTNESS_SLIDER), 150);
+        EXPECT_EQ(Text(GetDlgItem(dialog, IDC_WV_BRIGHTNESS_VALUE)), u"150");
+        EXPECT_EQ(position(IDC_WV_CONTRAST_SLIDER), 60);
+        EXPECT_EQ(position(IDC_WV_GAMMA_SLIDER), 3);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_WV_RESOLUTION, CB_GETCURSEL, 0, 0), 0);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    Command(IDC_SETTING);
+    EXPECT_EQ(CountAllBoxes(), 0);
+    std::vector<std::string> asked;
+    for (const ms::test::CameraRequestEntry& r : SettingRequests(camera))
+        asked.push_back(r.query.count("video_idx") ? "size " + r.query.at("video_idx")
+                                                   : r.query.at("id") + "=" + r.query.at("value"));
+    const std::vector<std::string> expected = {
+        "9963776=100", "9963777=41", "9963778=31", "9963779=-2", "9963792=5",  "9963803=0",
+        "9963776=130", "9963777=60", "9963792=3",  "size 5",     "9963776=150"};
+    EXPECT_EQ(asked, expected);
 }
 
 } // namespace
