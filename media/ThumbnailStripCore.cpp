@@ -20,14 +20,15 @@
 
 // ---- Lists
 
-ThumbnailItem& ThumbnailList::Append(std::u16string_view path, DWORD flags) {
+ThumbnailItem* ThumbnailList::Append(std::u16string_view path, DWORD flags) {
+    if (!FitsThumbnailList(path.size()))
+        return nullptr;
     auto item = std::make_unique<ThumbnailItem>();
-    const size_t n = std::min(path.size(), static_cast<size_t>(MAX_PATH - 1));
-    std::copy_n(path.data(), n, item->path);
-    item->path[n] = 0;
+    std::copy_n(path.data(), path.size(), item->path);
+    item->path[path.size()] = 0;
     item->flags = flags;
     items.push_back(std::move(item));
-    return *items.back();
+    return items.back().get();
 }
 
 ThumbnailItem* ThumbnailList::Find(DWORD mask) const {
@@ -134,7 +135,8 @@ std::vector<std::u16string> ScanFolderFiles(std::u16string_view dir,
             if (ms::ToUtf8(name) != raw)
                 continue;
         }
-        if (name.size() >= MAX_PATH || !HasExtension(name, extensions))
+        // A path the list cannot keep whole is left out: cut, it would name another file.
+        if (!FitsThumbnailList(dir.size() + 1 + name.size()) || !HasExtension(name, extensions))
             continue;
         auto keep = [&] {
             names.push_back({pool.size(), name.size(), plain ? ascii.size() : std::string::npos});

@@ -128,7 +128,8 @@ void CThumbnailView::AddLastSnapshot(LPCWSTR path) {
     const int again = m_pictures.IndexOf(path);
     if (again >= 0)
         m_pictures.RemoveAt(again); // the same file saved anew moves to the end
-    m_pictures.Append(path, kThumbListed);
+    if (!m_pictures.Append(path, kThumbListed))
+        return; // a path too long to list whole
     ShowNewest(m_pictures);
     m_cache.Forget(path);
     UpdateScrollBar();
@@ -141,7 +142,8 @@ int CThumbnailView::AddVideo(LPCWSTR thumbnailPath) {
     const int again = m_videos.IndexOf(thumbnailPath);
     if (again >= 0)
         m_videos.RemoveAt(again);
-    m_videos.Append(thumbnailPath, kThumbListed);
+    if (!m_videos.Append(thumbnailPath, kThumbListed))
+        return 0; // a path too long to list whole
     ShowNewest(m_videos);
     m_cache.Forget(thumbnailPath);
     UpdateScrollBar();

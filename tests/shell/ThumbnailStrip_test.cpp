@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -123,6 +124,27 @@ TEST(ThumbnailScan, LinksAndUnreadableFiles) {
     ASSERT_EQ(videos.size(), 3u);
     EXPECT_EQ(videos[0], U(dir / "broken.bmp"));
     fs::permissions(dir / "locked.jpg", fs::perms::owner_all);
+}
+
+// A list keeps an item's whole path within MAX_PATH: a longer one, cut, would name another file.
+// The scan leaves such a file out, and no list takes one.
+TEST(ThumbnailScan, APathTheListCannotKeepWholeIsLeftOut) {
+    const fs::path dir = ScratchDir("scan-long");
+    const std::u16string folder = U(dir);
+    ASSERT_LT(folder.size() + 6, 259u);
+    const auto nameOf = [&](size_t pathLength) {
+        return std::string(pathLength - folder.size() - 5, 'L') + ".bmp";
+    };
+    WriteBytes(dir / nameOf(259), std::string(100, 'B'));
+    WriteBytes(dir / nameOf(260), std::string(100, 'B'));
+    const std::u16string fits = folder + u"/" + ms::FromUtf8(nameOf(259));
+    EXPECT_EQ(ScanVideoFolder(folder), std::vector<std::u16string>{fits});
+
+    ThumbnailList list;
+    list.Append(fits, kThumbListed);
+    list.Append(folder + u"/" + ms::FromUtf8(nameOf(260)), kThumbListed);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(std::u16string(list.items[0]->path), fits);
 }
 
 TEST(ThumbnailGeometry, SlotsAndHitTest) {
@@ -1125,6 +1147,51 @@ TEST_F(StripTest, SaveAllThatCannotCopySaysWhyAndDeletesNothing) {
         return said;
     });
     mstest::MakeWritable(places);
+}
+
+// A picture whose whole path is longer than the strip keeps is not listed, and neither is the
+// file that its cut path names: Save All and Delete All leave both where they are, and a new
+// picture of such a path is not listed either.
+TEST_F(StripTest, APathTooLongToKeepIsNotListedAndNoCommandTakesItsNamesake) {
+    const std::string longName = std::string(240, 'L') + ".jpg";
+    const std::u16string whole = U(pictures_ / longName);
+    ASSERT_GT(whole.size(), 259u);
+    ASSERT_LT(U(pictures_).size(), 258u);
+    const fs::path namesake = ms::ToUtf8(whole.substr(0, 259));
+    for (const UINT command : {1300u, 410u}) {
+        SCOPED_TRACE(command);
+        ms::test::ResetSeams();
+        for (const fs::path& dir : {pictures_, other_}) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+        Pictures(1);
+        // Written under a short name: the writer's temporary name beside it would be too long.
+        WriteSolidPicture(pictures_ / "short.jpg", 640, 480, ColourOf(1), DIBIMAGE_TYPE_JPG);
+        fs::rename(pictures_ / "short.jpg", pictures_ / longName);
+        WriteBytes(namesake, "never listed");
+        CThumbnailView& strip = Open();
+        ASSERT_EQ(strip.List(1).Count(), 1);
+        EXPECT_EQ(std::u16string(strip.List(1).items[0]->path), U(Picture(0)));
+
+        Click(WM_LBUTTONDOWN, 20, 20);
+        if (command == 1300)
+            ms::test::AnswerFileDialog(U(other_ / "x"));
+        ms::test::AnswerMessageBox(IDYES);
+        Command(command);
+        EXPECT_FALSE(fs::exists(Picture(0)));
+        EXPECT_TRUE(fs::exists(pictures_ / longName));
+        std::ifstream kept(namesake, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "never listed");
+        EXPECT_FALSE(fs::exists(other_ / namesake.filename())) << "copied though never listed";
+
+        strip.AppendFile(whole.c_str());
+        EXPECT_EQ(strip.List(1).Count(), 0);
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
 }
 
 TEST_F(StripTest, AfterSelectAllAClickSelectsOnlyTheItemClicked) {

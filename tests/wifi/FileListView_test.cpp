@@ -26,6 +26,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -976,6 +977,35 @@ TEST_F(FileListTest, DeleteAllKeepsARecordingListedWhileItsQuestionStands) {
     ASSERT_EQ(List().CurrentList().Count(), 1);
     EXPECT_EQ(std::u16string(List().CurrentList().items[0]->path),
               U(Videos() / "20260101000100.mp4.png"));
+}
+
+// A picture whose whole path is longer than the list keeps is not listed, and neither is the
+// file that its cut path names: Delete All leaves both where they are, and a new snapshot of
+// such a path is not listed either.
+TEST_F(FileListTest, APathTooLongToKeepIsNotListedAndNoCommandTakesItsNamesake) {
+    const std::string longName = std::string(240, 'L') + ".png";
+    const std::u16string whole = U(Pictures() / longName);
+    ASSERT_GT(whole.size(), 259u);
+    ASSERT_LT(U(Pictures()).size(), 258u);
+    const fs::path namesake = ms::ToUtf8(whole.substr(0, 259));
+    // Written under a short name: the writer's temporary name beside it would be too long.
+    Picture("short.png");
+    fs::rename(Pictures() / "short.png", Pictures() / longName);
+    Picture("b.png");
+    WriteBytes(namesake, "never listed");
+    Open();
+    ASSERT_EQ(List().CurrentList().Count(), 1);
+    ASSERT_TRUE(Select(0));
+    ms::test::PressInDialog(IDD_CONFIRM, IDOK);
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, ID_FILE_DELETE_ALL, 0);
+    ms::test::Pump();
+    EXPECT_FALSE(fs::exists(Pictures() / "b.png"));
+    EXPECT_TRUE(fs::exists(Pictures() / longName));
+    std::ifstream kept(namesake, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "never listed");
+
+    List().AddSnapshot(whole.c_str());
+    EXPECT_EQ(List().CurrentList().Count(), 0);
 }
 
 } // namespace
