@@ -1149,6 +1149,42 @@ TEST_F(StripTest, SaveAllThatCannotCopySaysWhyAndDeletesNothing) {
     mstest::MakeWritable(places);
 }
 
+// Save As onto a folder that cannot be written or a disk that fills says the target and why,
+// once, and leaves no file: a picture copied or converted, and a recording.
+TEST_F(StripTest, SaveAsThatCannotWriteSaysWhereAndWhy) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the copy
+        return;
+    Pictures(1);
+    WriteBytes(videos_ / "a.avi", std::string(4096, 'R')); // more than the full disk's room
+    WriteSolidPicture(videos_ / "a.avi.bmp", 640, 480, ColourOf(0), DIBIMAGE_TYPE_BMP);
+    CThumbnailView& strip = Open();
+    const auto places = mstest::UnwritablePlaces(other_);
+    const struct Case {
+        bool videos;
+        const char* target;
+        const char16_t* first;
+    } cases[] = {
+        {false, "copy.bmp", u"Save fail"},
+        {false, "converted.jpg", u"Conpress fail"},
+        {true, "clip.avi", u"Save fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(c.videos ? 1202 : 1201, BN_CLICKED), 0);
+        ms::test::Pump();
+        mstest::ExpectSaveSaysWhereAndWhy(places, c.target, c.first, [&](const auto& path) {
+            Click(WM_LBUTTONDOWN, 20, 20);
+            const size_t before = ms::test::ShownLog().size();
+            ms::test::AnswerFileDialog(path);
+            Command(1235);
+            EXPECT_TRUE(fs::is_empty(fs::path(ms::ToUtf8(path)).parent_path()));
+            return ms::test::BoxTextsSince(before);
+        });
+        EXPECT_EQ(strip.List(c.videos ? 0 : 1).Count(), 1);
+    }
+    mstest::MakeWritable(places);
+}
+
 // A picture whose whole path is longer than the strip keeps is not listed, and neither is the
 // file that its cut path names: Save All and Delete All leave both where they are, and a new
 // picture of such a path is not listed either.
