@@ -4,9 +4,11 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/WString.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -601,6 +603,25 @@ bool FileGone(std::u16string_view path) {
         return false;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool DeletionAllowed(std::u16string_view path) {
+    const std::string native = ms::NativePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0)
+        return true; // nothing there to refuse
+    if (S_ISDIR(st.st_mode)) {
+        ms::SetLastErrorFromErrno(EISDIR);
+        return false;
+    }
+    const size_t slash = native.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : native.substr(0, std::max<size_t>(slash, 1));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        ms::SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
 }
 
 bool SameFolder(std::u16string_view a, std::u16string_view b) {

@@ -180,6 +180,12 @@ bool EndsWithNoCase(std::u16string_view path, std::u16string_view tail);
 // away, alone or with its folder. A file that is there but cannot be read has not gone.
 bool FileGone(std::u16string_view path);
 
+// Whether the file at `path` may be deleted, as far as can be told without deleting it: true
+// when it is not there; false, the reason left in the thread's last error, when it is a folder
+// or its folder does not let this user remove entries. A command that deletes two files
+// together asks this of both before it deletes either.
+bool DeletionAllowed(std::u16string_view path);
+
 // Whether two folder names name one folder: equal without regard to case, or the same folder
 // on disk by another spelling. A save into a list's own folder is refused with this.
 bool SameFolder(std::u16string_view a, std::u16string_view b);

@@ -191,15 +191,13 @@ void CThumbnailView::DeleteSelected() {
     // It may have gone while the question stood.
     if (SaidGone(path, false))
         return;
-    const int pictures = g_listShowsPictures;
-    if (DeleteFile(path)) {
-        ClearSelection(pictures);
+    // A recording goes with its picture or not at all; a file that refuses is said.
+    if (DeleteItemFile(path) || ItemGone(path)) {
+        ClearSelection(g_listShowsPictures);
         RemoveItem(path);
         UpdateScrollBar();
         DrawThumbnails();
     }
-    if (!pictures)
-        DeleteFile(RecordingOfThumbnail(path).c_str());
 }
 
 void CThumbnailView::DeleteAll() {

@@ -1185,6 +1185,100 @@ TEST_F(StripTest, SaveAsThatCannotWriteSaysWhereAndWhy) {
     mstest::MakeWritable(places);
 }
 
+// A deletion the folder refuses, or that a folder under the name of one of an item's files
+// would stop, is said once with the file and why, and deletes nothing: Delete and Delete All of
+// pictures and recordings, and the move of Save All, whose copies stay made. A recording and
+// its first-frame picture go together or not at all.
+TEST_F(StripTest, ADeletionThatIsRefusedIsSaidAndTakesNothing) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the deletion
+        return;
+    enum class Refusal { Folder, PictureIsFolder, RecordingIsFolder };
+    const struct Case {
+        UINT command;
+        bool videos;
+        Refusal refusal;
+    } cases[] = {
+        {1236, false, Refusal::Folder},
+        {410, false, Refusal::Folder},
+        {1300, false, Refusal::Folder},
+        {1236, true, Refusal::Folder},
+        {410, true, Refusal::Folder},
+        {1236, true, Refusal::PictureIsFolder},
+        {1236, true, Refusal::RecordingIsFolder},
+        {410, true, Refusal::RecordingIsFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
+                                        << " refusal " << static_cast<int>(c.refusal));
+        ms::test::ResetSeams();
+        for (const fs::path& dir : {pictures_, videos_, other_}) {
+            std::error_code none; // a folder not there yet
+            fs::permissions(dir, fs::perms::owner_all, none);
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+        Pictures(2);
+        Video("a.avi", ColourOf(0));
+        Video("b.avi", ColourOf(1));
+        CThumbnailView& strip = Open();
+        if (c.videos)
+            dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
+        ms::test::Pump();
+        Click(WM_LBUTTONDOWN, 20, 20);
+        const fs::path folder = c.videos ? videos_ : pictures_;
+        const fs::path first = c.videos ? videos_ / "a.avi.bmp" : Picture(0);
+        fs::path refused = first;
+        int error = EACCES;
+        switch (c.refusal) {
+        case Refusal::Folder:
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            break;
+        case Refusal::PictureIsFolder:
+        case Refusal::RecordingIsFolder:
+            refused = c.refusal == Refusal::PictureIsFolder ? first : videos_ / "a.avi";
+            fs::remove(refused);
+            fs::create_directories(refused / "kept");
+            error = EISDIR;
+            break;
+        }
+        const std::vector<std::string> before = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        }();
+        const size_t boxesBefore = ms::test::ShownLog().size();
+
+        if (c.command == 1300)
+            ms::test::AnswerFileDialog(U(other_ / "x"));
+        ms::test::AnswerMessageBox(IDYES);
+        Command(c.command);
+
+        const std::u16string question =
+            c.command == 1236 ? u"Are you sure to delete?" : u"Are you sure to delete all?";
+        EXPECT_EQ(ms::test::BoxTextsSince(boxesBefore),
+                  (std::vector<std::u16string>{question, u"The file could not be deleted.\n" +
+                                                             U(refused) + u"\n" +
+                                                             ms::FromUtf8(std::strerror(error))}));
+        fs::permissions(folder, fs::perms::owner_all);
+        std::vector<std::string> after;
+        for (const auto& e : fs::directory_iterator(folder))
+            after.push_back(e.path().filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "nothing deleted";
+        EXPECT_EQ(strip.List(c.videos ? 0 : 1).Count(), 2);
+        if (c.command == 1300) {
+            EXPECT_TRUE(fs::exists(other_ / "pic0.bmp")) << "the copies stay made";
+            EXPECT_TRUE(fs::exists(other_ / "pic1.bmp"));
+        }
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
+}
+
 // A picture whose whole path is longer than the strip keeps is not listed, and neither is the
 // file that its cut path names: Save All and Delete All leave both where they are, and a new
 // picture of such a path is not listed either.
