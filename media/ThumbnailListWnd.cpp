@@ -7,6 +7,7 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
@@ -363,26 +364,51 @@ void CThumbnailListWnd::ClearList(int pictures) {
 }
 
 bool CThumbnailListWnd::DeleteItemFile(LPCWSTR path) {
-    const bool gone = DeleteFile(path) || GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES;
-    if (!*m_showsPictures) {
-        const std::u16string recording = RecordingOf(path);
-        if (!recording.empty())
-            DeleteFile(recording.c_str());
-    }
-    return gone;
+    // A video item's picture and recording go together or not at all: what can refuse (a
+    // folder that keeps its entries, a folder under one of their names) is asked of both
+    // before either goes, and the item's own file goes first, so that a recording that still
+    // refuses stays behind unlisted, said, rather than an item without its recording.
+    const std::u16string item = path;
+    const std::u16string recording = *m_showsPictures ? std::u16string() : RecordingOf(item);
+    for (const std::u16string& file : {item, recording})
+        if (!file.empty() && !DeletionAllowed(file)) {
+            SayNotDeleted(file, ms::LastErrorReason());
+            return false;
+        }
+    const auto remove = [this](const std::u16string& file) {
+        if (DeleteFile(file.c_str()))
+            return true;
+        const std::u16string reason = ms::LastErrorReason();
+        if (FileGone(file))
+            return true; // gone before: nothing left to delete
+        SayNotDeleted(file, reason);
+        return false;
+    };
+    return remove(item) && (recording.empty() || remove(recording));
+}
+
+void CThumbnailListWnd::SayNotDeleted(const std::u16string& file, const std::u16string& reason) {
+    const std::u16string text = ms::ui::FailureText(
+        LangString(u"DeleteFail", u"The file could not be deleted."), {file, reason});
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CThumbnailListWnd::DeleteListed(const std::function<bool(const ThumbnailItem&)>& wanted) {
     ThumbnailList& list = CurrentList();
     list.ClearSelection();
     std::vector<std::unique_ptr<ThumbnailItem>> kept;
+    bool refused = false;
     for (auto& item : list.items) {
-        if (!wanted(*item))
+        // A file that could not be deleted is said once and ends the deletion: the items after
+        // it stay as they are, listed.
+        if (refused || !wanted(*item))
             kept.push_back(std::move(item));
         else if (DeleteItemFile(item->path))
             m_cache.Forget(item->path);
-        else
-            kept.push_back(std::move(item)); // could not be deleted: still there, still listed
+        else {
+            refused = true;
+            kept.push_back(std::move(item)); // still there, still listed
+        }
     }
     list.items = std::move(kept);
     KeepPageFull(list);

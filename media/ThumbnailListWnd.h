@@ -120,13 +120,17 @@ protected:
     // Draws the items chosen by LayOut into the surface and frames each selected one; before
     // the first paint only invalidates.
     void Compose();
-    // Deletes an item's file and, in the video list, its recording; true when the file is
-    // gone (also when it was gone before).
+    // Deletes an item's file and, in the video list, its recording, both or neither as far as
+    // can be checked first (DeletionAllowed); true when every file of the item is gone (also
+    // when one was gone before). A file that refuses is said, once, with why (SayNotDeleted).
     bool DeleteItemFile(LPCWSTR path);
-    // Deletes the files of the current list's items that `wanted` accepts, as DeleteItemFile;
-    // the items whose file went leave the list and the cache, the others stay in order. The
-    // selection is cleared and a view left with empty slots goes back to the last full page;
-    // the scroll bar and the drawing are the caller's.
+    // Shows "The file could not be deleted.", then `file` and `reason`.
+    void SayNotDeleted(const std::u16string& file, const std::u16string& reason);
+    // Deletes the files of the current list's items that `wanted` accepts, as DeleteItemFile,
+    // up to the first item that refuses, which is said; the items whose files went leave the
+    // list and the cache, the others stay in order. The selection is cleared and a view left
+    // with empty slots goes back to the last full page; the scroll bar and the drawing are the
+    // caller's.
     void DeleteListed(const std::function<bool(const ThumbnailItem&)>& wanted);
     // The paths of the current list's items in their order, as they stand now. A command over
     // the whole list takes them when the operator asks and works on those alone: an item

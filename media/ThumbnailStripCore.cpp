@@ -4,9 +4,11 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/core/Files.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/WString.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,14 +22,15 @@
 
 // ---- Lists
 
-ThumbnailItem& ThumbnailList::Append(std::u16string_view path, DWORD flags) {
+ThumbnailItem* ThumbnailList::Append(std::u16string_view path, DWORD flags) {
+    if (!FitsThumbnailList(path.size()))
+        return nullptr;
     auto item = std::make_unique<ThumbnailItem>();
-    const size_t n = std::min(path.size(), static_cast<size_t>(MAX_PATH - 1));
-    std::copy_n(path.data(), n, item->path);
-    item->path[n] = 0;
+    std::copy_n(path.data(), path.size(), item->path);
+    item->path[path.size()] = 0;
     item->flags = flags;
     items.push_back(std::move(item));
-    return *items.back();
+    return items.back().get();
 }
 
 ThumbnailItem* ThumbnailList::Find(DWORD mask) const {
@@ -134,7 +137,8 @@ std::vector<std::u16string> ScanFolderFiles(std::u16string_view dir,
             if (ms::ToUtf8(name) != raw)
                 continue;
         }
-        if (name.size() >= MAX_PATH || !HasExtension(name, extensions))
+        // A path the list cannot keep whole is left out: cut, it would name another file.
+        if (!FitsThumbnailList(dir.size() + 1 + name.size()) || !HasExtension(name, extensions))
             continue;
         auto keep = [&] {
             names.push_back({pool.size(), name.size(), plain ? ascii.size() : std::string::npos});
@@ -599,6 +603,25 @@ bool FileGone(std::u16string_view path) {
         return false;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool DeletionAllowed(std::u16string_view path) {
+    const std::string native = ms::NativePath(path);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0)
+        return true; // nothing there to refuse
+    if (S_ISDIR(st.st_mode)) {
+        ms::SetLastErrorFromErrno(EISDIR);
+        return false;
+    }
+    const size_t slash = native.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : native.substr(0, std::max<size_t>(slash, 1));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        ms::SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
 }
 
 bool SameFolder(std::u16string_view a, std::u16string_view b) {

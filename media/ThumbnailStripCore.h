@@ -31,6 +31,13 @@ inline constexpr DWORD kThumbSelectedBit = 4;
 inline constexpr DWORD kThumbSelected = 5; // the mask of a selected item
 inline constexpr int kThumbSlots = 6;
 
+// Whether a path of `length` characters can be listed: an item keeps its whole path within
+// MAX_PATH with its terminator. A longer path is never listed, since cut it would name another
+// file, which a command on the item would then act on.
+inline bool FitsThumbnailList(size_t length) {
+    return length < MAX_PATH;
+}
+
 // The items of one list in order and the item in slot 0. An item's selected bit is the one
 // record of its selection: the list frames the items that have it and the file commands take
 // the first of them, so what is drawn selected is what a command works on.
@@ -39,8 +46,9 @@ struct ThumbnailList {
     int firstVisible = 0;
 
     int Count() const { return static_cast<int>(items.size()); }
-    // Appends a copy of `path` (cut to MAX_PATH - 1 characters) with `flags`.
-    ThumbnailItem& Append(std::u16string_view path, DWORD flags);
+    // Appends a copy of `path` with `flags`; null, nothing appended, when the path does not fit
+    // (FitsThumbnailList).
+    ThumbnailItem* Append(std::u16string_view path, DWORD flags);
     // The first item whose flags hold every bit of `mask`, or null.
     ThumbnailItem* Find(DWORD mask) const;
     // Index of the item with exactly this path, or -1.
@@ -57,8 +65,8 @@ struct ThumbnailList {
 };
 
 // Sorted by name. Pictures: "*.bmp" and "*.jpg" (any case) that can be opened and hold more
-// than 40 bytes; videos: "*.bmp" (any case). Folders never count. A folder that cannot be read
-// gives an empty list.
+// than 40 bytes; videos: "*.bmp" (any case). Folders never count, nor files whose whole path
+// does not fit a list (FitsThumbnailList). A folder that cannot be read gives an empty list.
 std::vector<std::u16string> ScanPictureFolder(std::u16string_view dir);
 std::vector<std::u16string> ScanVideoFolder(std::u16string_view dir);
 // The same scan for any list, sorted by name: the files of `dir` whose extension is one of
@@ -171,6 +179,12 @@ bool EndsWithNoCase(std::u16string_view path, std::u16string_view tail);
 // Whether the file at `path` has gone behind the program's back: deleted, or renamed or moved
 // away, alone or with its folder. A file that is there but cannot be read has not gone.
 bool FileGone(std::u16string_view path);
+
+// Whether the file at `path` may be deleted, as far as can be told without deleting it: true
+// when it is not there; false, the reason left in the thread's last error, when it is a folder
+// or its folder does not let this user remove entries. A command that deletes two files
+// together asks this of both before it deletes either.
+bool DeletionAllowed(std::u16string_view path);
 
 // Whether two folder names name one folder: equal without regard to case, or the same folder
 // on disk by another spelling. A save into a list's own folder is refused with this.

@@ -216,7 +216,7 @@ void StripFiles::SaveAs() {
                             MB_ICONEXCLAMATION);
         return;
     }
-    g_thumbnailView->SaveCopyAs(chosen.c_str());
+    g_thumbnailView->SaveCopyAs(chosen.c_str()); // says itself what failed
 }
 
 void StripFiles::SaveAll() {

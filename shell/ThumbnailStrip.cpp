@@ -128,7 +128,8 @@ void CThumbnailView::AddLastSnapshot(LPCWSTR path) {
     const int again = m_pictures.IndexOf(path);
     if (again >= 0)
         m_pictures.RemoveAt(again); // the same file saved anew moves to the end
-    m_pictures.Append(path, kThumbListed);
+    if (!m_pictures.Append(path, kThumbListed))
+        return; // a path too long to list whole
     ShowNewest(m_pictures);
     m_cache.Forget(path);
     UpdateScrollBar();
@@ -141,7 +142,8 @@ int CThumbnailView::AddVideo(LPCWSTR thumbnailPath) {
     const int again = m_videos.IndexOf(thumbnailPath);
     if (again >= 0)
         m_videos.RemoveAt(again);
-    m_videos.Append(thumbnailPath, kThumbListed);
+    if (!m_videos.Append(thumbnailPath, kThumbListed))
+        return 0; // a path too long to list whole
     ShowNewest(m_videos);
     m_cache.Forget(thumbnailPath);
     UpdateScrollBar();
@@ -189,15 +191,13 @@ void CThumbnailView::DeleteSelected() {
     // It may have gone while the question stood.
     if (SaidGone(path, false))
         return;
-    const int pictures = g_listShowsPictures;
-    if (DeleteFile(path)) {
-        ClearSelection(pictures);
+    // A recording goes with its picture or not at all; a file that refuses is said.
+    if (DeleteItemFile(path) || ItemGone(path)) {
+        ClearSelection(g_listShowsPictures);
         RemoveItem(path);
         UpdateScrollBar();
         DrawThumbnails();
     }
-    if (!pictures)
-        DeleteFile(RecordingOfThumbnail(path).c_str());
 }
 
 void CThumbnailView::DeleteAll() {
@@ -231,22 +231,42 @@ BOOL CThumbnailView::SaveCopyAs(LPCWSTR target) {
     // Gone while the file dialog stood: nothing to copy or convert.
     if (SaidGone(source.c_str(), !g_listShowsPictures))
         return FALSE;
-    if (!g_listShowsPictures)
-        return CopyFile(RecordingOfThumbnail(source).c_str(), target, FALSE);
+    // Every failure is said here, once, with the file and why.
+    if (!g_listShowsPictures) {
+        const std::u16string recording = RecordingOfThumbnail(source);
+        if (recording.empty()) { // a picture in the video folder that is no recording's
+            SayFailed(LangString(u"SaveFail", u"Save fail"), source, u"");
+            return FALSE;
+        }
+        return CopyOrSay(recording, target);
+    }
     const bool toJpeg = EndsWithNoCase(target, u"jpg");
     const bool fromJpeg = EndsWithNoCase(source, u"jpg");
     if (toJpeg == fromJpeg)
-        return CopyFile(source.c_str(), target, FALSE);
+        return CopyOrSay(source, target);
     CDibImage image(source.c_str(), fromJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP);
     if (!image.IsValid()) {
         MessageBox(u"imageSave Create fail", u"Tessary", MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (!image.SaveToFile(target, toJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP)) {
-        MessageBox(u"Conpress fail", u"Tessary", MB_ICONEXCLAMATION);
+        SayFailed(u"Conpress fail", target, ms::LastErrorReason());
         return FALSE;
     }
     return TRUE;
+}
+
+bool CThumbnailView::CopyOrSay(const std::u16string& from, const std::u16string& to) {
+    if (CopyFile(from.c_str(), to.c_str(), FALSE))
+        return true;
+    const std::u16string reason = ms::LastErrorReason();
+    SayFailed(LangString(u"SaveFail", u"Save fail"), FileExists(from) ? to : from, reason);
+    return false;
+}
+
+void CThumbnailView::SayFailed(const std::u16string& first, const std::u16string& file,
+                               const std::u16string& reason) {
+    MessageBox(ms::ui::FailureText(first, {file, reason}).c_str(), u"Tessary", MB_ICONEXCLAMATION);
 }
 
 void CThumbnailView::SaveVideosAs() {
@@ -312,19 +332,11 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
             if (MessageBox(question.c_str(), u"Tessary", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 continue;
         }
-        for (const std::u16string& from : move.files) {
-            const std::u16string to = folder + u"/" + FileNameOf(from);
-            if (CopyFile(from.c_str(), to.c_str(), FALSE))
-                continue;
-            // A copy that fails (the folder cannot be written, the disk is full) ends the move:
-            // nothing is deleted, and the operator is not asked as if the copies existed.
-            const std::u16string reason = ms::LastErrorReason();
-            const std::u16string& named = FileExists(from) ? to : from;
-            MessageBox(
-                ms::ui::FailureText(LangString(u"SaveFail", u"Save fail"), {named, reason}).c_str(),
-                u"Tessary", MB_ICONEXCLAMATION);
-            return;
-        }
+        // A copy that fails (the folder cannot be written, the disk is full) ends the move:
+        // nothing is deleted, and the operator is not asked as if the copies existed.
+        for (const std::u16string& from : move.files)
+            if (!CopyOrSay(from, folder + u"/" + FileNameOf(from)))
+                return;
         copied.insert(move.item);
     }
 

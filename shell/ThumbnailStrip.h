@@ -50,7 +50,8 @@ public:
     // while the question stands and the recording still being written.
     void DeleteAll();
     // Saves the selected item under `target`, converting between BMP and JPEG by the target's
-    // extension; FALSE when nothing was written (a file that has gone is said so).
+    // extension; FALSE when nothing was written, which is said: a file that has gone as such,
+    // a copy or a conversion that failed with the file and why.
     BOOL SaveCopyAs(LPCWSTR target);
     // Copy the recordings (each with its first-frame picture) / pictures listed when asked to
     // a folder the operator chooses, then offer to delete those whose copies are whole. The
@@ -91,6 +92,12 @@ private:
     std::vector<std::u16string> ListedNow() const;
     // Deletes the listed files of the current list that `wanted` accepts and redraws the rest.
     void DeleteAndRedraw(const std::function<bool(const ThumbnailItem&)>& wanted);
+    // Copies `from` to `to`, replacing a file there; a copy that fails is said as "Save fail"
+    // with the file it failed on (the source when that is not there, else the target) and why.
+    bool CopyOrSay(const std::u16string& from, const std::u16string& to);
+    // A box of the strip: `first`, then `file` and `reason`.
+    void SayFailed(const std::u16string& first, const std::u16string& file,
+                   const std::u16string& reason);
 
     StripGeometry m_geometry;
 };

@@ -190,7 +190,8 @@ void CFileListView::Append(ThumbnailList& list, LPCWSTR path, ThumbPicture* thum
     const int again = list.IndexOf(path);
     if (again >= 0)
         list.RemoveAt(again); // the same file written anew moves to the end
-    list.Append(path, kThumbListed);
+    if (!list.Append(path, kThumbListed))
+        return; // a path too long to list whole
     m_cache.Forget(path);
     if (thumbnail) {
         const SIZE slot = SlotSize();

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -123,6 +124,27 @@ TEST(ThumbnailScan, LinksAndUnreadableFiles) {
     ASSERT_EQ(videos.size(), 3u);
     EXPECT_EQ(videos[0], U(dir / "broken.bmp"));
     fs::permissions(dir / "locked.jpg", fs::perms::owner_all);
+}
+
+// A list keeps an item's whole path within MAX_PATH: a longer one, cut, would name another file.
+// The scan leaves such a file out, and no list takes one.
+TEST(ThumbnailScan, APathTheListCannotKeepWholeIsLeftOut) {
+    const fs::path dir = ScratchDir("scan-long");
+    const std::u16string folder = U(dir);
+    ASSERT_LT(folder.size() + 6, 259u);
+    const auto nameOf = [&](size_t pathLength) {
+        return std::string(pathLength - folder.size() - 5, 'L') + ".bmp";
+    };
+    WriteBytes(dir / nameOf(259), std::string(100, 'B'));
+    WriteBytes(dir / nameOf(260), std::string(100, 'B'));
+    const std::u16string fits = folder + u"/" + ms::FromUtf8(nameOf(259));
+    EXPECT_EQ(ScanVideoFolder(folder), std::vector<std::u16string>{fits});
+
+    ThumbnailList list;
+    list.Append(fits, kThumbListed);
+    list.Append(folder + u"/" + ms::FromUtf8(nameOf(260)), kThumbListed);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(std::u16string(list.items[0]->path), fits);
 }
 
 TEST(ThumbnailGeometry, SlotsAndHitTest) {
@@ -1125,6 +1147,181 @@ TEST_F(StripTest, SaveAllThatCannotCopySaysWhyAndDeletesNothing) {
         return said;
     });
     mstest::MakeWritable(places);
+}
+
+// Save As onto a folder that cannot be written or a disk that fills says the target and why,
+// once, and leaves no file: a picture copied or converted, and a recording.
+TEST_F(StripTest, SaveAsThatCannotWriteSaysWhereAndWhy) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the copy
+        return;
+    Pictures(1);
+    WriteBytes(videos_ / "a.avi", std::string(4096, 'R')); // more than the full disk's room
+    WriteSolidPicture(videos_ / "a.avi.bmp", 640, 480, ColourOf(0), DIBIMAGE_TYPE_BMP);
+    CThumbnailView& strip = Open();
+    const auto places = mstest::UnwritablePlaces(other_);
+    const struct Case {
+        bool videos;
+        const char* target;
+        const char16_t* first;
+    } cases[] = {
+        {false, "copy.bmp", u"Save fail"},
+        {false, "converted.jpg", u"Conpress fail"},
+        {true, "clip.avi", u"Save fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(c.videos ? 1202 : 1201, BN_CLICKED), 0);
+        ms::test::Pump();
+        mstest::ExpectSaveSaysWhereAndWhy(places, c.target, c.first, [&](const auto& path) {
+            Click(WM_LBUTTONDOWN, 20, 20);
+            const size_t before = ms::test::ShownLog().size();
+            ms::test::AnswerFileDialog(path);
+            Command(1235);
+            EXPECT_TRUE(fs::is_empty(fs::path(ms::ToUtf8(path)).parent_path()));
+            return ms::test::BoxTextsSince(before);
+        });
+        EXPECT_EQ(strip.List(c.videos ? 0 : 1).Count(), 1);
+    }
+    mstest::MakeWritable(places);
+}
+
+// A deletion the folder refuses, or that a folder under the name of one of an item's files
+// would stop, is said once with the file and why, and deletes nothing: Delete and Delete All of
+// pictures and recordings, and the move of Save All, whose copies stay made. A recording and
+// its first-frame picture go together or not at all.
+TEST_F(StripTest, ADeletionThatIsRefusedIsSaidAndTakesNothing) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the deletion
+        return;
+    enum class Refusal { Folder, PictureIsFolder, RecordingIsFolder };
+    const struct Case {
+        UINT command;
+        bool videos;
+        Refusal refusal;
+    } cases[] = {
+        {1236, false, Refusal::Folder},
+        {410, false, Refusal::Folder},
+        {1300, false, Refusal::Folder},
+        {1236, true, Refusal::Folder},
+        {410, true, Refusal::Folder},
+        {1236, true, Refusal::PictureIsFolder},
+        {1236, true, Refusal::RecordingIsFolder},
+        {410, true, Refusal::RecordingIsFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
+                                        << " refusal " << static_cast<int>(c.refusal));
+        ms::test::ResetSeams();
+        for (const fs::path& dir : {pictures_, videos_, other_}) {
+            std::error_code none; // a folder not there yet
+            fs::permissions(dir, fs::perms::owner_all, none);
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+        Pictures(2);
+        Video("a.avi", ColourOf(0));
+        Video("b.avi", ColourOf(1));
+        CThumbnailView& strip = Open();
+        if (c.videos)
+            dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
+        ms::test::Pump();
+        Click(WM_LBUTTONDOWN, 20, 20);
+        const fs::path folder = c.videos ? videos_ : pictures_;
+        const fs::path first = c.videos ? videos_ / "a.avi.bmp" : Picture(0);
+        fs::path refused = first;
+        int error = EACCES;
+        switch (c.refusal) {
+        case Refusal::Folder:
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            break;
+        case Refusal::PictureIsFolder:
+        case Refusal::RecordingIsFolder:
+            refused = c.refusal == Refusal::PictureIsFolder ? first : videos_ / "a.avi";
+            fs::remove(refused);
+            fs::create_directories(refused / "kept");
+            error = EISDIR;
+            break;
+        }
+        const std::vector<std::string> before = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        }();
+        const size_t boxesBefore = ms::test::ShownLog().size();
+
+        if (c.command == 1300)
+            ms::test::AnswerFileDialog(U(other_ / "x"));
+        ms::test::AnswerMessageBox(IDYES);
+        Command(c.command);
+
+        const std::u16string question =
+            c.command == 1236 ? u"Are you sure to delete?" : u"Are you sure to delete all?";
+        EXPECT_EQ(ms::test::BoxTextsSince(boxesBefore),
+                  (std::vector<std::u16string>{question, u"The file could not be deleted.\n" +
+                                                             U(refused) + u"\n" +
+                                                             ms::FromUtf8(std::strerror(error))}));
+        fs::permissions(folder, fs::perms::owner_all);
+        std::vector<std::string> after;
+        for (const auto& e : fs::directory_iterator(folder))
+            after.push_back(e.path().filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "nothing deleted";
+        EXPECT_EQ(strip.List(c.videos ? 0 : 1).Count(), 2);
+        if (c.command == 1300) {
+            EXPECT_TRUE(fs::exists(other_ / "pic0.bmp")) << "the copies stay made";
+            EXPECT_TRUE(fs::exists(other_ / "pic1.bmp"));
+        }
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
+}
+
+// A picture whose whole path is longer than the strip keeps is not listed, and neither is the
+// file that its cut path names: Save All and Delete All leave both where they are, and a new
+// picture of such a path is not listed either.
+TEST_F(StripTest, APathTooLongToKeepIsNotListedAndNoCommandTakesItsNamesake) {
+    const std::string longName = std::string(240, 'L') + ".jpg";
+    const std::u16string whole = U(pictures_ / longName);
+    ASSERT_GT(whole.size(), 259u);
+    ASSERT_LT(U(pictures_).size(), 258u);
+    const fs::path namesake = ms::ToUtf8(whole.substr(0, 259));
+    for (const UINT command : {1300u, 410u}) {
+        SCOPED_TRACE(command);
+        ms::test::ResetSeams();
+        for (const fs::path& dir : {pictures_, other_}) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+        Pictures(1);
+        // Written under a short name: the writer's temporary name beside it would be too long.
+        WriteSolidPicture(pictures_ / "short.jpg", 640, 480, ColourOf(1), DIBIMAGE_TYPE_JPG);
+        fs::rename(pictures_ / "short.jpg", pictures_ / longName);
+        WriteBytes(namesake, "never listed");
+        CThumbnailView& strip = Open();
+        ASSERT_EQ(strip.List(1).Count(), 1);
+        EXPECT_EQ(std::u16string(strip.List(1).items[0]->path), U(Picture(0)));
+
+        Click(WM_LBUTTONDOWN, 20, 20);
+        if (command == 1300)
+            ms::test::AnswerFileDialog(U(other_ / "x"));
+        ms::test::AnswerMessageBox(IDYES);
+        Command(command);
+        EXPECT_FALSE(fs::exists(Picture(0)));
+        EXPECT_TRUE(fs::exists(pictures_ / longName));
+        std::ifstream kept(namesake, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "never listed");
+        EXPECT_FALSE(fs::exists(other_ / namesake.filename())) << "copied though never listed";
+
+        strip.AppendFile(whole.c_str());
+        EXPECT_EQ(strip.List(1).Count(), 0);
+
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
 }
 
 TEST_F(StripTest, AfterSelectAllAClickSelectsOnlyTheItemClicked) {

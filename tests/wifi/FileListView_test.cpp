@@ -26,6 +26,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -976,6 +977,98 @@ TEST_F(FileListTest, DeleteAllKeepsARecordingListedWhileItsQuestionStands) {
     ASSERT_EQ(List().CurrentList().Count(), 1);
     EXPECT_EQ(std::u16string(List().CurrentList().items[0]->path),
               U(Videos() / "20260101000100.mp4.png"));
+}
+
+// A deletion the folder refuses, or that a folder under the name of one of an item's files
+// would stop, is said once with the file and why, and deletes nothing: Delete and Delete All of
+// pictures and recordings. A recording and its companion picture go together or not at all.
+TEST_F(FileListTest, ADeletionThatIsRefusedIsSaidAndTakesNothing) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the deletion
+        return;
+    enum class Refusal { Folder, PictureIsFolder, RecordingIsFolder };
+    const struct Case {
+        UINT command;
+        bool videos;
+        Refusal refusal;
+    } cases[] = {
+        {ID_FILE_DELETE, false, Refusal::Folder},
+        {ID_FILE_DELETE_ALL, false, Refusal::Folder},
+        {ID_FILE_DELETE, true, Refusal::Folder},
+        {ID_FILE_DELETE, true, Refusal::PictureIsFolder},
+        {ID_FILE_DELETE_ALL, true, Refusal::RecordingIsFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
+                                        << " refusal " << static_cast<int>(c.refusal));
+        TearDown();
+        SetUp();
+        Picture("a.png");
+        Picture("b.png");
+        Recording("20260101000000.mp4");
+        Recording("20260101000100.mp4");
+        Open();
+        if (c.videos)
+            SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
+        ms::test::GrabWindow(List().m_hWnd);
+        ASSERT_TRUE(Select(0));
+        const fs::path folder = c.videos ? Videos() : Pictures();
+        const fs::path first =
+            c.videos ? Videos() / "20260101000000.mp4.png" : Pictures() / "a.png";
+        fs::path refused = first;
+        int error = EACCES;
+        if (c.refusal == Refusal::Folder) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            if (c.refusal == Refusal::RecordingIsFolder)
+                refused = Videos() / "20260101000000.mp4";
+            fs::remove(refused);
+            fs::create_directories(refused / "kept");
+            error = EISDIR;
+        }
+        const std::vector<std::string> before = Names(folder);
+        const size_t shownBefore = ms::test::ShownLog().size();
+
+        ms::test::PressInDialog(IDD_CONFIRM, IDOK);
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, c.command, 0);
+        ms::test::Pump();
+
+        EXPECT_EQ(ms::test::BoxTextsSince(shownBefore),
+                  std::vector<std::u16string>{u"The file could not be deleted.\n" + U(refused) +
+                                              u"\n" + ms::FromUtf8(std::strerror(error))});
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(Names(folder), before) << "nothing deleted";
+        EXPECT_EQ(List().CurrentList().Count(), 2);
+    }
+}
+
+// A picture whose whole path is longer than the list keeps is not listed, and neither is the
+// file that its cut path names: Delete All leaves both where they are, and a new snapshot of
+// such a path is not listed either.
+TEST_F(FileListTest, APathTooLongToKeepIsNotListedAndNoCommandTakesItsNamesake) {
+    const std::string longName = std::string(240, 'L') + ".png";
+    const std::u16string whole = U(Pictures() / longName);
+    ASSERT_GT(whole.size(), 259u);
+    ASSERT_LT(U(Pictures()).size(), 258u);
+    const fs::path namesake = ms::ToUtf8(whole.substr(0, 259));
+    // Written under a short name: the writer's temporary name beside it would be too long.
+    Picture("short.png");
+    fs::rename(Pictures() / "short.png", Pictures() / longName);
+    Picture("b.png");
+    WriteBytes(namesake, "never listed");
+    Open();
+    ASSERT_EQ(List().CurrentList().Count(), 1);
+    ASSERT_TRUE(Select(0));
+    ms::test::PressInDialog(IDD_CONFIRM, IDOK);
+    SendMessage(dlg_->m_hWnd, WM_COMMAND, ID_FILE_DELETE_ALL, 0);
+    ms::test::Pump();
+    EXPECT_FALSE(fs::exists(Pictures() / "b.png"));
+    EXPECT_TRUE(fs::exists(Pictures() / longName));
+    std::ifstream kept(namesake, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "never listed");
+
+    List().AddSnapshot(whole.c_str());
+    EXPECT_EQ(List().CurrentList().Count(), 0);
 }
 
 } // namespace

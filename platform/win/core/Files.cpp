@@ -692,7 +692,7 @@ BOOL DeleteFile(LPCWSTR name) {
     }
     const std::string p = ms::NativePath(name);
     if (IsDir(p)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        ms::SetLastErrorFromErrno(EISDIR); // ERROR_ACCESS_DENIED, said as "Is a directory"
         return FALSE;
     }
     if (::unlink(p.c_str()) != 0) {

@@ -75,6 +75,7 @@ BOOL FindClose(HANDLE h);
 
 BOOL CopyFile(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 BOOL MoveFile(LPCWSTR from, LPCWSTR to); // fails with ERROR_ALREADY_EXISTS if `to` exists
+// A folder is not deleted: ERROR_ACCESS_DENIED, which ms::LastErrorReason says as "Is a directory".
 BOOL DeleteFile(LPCWSTR name);
 DWORD GetFileAttributes(LPCWSTR name);
 BOOL CreateDirectory(LPCWSTR name, LPSECURITY_ATTRIBUTES sa);

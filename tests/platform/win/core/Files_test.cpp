@@ -173,6 +173,8 @@ TEST_F(FilesTest, CopyDeleteAttributesFolders) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
     EXPECT_TRUE(GetFileAttributes(sub.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_FALSE(DeleteFile(sub.c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ms::LastErrorReason(), u"Is a directory");
     EXPECT_TRUE(RemoveDirectory(sub.c_str()));
 }
 
