@@ -35,13 +35,15 @@ constexpr double kAviFramesPerSecond = 15.0;
 extern std::atomic<int> g_recording;
 // Frames written since the record timer last counted a second.
 extern std::atomic<int> g_recordFrameCount;
-// The current recording: "<video folder>/YYYYMMDDhhmmss.avi". User-interface thread only.
+// The current recording: "<video folder>/YYYYMMDDhhmmss.avi", "_2" and so on before ".avi" for
+// a later one of the same second (kit/TimeNamedFile.h). User-interface thread only.
 extern WCHAR g_aviPath[MAX_PATH];
 
-// Opens the writer on g_aviPath (replacing a file of that name) and writes the file's header;
+// Opens the writer on g_aviPath and writes the file's header. The owner claims the name first
+// (an empty file of its own, which the writer writes over): a file of that name is replaced;
 // the video takes `limitSeconds` seconds of frames at most (0: no limit). 1 when it is open; 0
-// when the file cannot be created or its header written (then no writer and no file exist, and
-// GetAviWriterError says why).
+// when the file cannot be created or its header written (then no writer exists, a file the
+// writer made is removed, and GetAviWriterError says why).
 int OpenAviWriter(int limitSeconds = 0);
 // Offers one frame of `width` x `height` from `rows` (`length` bytes, bottom-up 24-bit rows,
 // each padded to 4 bytes) taken at `sampleTime` seconds; a frame of another size than the

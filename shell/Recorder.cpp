@@ -3,6 +3,7 @@
 #include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 #include "kit/ProgramPaths.h"
+#include "kit/TimeNamedFile.h"
 #include "shell/StillRoad.h"
 #include "shell/ThumbnailStrip.h"
 
@@ -12,8 +13,11 @@
 #include "capture/RecorderSettingDlg.h"
 
 #include "platform/services/Sound.h"
+#include "platform/win/core/Files.h"
 #include "platform/win/core/Format.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/Time.h"
+#include "platform/win/core/WString.h"
 #include "res/TessaryResource.h"
 
 #include <cstring>
@@ -61,16 +65,29 @@ void Recorder::Start() {
     if (dlg.DoModal() != IDOK)
         return;
 
+    // The name is claimed (an empty file of ours) before the writer opens it over itself: a
+    // recording begun within the same second, here or by another instance on this folder, takes
+    // the next free name instead of emptying this one, and so does one whose first-frame
+    // picture's name is taken.
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    swprintf(g_aviPath, MAX_PATH, u"%s/%4d%02d%02d%02d%02d%02d%s", g_paths.videoDir, now.wYear,
-             now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, u".avi");
+    std::u16string path;
+    const bool claimed = ClaimTimeNamedFile(path, g_paths.videoDir, now, u".avi", u".bmp");
+    ms::CopyBounded(g_aviPath, MAX_PATH, path);
+    if (!claimed) {
+        const std::u16string reason = ms::LastErrorReason();
+        g_captureWnd.PutBackSize(dlg.SizeFound());
+        ShowCreateFailure(reason);
+        return;
+    }
 
     // Without a file there is no recording: no counter, no picture, no entry in the strip. The
     // writer keeps the video to the limit itself: the timer's tick that stops the recording
     // comes up to a second after the limit's last frame. A failed write is told at once.
     SetAviFailureNotice(m_window.m_hWnd, WM_APP_RECORD_FAILED);
     if (!OpenAviWriter(dlg.m_timeLimitOn ? dlg.m_timeLimit : 0)) {
+        // Our empty file goes, unless the writer removed it already.
+        DeleteFile(g_aviPath);
         g_captureWnd.PutBackSize(dlg.SizeFound());
         ShowCreateFailure();
         return;
@@ -163,10 +180,13 @@ void Recorder::Close() {
     m_pictureWritten = false;
 }
 
-void Recorder::ShowCreateFailure() {
-    WCHAR reason[256];
-    if (!GetAviWriterError(reason, 256))
-        return;
+void Recorder::ShowCreateFailure(std::u16string reason) {
+    if (reason.empty()) {
+        WCHAR writers[256];
+        if (!GetAviWriterError(writers, 256))
+            return;
+        reason = writers;
+    }
     m_window.MessageBox(
         ms::ui::FailureText(LangString(u"RecordFileFail", u"The video file could not be created."),
                             {g_aviPath, reason})

@@ -15,6 +15,7 @@
 #include "platform/mfc/AfxWin.h"
 
 #include <functional>
+#include <string>
 
 class StillRoad;
 
@@ -60,9 +61,9 @@ private:
     void Start();
     void Close();
     void ListVideo(LPCWSTR thumbnail);
-    // Shows why the AVI writer could not create the file, with the file's path, when it
-    // could not.
-    void ShowCreateFailure();
+    // Shows why the video file could not be created, with its path: `reason` when given, else
+    // the AVI writer's, when it has one.
+    void ShowCreateFailure(std::u16string reason = {});
     // Shows why the AVI writer failed during the recording, when it did: with the file it kept
     // and its length when the file holds frames (the frames written whole play).
     void ShowWriteFailure();

@@ -1,19 +1,11 @@
-// Names of Wavenor's snapshots and recordings: the local date and time of the capture, to the
-// second, in the capture's folder. Names never repeat: a second capture within the same second
-// gets "_2", then "_3" and so on before the extension, so no saved file is overwritten; the
-// suffix never holds "mp4" (the file list takes a name with "mp4" for a video).
+// What Wavenor reads from the names of its snapshots and recordings, which are named by the
+// local time of the capture (kit/TimeNamedFile.h: "_2", "_3" and so on for a later capture of the
+// same second, so no saved file is overwritten).
 #pragma once
 
 #include "platform/win/WinTypes.h"
 
-#include <functional>
 #include <string>
-
-// "<folder>/YYYYMMDDhhmmss<ext>", or with the first free suffix. `extension` with its dot.
-// `taken`, when given, names the paths that count as used though no file has them yet (a
-// snapshot still being written).
-std::u16string NewCaptureName(const WCHAR* folder, const SYSTEMTIME& time, const WCHAR* extension,
-                              const std::function<bool(const std::u16string&)>& taken = {});
 
 // Whether a file exists and holds at least one byte: what makes a capture count.
 bool IsNonEmptyFile(const WCHAR* path);

@@ -1,6 +1,5 @@
 #include "wifi/SnapshotWriter.h"
 
-#include "wifi/CaptureName.h"
 #include "wifi/StreamJpeg.h"
 
 #include "imaging/DibImage.h"
@@ -76,19 +75,6 @@ void SnapshotWriter::Write(Snapshot snapshot) {
     wake_.notify_all();
 }
 
-bool SnapshotWriter::Pending(const std::u16string& path) const {
-    std::lock_guard lock(mutex_);
-    if (path == writing_)
-        return true;
-    for (const Snapshot& s : queue_)
-        if (s.path == path)
-            return true;
-    for (const Snapshot& s : done_)
-        if (s.path == path)
-            return true;
-    return false;
-}
-
 void SnapshotWriter::Wait() {
     std::unique_lock lock(mutex_);
     settled_.wait(lock, [this] { return queue_.empty() && writing_.empty(); });
@@ -118,8 +104,11 @@ void SnapshotWriter::Run() {
             beforeWriteForTests(snapshot);
         snapshot.written = WritePngSnapshot(snapshot.jpeg, snapshot.path, snapshot.thumbnailSize,
                                             &snapshot.thumbnail);
-        if (!snapshot.written)
+        if (!snapshot.written) {
             snapshot.reason = ms::LastErrorReason();
+            if (snapshot.claimed)
+                DeleteFile(snapshot.path.c_str());
+        }
         if (snapshot.written && snapshot.keepPicture) {
             auto picture = std::make_unique<CDibImage>(snapshot.path.c_str(), DIBIMAGE_TYPE_PNG);
             if (picture->IsValid() && picture->GetWidth() > 0 && picture->GetHeight() > 0)

@@ -8,9 +8,10 @@
 // writer also makes the picture's thumbnail for the file list, which then draws the new
 // snapshot without reading and decoding its file on the UI thread.
 //
-// A name handed over counts as taken until its file is written or has failed (Pending), so a
-// second snapshot within the same second gets a name of its own. Nothing handed over is lost:
-// the destructor writes what is still queued before it ends its thread.
+// A snapshot's name is claimed before it is handed over (an empty file of the window's, see
+// kit/TimeNamedFile.h), so a second snapshot within the same second gets a name of its own;
+// the picture replaces that empty file, which goes when the picture cannot be written. Nothing
+// handed over is lost: the destructor writes what is still queued before it ends its thread.
 //
 // The frozen frame of the measuring tools goes the same way: the writer also reads the written
 // file back into the picture the still view shows and measures (keepPicture), so that neither
@@ -50,6 +51,7 @@ public:
     struct Snapshot {
         std::vector<BYTE> jpeg; // the frame as the camera sent it
         std::u16string path;
+        bool claimed = false;     // `path` is an empty file of the caller's, removed on failure
         SIZE thumbnailSize{};     // the file list's slot, for its thumbnail; empty for none
         bool keepPicture = false; // read the written file back into `picture`
         TimedSeriesRef series;    // the timed capture it was taken for, told how it ended
@@ -68,8 +70,6 @@ public:
     ~SnapshotWriter();
 
     void Write(Snapshot snapshot);
-    // Whether `path` belongs to a snapshot handed over and not yet taken back with Take.
-    bool Pending(const std::u16string& path) const;
     // Returns once every snapshot handed over so far is written and waits to be taken.
     void Wait();
     // The snapshots written (or failed) since the last call, oldest first.

@@ -4,7 +4,6 @@
 // posted messages. A stream that ends by itself is connected again while the live view is on.
 // What is here runs on the UI thread.
 #include "wifi/CameraLink.h"
-#include "wifi/CaptureName.h"
 #include "wifi/FileListView.h"
 #include "wifi/LiveStream.h"
 #include "wifi/SnapshotWriter.h"
@@ -12,10 +11,12 @@
 #include "wifi/WifiMicroscopeDlg.h"
 
 #include "kit/LangText.h"
+#include "kit/TimeNamedFile.h"
 
 #include "platform/services/Sound.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Format.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "res/WavenorResource.h"
@@ -172,10 +173,17 @@ bool CWifiMicroscopeDlg::TakeSnapshotFor(const TimedSeriesRef& series) {
     wifi::SnapshotWriter& writer = Snapshots();
     if (g_fileListView)
         snapshot.thumbnailSize = g_fileListView->ThumbnailSize();
+    // The name is claimed (an empty file of ours, which the writer replaces with the picture):
+    // a snapshot still being written, or one that another instance on this folder takes within
+    // the same second, keeps its own file.
     SYSTEMTIME now;
     GetLocalTime(&now);
-    snapshot.path = NewCaptureName(g_paths.pictureDir, now, u".png",
-                                   [&](const std::u16string& p) { return writer.Pending(p); });
+    if (!ClaimTimeNamedFile(snapshot.path, g_paths.pictureDir, now, u".png")) {
+        TellSnapshotEnd(series,
+                        {TimedPictureAnswer::NotWritten, snapshot.path, ms::LastErrorReason()});
+        return true;
+    }
+    snapshot.claimed = true;
     writer.Write(std::move(snapshot));
     return true;
 }

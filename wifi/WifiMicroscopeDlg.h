@@ -131,8 +131,9 @@ public:
     void StopLiveView();
     // A PNG of the current frame in the picture folder, listed with the shutter sound once it
     // is written; nothing when no frame came within the last second; "Picture Error" and the
-    // path when the file cannot be written. The frame's bytes are taken here, the picture is
-    // decoded, encoded and written by the snapshot writer's thread: this returns at once.
+    // path when the file cannot be written. The frame's bytes are taken and the name claimed
+    // here, the picture is decoded, encoded and written by the snapshot writer's thread: this
+    // returns at once.
     void TakeSnapshot();
     // The same for a timed capture's picture, whose series is told how it ended instead of a
     // failure's box. False, and nothing handed over, when no frame came within the last second.

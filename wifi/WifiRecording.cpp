@@ -17,10 +17,12 @@
 #include "wifi/WifiRecorderSettingDlg.h"
 
 #include "kit/LangText.h"
+#include "kit/TimeNamedFile.h"
 
 #include "platform/services/Sound.h"
 #include "platform/win/core/Files.h"
 #include "platform/win/core/Format.h"
+#include "platform/win/core/Handle.h"
 #include "platform/win/core/Time.h"
 #include "platform/win/core/WString.h"
 #include "res/WavenorResource.h"
@@ -84,12 +86,24 @@ void CWifiMicroscopeDlg::OnRecord() {
 bool CWifiMicroscopeDlg::BeginRecordingFile(bool afterResize) {
     if (!m_stream)
         return false;
+    // The name is claimed (an empty file of ours) before the writer opens it over itself: a
+    // recording begun within the same second, here or by another instance on this folder, takes
+    // the next free name instead of emptying this one, and so does one whose companion picture's
+    // name is taken.
     SYSTEMTIME now;
     GetLocalTime(&now);
-    ms::CopyBounded(m_videoPath, MAX_PATH, NewCaptureName(g_paths.videoDir, now, u".mp4"));
+    std::u16string path;
+    const bool claimed = ClaimTimeNamedFile(path, g_paths.videoDir, now, u".mp4", u".png");
+    ms::CopyBounded(m_videoPath, MAX_PATH, path);
+    if (!claimed) {
+        TellRecording(u"RecordFileFail", u"The video file could not be created.", m_videoPath,
+                      ms::LastErrorReason());
+        return false;
+    }
     // Created here, before the stream's thread can reach it.
     auto writer = std::make_unique<wifi::Mp4FragmentWriter>();
     if (!writer->Open(ms::ToUtf8(m_videoPath))) {
+        DeleteFile(m_videoPath); // our empty file
         TellRecording(u"RecordFileFail", u"The video file could not be created.", m_videoPath,
                       ms::FromUtf8(writer->Error()));
         return false;

@@ -1,12 +1,12 @@
 // The main window's AVI recording over the synthetic camera and the test clock: the record
 // command with the Recorder Setting dialog (OK, Enter, and every way out without a recording),
-// the F3 and F4 keys, the file's name and contents, the record timer's counted seconds up to
-// the length limit, the end of a recording by Preview, a click on the button while the focus
-// moves slowly, the focus after the dialog, the size keys and a still during a recording, a
-// recording without a first-frame picture, a video file that cannot be created, a disk that is
-// or becomes full, the recording played from the strip, the camera back after every way out of
-// the player; every end of a recording giving back the capture size found; and the strip's
-// Save All and Delete All while a recording runs.
+// the F3 and F4 keys, the file's name and contents (a name of its own for each recording of one
+// second), the record timer's counted seconds up to the length limit, the end of a recording by
+// Preview, a click on the button while the focus moves slowly, the focus after the dialog, the
+// size keys and a still during a recording, a recording without a first-frame picture, a video
+// file that cannot be created, a disk that is or becomes full, the recording played from the
+// strip, the camera back after every way out of the player; every end of a recording giving
+// back the capture size found; and the strip's Save All and Delete All while a recording runs.
 #include "capture/AviRecorder.h"
 #include "capture/CaptureWnd.h"
 #include "capture/RecorderSettingDlg.h"
@@ -171,6 +171,11 @@ protected:
         g_recording = 0;
         g_recordSeconds = 0;
         g_recordFrameCount = 0;
+        // Every test records at the same second of the test clock: the next one finds the name
+        // free, as the recordings' names are claimed.
+        std::error_code ec;
+        fs::remove_all(videoDir_, ec);
+        fs::create_directories(videoDir_, ec);
     }
     // The test's camera, "cam".
     ms::capture::SyntheticDevice Camera() const {
@@ -292,6 +297,49 @@ TEST_F(MainRecordTest, ATwoSecondRecordingStopsItselfAfterTwoCountedSeconds) {
     EXPECT_EQ(r.height, 480);
     EXPECT_NEAR(r.topGreen, 50, 12);
     EXPECT_NEAR(r.bottomGreen, 142, 12);
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// F3, Enter, F4 and at once F3, Enter again within one second of the clock: the second recording
+// takes the next free name with its own first-frame picture, the first stays byte for byte, and
+// the strip lists both.
+TEST_F(MainRecordTest, TwoRecordingsBegunWithinOneSecondKeepAFileEach) {
+    const fs::path first = videoDir_ / "20260307090501.avi";
+    const fs::path second = videoDir_ / "20260307090501_2.avi";
+    AnswerRecorderOk(0, CopyAFrame);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 1);
+    PushFrames(4);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 0);
+    const std::string firstBytes = Bytes(first);
+    const std::string firstPicture = Bytes(first.string() + ".bmp");
+    ASSERT_EQ(Read(first).frames, 4);
+    ASSERT_FALSE(firstPicture.empty());
+
+    AnswerRecorderOk(0, CopyAFrame);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 1);
+    EXPECT_EQ(ms::ToUtf8(g_aviPath), second.string());
+    PushFrames(30);
+    dlg_->Recording().OnRecord();
+    ASSERT_EQ(g_recording.load(), 0);
+
+    // Compared whole, not printed: a changed recording would fill the log.
+    EXPECT_TRUE(Bytes(first) == firstBytes);
+    EXPECT_TRUE(Bytes(first.string() + ".bmp") == firstPicture);
+    EXPECT_EQ(Read(second).frames, 30);
+    EXPECT_TRUE(fs::exists(second.string() + ".bmp"));
+    EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), second.string() + ".bmp");
+    g_thumbnailView->ListFolders();
+    const ThumbnailList& videos = g_thumbnailView->List(0);
+    ASSERT_EQ(videos.Count(), 2);
+    EXPECT_EQ(ms::ToUtf8(videos.items[0]->path), first.string() + ".bmp");
+    EXPECT_EQ(ms::ToUtf8(videos.items[1]->path), second.string() + ".bmp");
 }
 
 // The record timer runs from before the first frame, so its ticks find the seconds of video
@@ -518,9 +566,6 @@ TEST_F(MainRecordTest, ADiskWithoutRoomStartsNoRecordingAndSaysSo) {
             names += e.path().filename().string() + " " + std::to_string(e.file_size()) + "\n";
         return names;
     };
-    // The recording of an earlier test bears the name this one would take.
-    fs::remove(videoDir_ / "20260307090501.avi");
-    fs::remove(videoDir_ / "20260307090501.avi.bmp");
     const auto before = entries();
     ms::avi::AviWriter::SetTestDiskSpace(0);
     AnswerRecorderOk(2);

@@ -8,6 +8,7 @@
 #include "tests/wifi/WifiLiveFixture.h"
 
 #include "capture/TimedCaptureDlg.h"
+#include "kit/TimeNamedFile.h"
 
 #include "tests/support/Mouse.h"
 #include "tests/support/ShownBoxes.h"
@@ -186,11 +187,14 @@ TEST_F(WifiLiveViewTest, SnapshotsAreWrittenOffTheWindowsThreadAndClosingKeepsTh
         wifi::SnapshotWriter::beforeWriteForTests = nullptr;
     }};
 
-    // The key returned while the writer has not begun: nothing on disk, listed or heard yet.
+    // The key returned while the writer has not begun: nothing listed or heard yet, and on disk
+    // only the empty file that claims the snapshot's name.
     PressKey(VK_F2);
     ASSERT_TRUE(untilEntered(1));
     ms::test::Pump();
-    EXPECT_TRUE(FilesIn(Pictures()).empty());
+    const std::vector<fs::path> claimed = FilesIn(Pictures());
+    ASSERT_EQ(claimed.size(), 1u);
+    EXPECT_EQ(fs::file_size(claimed[0]), 0u);
     EXPECT_TRUE(dlg_->pictures.empty());
     EXPECT_EQ(CountSound(u"#181"), 0);
     setGate(true);
@@ -217,6 +221,39 @@ TEST_F(WifiLiveViewTest, SnapshotsAreWrittenOffTheWindowsThreadAndClosingKeepsTh
     EXPECT_EQ(PngSize(Pictures() / "20260304050607.png"), std::make_pair(640, 480));
     EXPECT_EQ(PngSize(Pictures() / "20260304050607_2.png"), std::make_pair(640, 480));
     EXPECT_EQ(FilesIn(Pictures()).size(), 3u);
+}
+
+// Another instance of the program on the same picture folder takes a snapshot within the same
+// second while this one's picture is still being written: the name was claimed before the
+// picture went to the writer, so the other takes the next name, and each keeps its picture.
+TEST_F(WifiLiveViewTest, AnotherInstancesSnapshotOfTheSameSecondTakesAnotherName) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    const StandingSilenceClock standing;
+    Open();
+    ASSERT_TRUE(PreviewUntilSize(u"640X480"));
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
+    ms::SetTestClock(t);
+    std::u16string other; // the other instance's snapshot, written on the writer's thread
+    wifi::SnapshotWriter::beforeWriteForTests = [&](const wifi::SnapshotWriter::Snapshot&) {
+        if (ClaimTimeNamedFile(other, ms::FromUtf8(Pictures().string()), t, u".png"))
+            std::ofstream(ms::ToUtf8(other), std::ios::binary) << "the other instance's picture";
+    };
+    PressKey(VK_F2);
+    const bool listed = PumpUntil([&] { return !dlg_->pictures.empty(); });
+    // Closing ends the writer's thread before its hook goes.
+    SendMessage(dlg_->m_hWnd, WM_CLOSE, 0, 0);
+    wifi::SnapshotWriter::beforeWriteForTests = nullptr;
+    ASSERT_TRUE(listed);
+
+    const fs::path own = Pictures() / "20260304050607.png";
+    const fs::path others = Pictures() / "20260304050607_2.png";
+    EXPECT_EQ(dlg_->pictures, std::vector<std::string>{own.string()});
+    EXPECT_EQ(PngSize(own), std::make_pair(640, 480));
+    EXPECT_EQ(ms::ToUtf8(other), others.string());
+    EXPECT_EQ(Bytes(others), "the other instance's picture");
+    EXPECT_EQ(FilesIn(Pictures()), (std::vector<fs::path>{own, others}));
 }
 
 // A camera that stops sending: after two seconds the area says so over the last frame, and a

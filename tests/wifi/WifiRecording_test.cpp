@@ -206,6 +206,31 @@ TEST_F(WifiRecordingTest, ARecordingWithoutTheProgramsPictureIsListedWithoutALin
     EXPECT_FALSE(fs::exists(fs::symlink_status(mp4 + ".png")));
 }
 
+// The name a recording would take is taken by its companion picture alone (the recording was
+// removed from outside, or another program wrote it): the recording takes the next free name and
+// the picture stays as it was.
+TEST_F(WifiRecordingTest, ARecordingLeavesAPictureOfItsNameAloneAndTakesTheNextName) {
+    TestCameraProcess camera("normal");
+    ASSERT_TRUE(camera.Ready());
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 3, t.wDay = 4, t.wHour = 5, t.wMinute = 6, t.wSecond = 7;
+    ms::SetTestClock(t);
+    fs::create_directories(Videos());
+    const fs::path picture = Videos() / "20260304050607.mp4.png";
+    std::ofstream(picture, std::ios::binary) << "the operator's picture";
+    std::u16string video;
+    ASSERT_NO_FATAL_FAILURE(RecordTenFrames(video));
+    PressKey(VK_F3);
+    ASSERT_EQ(g_isRecording, 0);
+
+    const fs::path recorded = Videos() / "20260304050607_2.mp4";
+    EXPECT_EQ(ms::ToUtf8(video), recorded.string());
+    EXPECT_TRUE(Bytes(picture) == "the operator's picture"); // not printed when replaced
+    EXPECT_EQ(dlg_->videos, std::vector<std::string>{recorded.string() + ".png"});
+    EXPECT_TRUE(fs::exists(recorded.string() + ".png"));
+    EXPECT_GT(ms::test::ProbeFile(recorded.string()).frames, 5);
+}
+
 TEST_F(WifiRecordingTest, ClosingTheWindowWhileRecordingLeavesACompleteListedMp4) {
     TestCameraProcess camera("normal");
     ASSERT_TRUE(camera.Ready());
