@@ -212,11 +212,12 @@ TEST_F(MainLiveClicksTest, EachManualToolMakesItsRecord) {
          Pts({{200, 200}, {250, 200}, {10, 10}}),
          {u"A:3199.902mm2", u"R:31.915mm", u"G:200.527mm"}},
         // The first and the third press on one row: the bisector of their chord is vertical.
+        // The record keeps the third press last, which the exact circle is drawn from.
         {"three-point circle",
          1188,
          {P(100, 200), P(200, 100), P(300, 200), P(40, 40)},
          LIVE_THREE_POINT_CIRCLE,
-         Pts({{100, 200}, {200, 100}, {200, 200}, {40, 40}}),
+         Pts({{100, 200}, {200, 100}, {200, 200}, {40, 40}, {300, 200}}),
          {u"D:127.660mm"}},
         {"arc",
          1205,
