@@ -443,6 +443,27 @@ protected:
         dlg_->Strip().OnMouse(msg);
         ms::test::Pump();
     }
+    // Anew for one case of a table: the folders emptied (and writable), two pictures and the
+    // recordings a.avi and b.avi, the strip on the pictures or the videos, its first item
+    // clicked.
+    CThumbnailView& FreshStripWithFirstSelected(bool videos) {
+        ms::test::ResetSeams();
+        for (const fs::path& dir : {pictures_, videos_, other_}) {
+            std::error_code none; // a folder not there yet
+            fs::permissions(dir, fs::perms::owner_all, none);
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+        Pictures(2);
+        Video("a.avi", ColourOf(0));
+        Video("b.avi", ColourOf(1));
+        CThumbnailView& strip = Open();
+        if (videos)
+            dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
+        ms::test::Pump();
+        Click(WM_LBUTTONDOWN, 20, 20);
+        return strip;
+    }
     SCROLLINFO Scroll() const {
         SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
         GetScrollInfo(Strip(), SB_HORZ, &si);
@@ -807,19 +828,7 @@ TEST_F(StripTest, ACommandOnAnItemWhoseFileWentSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
                                         << " loss " << static_cast<int>(c.loss));
-        ms::test::ResetSeams();
-        for (const fs::path& dir : {pictures_, videos_, other_}) {
-            fs::remove_all(dir);
-            fs::create_directories(dir);
-        }
-        Pictures(2);
-        Video("a.avi", ColourOf(0));
-        Video("b.avi", ColourOf(1));
-        CThumbnailView& strip = Open();
-        if (c.videos)
-            dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
-        ms::test::Pump();
-        Click(WM_LBUTTONDOWN, 20, 20);
+        CThumbnailView& strip = FreshStripWithFirstSelected(c.videos);
         WCHAR selected[MAX_PATH] = {};
         ASSERT_TRUE(strip.GetSelectedPath(selected));
         const fs::path item = ms::ToUtf8(selected);
@@ -1210,21 +1219,7 @@ TEST_F(StripTest, ADeletionThatIsRefusedIsSaidAndTakesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
                                         << " refusal " << static_cast<int>(c.refusal));
-        ms::test::ResetSeams();
-        for (const fs::path& dir : {pictures_, videos_, other_}) {
-            std::error_code none; // a folder not there yet
-            fs::permissions(dir, fs::perms::owner_all, none);
-            fs::remove_all(dir);
-            fs::create_directories(dir);
-        }
-        Pictures(2);
-        Video("a.avi", ColourOf(0));
-        Video("b.avi", ColourOf(1));
-        CThumbnailView& strip = Open();
-        if (c.videos)
-            dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
-        ms::test::Pump();
-        Click(WM_LBUTTONDOWN, 20, 20);
+        CThumbnailView& strip = FreshStripWithFirstSelected(c.videos);
         const fs::path folder = c.videos ? videos_ : pictures_;
         const fs::path first = c.videos ? videos_ / "a.avi.bmp" : Picture(0);
         fs::path refused = first;

@@ -197,6 +197,22 @@ protected:
         const POINT p = SlotPoint(slot);
         return List().SelectAt(static_cast<UINT>(p.x), static_cast<UINT>(p.y)) == 1;
     }
+    // Anew for one case of a table: pictures a.png and b.png and two recordings, the window
+    // open on the pictures or the videos, the first item drawn and selected.
+    bool FreshListWithFirstSelected(bool videos) {
+        TearDown();
+        SetUp();
+        Picture("a.png");
+        Picture("b.png");
+        Recording("20260101000000.mp4");
+        Recording("20260101000100.mp4");
+        Open();
+        if (videos)
+            SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
+        ms::test::GrabWindow(List().m_hWnd);
+        return Select(0);
+    }
     void Mouse(UINT message, int slot) {
         MSG msg{};
         msg.hwnd = List().m_hWnd;
@@ -755,18 +771,7 @@ TEST_F(FileListTest, ACommandOnAnItemWhoseFileWentSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
                                         << " loss " << static_cast<int>(c.loss));
-        TearDown();
-        SetUp();
-        Picture("a.png");
-        Picture("b.png");
-        Recording("20260101000000.mp4");
-        Recording("20260101000100.mp4");
-        Open();
-        if (c.videos)
-            SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
-        ms::test::GrabWindow(List().m_hWnd);
-        ASSERT_TRUE(Select(0));
+        ASSERT_TRUE(FreshListWithFirstSelected(c.videos));
         WCHAR selected[MAX_PATH] = {};
         ASSERT_NE(List().GetSelectedPath(selected), 0u);
         const fs::path item = ms::ToUtf8(selected);
@@ -1000,18 +1005,7 @@ TEST_F(FileListTest, ADeletionThatIsRefusedIsSaidAndTakesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << (c.videos ? " video" : "")
                                         << " refusal " << static_cast<int>(c.refusal));
-        TearDown();
-        SetUp();
-        Picture("a.png");
-        Picture("b.png");
-        Recording("20260101000000.mp4");
-        Recording("20260101000100.mp4");
-        Open();
-        if (c.videos)
-            SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, IDC_VIDEO_TAB)));
-        ms::test::GrabWindow(List().m_hWnd);
-        ASSERT_TRUE(Select(0));
+        ASSERT_TRUE(FreshListWithFirstSelected(c.videos));
         const fs::path folder = c.videos ? Videos() : Pictures();
         const fs::path first =
             c.videos ? Videos() / "20260101000000.mp4.png" : Pictures() / "a.png";
