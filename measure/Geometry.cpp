@@ -27,9 +27,12 @@ POINT Pt(double x, double y) {
     return POINT{Trunc(x), Trunc(y)};
 }
 
-std::int64_t Cross(int x1, int y1, int x2, int y2, int x3, int y3) {
-    return static_cast<std::int64_t>(x2 - x1) * (y3 - y1) -
-           static_cast<std::int64_t>(x3 - x1) * (y2 - y1);
+// (p2 - p1) x (p3 - p1), exact for points anywhere in the range of LONG (a record read from a
+// damaged file): a difference takes 33 bits, a product 66.
+__int128 Cross(int x1, int y1, int x2, int y2, int x3, int y3) {
+    const __int128 ax = std::int64_t{x2} - x1, ay = std::int64_t{y2} - y1;
+    const __int128 bx = std::int64_t{x3} - x1, by = std::int64_t{y3} - y1;
+    return ax * by - bx * ay;
 }
 
 // RayAngle about a vertex anywhere, not only on a whole pixel (an arc's exact centre).
@@ -130,14 +133,14 @@ bool LineSectionBox(POINT p1, POINT p2, RECT& box, int& orientation) {
 }
 
 bool CircleThroughPoints(POINT p1, POINT p2, POINT p3, ExactCircle& circle, int* orientation) {
-    const std::int64_t cross = Cross(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+    const __int128 cross = Cross(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
     if (cross == 0)
         return false; // collinear or coincident: no circle
     // The centre q is as far from p1 as from p2 and from p3: 2 (pk - p1).q = |pk|^2 - |p1|^2.
     // Taken relative to p1, so that the numbers stay small wherever the points lie.
     const double ax = double(p2.x) - p1.x, ay = double(p2.y) - p1.y;
     const double bx = double(p3.x) - p1.x, by = double(p3.y) - p1.y;
-    const double det = 2.0 * double(cross);
+    const double det = 2.0 * static_cast<double>(cross);
     const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
     const double ux = (by * a2 - ay * b2) / det;
     const double uy = (ax * b2 - bx * a2) / det;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -161,6 +162,21 @@ TEST(CircleThroughPoints, DegenerateLeavesOutputs) {
         EXPECT_FALSE(CircleThroughPoints(s[0], s[1], s[2], circle, &flag));
         EXPECT_TRUE(circle.cx == -1.0 && circle.cy == -2.0 && circle.r == -3.0 && flag == -4);
     }
+}
+
+// Points of a record read from a damaged file may lie anywhere in the range of LONG: their
+// differences overflow an int, and the circle through them is still found, or refused.
+TEST(CircleThroughPoints, PointsAnywhereInTheRangeOfLong) {
+    constexpr LONG lo = std::numeric_limits<LONG>::min(), hi = std::numeric_limits<LONG>::max();
+    ExactCircle circle;
+    int flag = -1;
+    ASSERT_TRUE(CircleThroughPoints({lo, lo}, {hi, lo}, {lo, hi}, circle, &flag));
+    EXPECT_NEAR(circle.cx, -0.5, 1e-3);
+    EXPECT_NEAR(circle.cy, -0.5, 1e-3);
+    EXPECT_NEAR(circle.r / (std::sqrt(2.0) * (double(hi) - lo) / 2), 1.0, 1e-12);
+    EXPECT_EQ(flag, 0);
+    EXPECT_FALSE(CircleThroughPoints({lo, 0}, {0, 0}, {hi, 0}, circle, &flag));
+    EXPECT_FALSE(CircleThroughPoints({lo, lo}, {hi, hi}, {lo, lo}, circle, &flag));
 }
 
 // The arc's angle about the exact centre: from (560, 360) round to (540, 440) the chords of
