@@ -28,8 +28,14 @@ struct Text {
     Encoding encoding = Encoding::Utf8;
     UINT codePage = 0;
     std::vector<std::u16string> lines;
+    // The lines that open a section, in order, so that a look-up passes over the sections and
+    // not over every line of a large file. Made with the lines as read; a write changes only
+    // its own copy of them, after its last look-up.
+    std::vector<size_t> sections;
     bool unreadable = false; // present but not readable now: must not be replaced
 };
+
+void IndexSections(Text& t);
 
 UINT CodePageOf(const std::u16string& file) {
     auto it = g_codePages.find(file);
@@ -120,6 +126,7 @@ Text Decode(std::string_view b, UINT codePage) {
             t.lines.push_back(std::move(line));
         start = end + 1;
     }
+    IndexSections(t);
     return t;
 }
 
@@ -284,16 +291,21 @@ bool Entry(std::u16string_view line, std::u16string_view& key, std::u16string_vi
 // file's names are.
 std::optional<std::pair<size_t, size_t>> FindSection(const Text& t, std::u16string_view section) {
     section = Trim(section);
-    for (size_t i = 0; i < t.lines.size(); ++i) {
-        auto name = SectionName(t.lines[i]);
-        if (!name || !ms::SameNoCase(*name, section))
+    for (size_t k = 0; k < t.sections.size(); ++k) {
+        const size_t i = t.sections[k];
+        if (!ms::SameNoCase(*SectionName(t.lines[i]), section))
             continue;
-        size_t end = i + 1;
-        while (end < t.lines.size() && !SectionName(t.lines[end]))
-            ++end;
+        const size_t end = k + 1 < t.sections.size() ? t.sections[k + 1] : t.lines.size();
         return std::make_pair(i + 1, end);
     }
     return std::nullopt;
+}
+
+void IndexSections(Text& t) {
+    t.sections.clear();
+    for (size_t i = 0; i < t.lines.size(); ++i)
+        if (SectionName(t.lines[i]))
+            t.sections.push_back(i);
 }
 
 std::optional<std::u16string> Lookup(const Text& t, LPCWSTR section, LPCWSTR key) {
@@ -365,9 +377,8 @@ DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText,
     if (!section || !key) {
         std::vector<std::u16string> names;
         if (!section) {
-            for (const auto& l : t.lines)
-                if (auto n = SectionName(l))
-                    names.emplace_back(*n);
+            for (size_t i : t.sections)
+                names.emplace_back(*SectionName(t.lines[i]));
         } else if (auto range = FindSection(t, section)) {
             for (size_t i = range->first; i < range->second; ++i) {
                 std::u16string_view k, v;
