@@ -15,6 +15,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/shell/StartupPrompt.h"
 #include "tests/support/DrawnEllipses.h"
 #include "tests/support/DxfCheck.h"
 #include "tests/support/Pump.h"
@@ -81,18 +82,8 @@ protected:
     void Open(bool withDxfLibrary) {
         if (withDxfLibrary)
             fs::copy_file(MS_DXF_LIBRARY, program_ / fs::path(MS_DXF_LIBRARY).filename());
-        ms::test::PressInDialog(IDD_CALIBRATE_PROMPT, IDCANCEL);
         dlg_ = std::make_unique<CMicroscopeDlg>();
-        ASSERT_TRUE(dlg_->Create(IDD_MAIN));
-        // The start's prompt comes on a timer: answered before the case goes on, it cannot
-        // come between a command and the message the case looks for.
-        ASSERT_TRUE(ms::test::PumpUntil([] {
-            for (const auto& s : ms::test::ShownLog())
-                if (s.kind == ms::test::Shown::Dialog && s.templateId == IDD_CALIBRATE_PROMPT)
-                    return true;
-            return false;
-        }));
-        ms::test::Pump(6);
+        ASSERT_TRUE(mstest::CreateMainWindowPastItsPrompt(*dlg_));
         // The capture format and unit of the drawing's coordinates.
         g_has1600x1200 = 0;
         g_captureWidth = 640;

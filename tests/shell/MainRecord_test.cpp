@@ -28,6 +28,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/shell/StartupPrompt.h"
 #include "tests/support/FrameCopy.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
@@ -137,10 +138,8 @@ protected:
     template <class Dlg> void OpenWindow() {
         if (dlg_ && dlg_->m_hWnd)
             dlg_->DestroyWindow();
-        ms::test::PressInDialog(IDD_CALIBRATE_PROMPT, IDCANCEL);
         dlg_ = std::make_unique<Dlg>();
-        ASSERT_TRUE(dlg_->Create(IDD_MAIN));
-        ms::test::Pump(6);
+        ASSERT_TRUE(mstest::CreateMainWindowPastItsPrompt(*dlg_));
         // A device notice from setting up the camera arms the reconnect timer; its reconnect
         // would rebuild the graph in the middle of a slow test, so it runs first.
         ASSERT_TRUE(ms::test::PumpUntil(

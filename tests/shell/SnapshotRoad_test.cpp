@@ -23,6 +23,7 @@
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
+#include "tests/shell/StartupPrompt.h"
 #include "tests/support/FrameCopy.h"
 #include "tests/support/Pump.h"
 #include "tests/support/TestEnvironment.h"
@@ -117,10 +118,8 @@ protected:
         // test then builds the camera's graph itself.
         ms::capture::UseSyntheticCamera(true);
         SyntheticCamera::Instance().SetDevices({});
-        ms::test::PressInDialog(IDD_CALIBRATE_PROMPT, IDCANCEL);
         dlg_ = std::make_unique<CMicroscopeDlg>();
-        ASSERT_TRUE(dlg_->Create(IDD_MAIN));
-        ms::test::Pump(6);
+        ASSERT_TRUE(mstest::CreateMainWindowPastItsPrompt(*dlg_));
 
         pictures_ = g_home / ("pictures-" + std::to_string(++counter_));
         fs::create_directories(pictures_);
