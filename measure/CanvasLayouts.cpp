@@ -67,12 +67,11 @@ bool ParallelLine(const std::vector<POINT>& k, const MeasureContext& x, CMeasure
     return BuildLine(k, x, r, calibration, kParallelTick, true);
 }
 
-// The distance from the third click to the line through the first two.
+// The distance from the third click to the line through the first two, to the exact foot; the
+// drawing rounds the foot, the length never does.
 bool DotLine(const std::vector<POINT>& k, const MeasureContext& x, CMeasureRecord& r, double&) {
-    POINT foot{};
-    PerpendicularFoot(k[0].x, k[0].y, k[1].x, k[1].y, k[2].x, k[2].y, 1.0, 1.0, foot);
     r.m_points = {k[0], k[1], k[2], k[2]};
-    r.m_labels = {Labels{x}.Length(Distance(k[2], foot))};
+    r.m_labels = {Labels{x}.Length(DistanceToLine(k[0], k[1], k[2]))};
     return true;
 }
 
@@ -157,17 +156,6 @@ bool SectionEdge(const MeasureContext& x, POINT a, POINT b, POINT& e1, POINT& e2
     return x.edges->EdgeInSection(from, to, orientation, e1, e2) && !Same(e1, e2);
 }
 
-// The foot of the perpendicular from m on the line through a and b (frame pixels).
-POINT FootOnEdge(POINT a, POINT b, POINT m) {
-    if (a.x == b.x)
-        return POINT{a.x, m.y};
-    const double slope = double(b.y - a.y) / double(b.x - a.x);
-    const double cut = a.y - slope * a.x;
-    const double q = slope * slope + 1.0;
-    return POINT{Round((m.x + slope * (m.y - cut)) / q),
-                 Round((slope * m.x + slope * slope * m.y + cut) / q)};
-}
-
 // Both sections of the automatic spacing or angle are dragged: the lines found in them make
 // the shape; without a line in both the sections stand in, by their centres (spacing) or
 // their drags (angle).
@@ -188,18 +176,12 @@ bool Sections(const std::vector<POINT>& k, const MeasureContext& x, CMeasureReco
             AngleBetweenLines(g[0].x, g[0].y, g[1].x, g[1].y, g[2].x, g[2].y, g[3].x, g[3].y))};
         return true;
     }
-    POINT g0{(k[0].x + k[1].x) / 2, (k[0].y + k[1].y) / 2};
-    POINT g1{(k[2].x + k[3].x) / 2, (k[2].y + k[3].y) / 2};
-    if (both) {
-        // From the middle of the first edge across to the line of the second.
-        const POINT m{(found[0][0].x + found[0][1].x) / 2, (found[0][0].y + found[0][1].y) / 2};
-        g0 = x.ToSession(m);
-        g1 = x.ToSession(FootOnEdge(found[1][0], found[1][1], m));
-    }
+    const SpacingEnds ends = SpacingOfSections(k.data(), both ? found : nullptr, x);
+    const POINT g0 = ends.a, g1 = ends.b;
     POINT a1, a2, b1, b2;
     OffsetPerpendicular(g0.x, g0.y, g1.x, g1.y, a1, a2, b1, b2, kSpacingTick);
     r.m_points = {g0, g1, a1, a2, b1, b2, k[3]};
-    const double d = Distance(g0, g1);
+    const double d = ends.pixels;
     if (x.calibrating) {
         r.m_labels = {CString()};
         calibration = d;
@@ -239,7 +221,8 @@ bool LineFit(const std::vector<POINT>& f, POINT, const MeasureContext& x, CMeasu
     const POINT a{Round(x1), Round(y1)};
     const POINT b{Round(x2), Round(y2)};
     r.m_points = {a, b, b};
-    r.m_labels = {x.Length(Distance(a, b))};
+    // The length between the ends as fitted; only the drawn ends lie on pixels.
+    r.m_labels = {x.Length(std::hypot(x2 - x1, y2 - y1))};
     return true;
 }
 

@@ -92,6 +92,27 @@ void PerpendicularFoot(int x1, int y1, int x2, int y2, int px, int py, double sx
     foot = Pt(fx, fy);
 }
 
+void ExactFoot(POINT a, POINT b, double px, double py, double& fx, double& fy) {
+    const double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    if (a.x == b.x) {
+        fx = x0;
+        fy = py;
+    } else if (a.y == b.y) {
+        fx = px;
+        fy = y0;
+    } else {
+        const double k = (y1 - y0) / (x1 - x0);
+        fx = (px + k * (py - y0) + k * k * x0) / (k * k + 1.0);
+        fy = py + (px - fx) / k;
+    }
+}
+
+double DistanceToLine(POINT a, POINT b, POINT p) {
+    double fx = 0.0, fy = 0.0;
+    ExactFoot(a, b, p.x, p.y, fx, fy);
+    return std::hypot(p.x - fx, p.y - fy);
+}
+
 bool LineSectionBox(POINT p1, POINT p2, RECT& box, int& orientation) {
     const LONG x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
     const std::int64_t dx = std::int64_t(x2) - x1, dy = std::int64_t(y2) - y1;

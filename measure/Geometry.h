@@ -24,6 +24,16 @@ void OffsetPerpendicular(int x1, int y1, int x2, int y2, POINT& a1, POINT& a2, P
 void PerpendicularFoot(int x1, int y1, int x2, int y2, int px, int py, double sx, double sy,
                        POINT& foot);
 
+// The foot of the perpendicular from (px, py) onto the line through a and b, unrounded, so that
+// every length measured to it is the point's own distance from the line. A line whose points
+// share their x (equal points included) stands for the vertical through them, one whose points
+// share their y for that horizontal. Computed in double: the points may lie anywhere in the
+// range of LONG.
+void ExactFoot(POINT a, POINT b, double px, double py, double& fx, double& fy);
+
+// The distance of p from the line through a and b, to the exact foot (ExactFoot).
+double DistanceToLine(POINT a, POINT b, POINT p);
+
 // The search section of the automatic line detection between two clicked points, and its
 // orientation code: 1 falling diagonal, 2 rising diagonal, 3 vertical band, 4 horizontal band.
 // The box is not normalised (one rule yields top > bottom); the detection orders it.

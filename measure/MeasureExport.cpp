@@ -298,23 +298,6 @@ bool PlacePicture(const std::u16string& file, const std::u16string& shownName, S
     return placed;
 }
 
-// The foot of the perpendicular from p2 on the line through p0 and p1. Computed in double:
-// the points may lie anywhere in the range of LONG, where their differences do not fit one.
-void PerpendicularFoot(const POINT& p0, const POINT& p1, const POINT& p2, double& fx, double& fy) {
-    const double x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
-    if (p0.x == p1.x) {
-        fx = x0;
-        fy = y2;
-    } else if (p0.y == p1.y) {
-        fx = x2;
-        fy = y0;
-    } else {
-        const double k = (y1 - y0) / (x1 - x0);
-        fx = (x2 + k * (y2 - y0) + k * k * x0) / (k * k + 1.0);
-        fy = y2 + (x2 - fx) / k;
-    }
-}
-
 // Half the sum of two coordinates, truncated toward zero as an integer division, without the
 // sum overflowing.
 double IntegerMidpoint(LONG a, LONG b) {
@@ -374,7 +357,7 @@ struct DxfWriter {
     }
     void DotLine(const std::vector<POINT>& p) {
         double fx = 0, fy = 0;
-        PerpendicularFoot(p[0], p[1], p[2], fx, fy);
+        ExactFoot(p[0], p[1], p[2].x, p[2].y, fx, fy);
         Line(p[2].x, p[2].y, fx, fy);
     }
     // The vertices of a continual line: p0, p1, then p(i), p(i + 2) for every odd i < n - 2, so

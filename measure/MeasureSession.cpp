@@ -294,11 +294,32 @@ bool FitAutoLine(const std::vector<POINT>& edge, const MeasureContext& x, Fitted
         return false;
     if (e2.x < e1.x || (e2.x == e1.x && e2.y < e1.y))
         std::swap(e1, e2);
-    const double dx = double(e2.x) - e1.x, dy = double(e2.y) - e1.y;
     out.points = {e1, e2, e2};
-    out.labels = {x.Length(std::sqrt(dx * dx + dy * dy))};
+    // The length between the ends as fitted; only the drawn ends lie on pixels.
+    out.labels = {x.Length(std::hypot(x2 - x1, y2 - y1))};
     out.radius = 0.0;
     return true;
+}
+
+SpacingEnds SpacingOfSections(const POINT* c, const POINT (*e)[2], const MeasureContext& x) {
+    SpacingEnds s;
+    if (!e) {
+        s.a = Middle(c[0], c[1]);
+        s.b = Middle(c[2], c[3]);
+        const double dx = (double(c[2].x) + c[3].x - c[0].x - c[1].x) / 2.0;
+        const double dy = (double(c[2].y) + c[3].y - c[0].y - c[1].y) / 2.0;
+        s.pixels = std::hypot(dx, dy);
+        return s;
+    }
+    const POINT mid = Middle(e[0][0], e[0][1]);
+    s.a = x.ToSession(mid);
+    s.b = x.ToSession(FootOnLine(e[1][0], e[1][1], mid));
+    const double mx = (double(e[0][0].x) + e[0][1].x) / 2.0;
+    const double my = (double(e[0][0].y) + e[0][1].y) / 2.0;
+    double fx = 0.0, fy = 0.0;
+    ExactFoot(e[1][0], e[1][1], mx, my, fx, fy);
+    s.pixels = std::hypot((fx - mx) / x.xScale, (fy - my) / x.yScale);
+    return s;
 }
 
 double PolygonAreaPixels(const std::vector<POINT>& points) {
@@ -708,12 +729,11 @@ PressOutcome MeasureSession::DotLinePress(POINT p, const MeasureContext& x) {
         return PressOutcome{PressResult::Took, 0.0, false};
     }
     if (m_next == 2) {
-        // The distance from the third press to the line through the first two.
+        // The distance from the third press to the line through the first two, to the exact
+        // foot: only the drawing puts the foot on a pixel.
         const POINT c2 = m_clicks[1];
         Take(2, p);
-        POINT foot{};
-        PerpendicularFoot(c1.x, c1.y, c2.x, c2.y, p.x, p.y, 1.0, 1.0, foot);
-        m_labels[0] = x.Length(Distance(p, foot));
+        m_labels[0] = x.Length(DistanceToLine(c1, c2, p));
         MeasureStore::Lock lock(m_store);
         lock.Draft().m_points.insert(lock.Draft().m_points.end(), {p, p});
         lock.Draft().m_labels.push_back(m_labels[0]);
@@ -1022,23 +1042,18 @@ PressOutcome MeasureSession::SectionsEdges(POINT, const MeasureContext& x) {
     POINT e[2][2]{};
     const bool found = edgeIn(c[0], c[1], e[0][0], e[0][1]) && edgeIn(c[2], c[3], e[1][0], e[1][1]);
     std::vector<POINT> draft;
+    double pixels = 0.0;
     if (m_shape == LIVE_AUTO_DISTANCE) {
-        if (found) {
-            // From the middle of the first edge across to the line of the second.
-            const POINT mid = Middle(e[0][0], e[0][1]);
-            P[0] = x.ToSession(mid);
-            P[1] = x.ToSession(FootOnLine(e[1][0], e[1][1], mid));
-        } else {
-            P[0] = Middle(c[0], c[1]);
-            P[1] = Middle(c[2], c[3]);
-        }
+        const SpacingEnds spacing = SpacingOfSections(c, found ? e : nullptr, x);
+        P[0] = spacing.a;
+        P[1] = spacing.b;
+        pixels = spacing.pixels;
         draft = {P[0], P[1], P[1]};
     } else {
         for (int i = 0; i < 4; ++i)
             P[i] = found ? x.ToSession(e[i / 2][i % 2]) : c[i];
         draft = {P[0], P[1], P[2], P[3], P[3]};
     }
-    const double pixels = Distance(P[0], P[1]);
     const bool calibrate = m_shape == LIVE_AUTO_DISTANCE && x.calibrating;
     m_labels[0] = m_shape == LIVE_AUTO_DISTANCE
                       ? x.Length(pixels)

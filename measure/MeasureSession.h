@@ -143,8 +143,23 @@ bool FitAutoCircle(const std::vector<POINT>& edge, const MeasureContext& ctx, Fi
 bool FitAutoArc(const std::vector<POINT>& edge, const MeasureContext& ctx, FittedShape& out);
 // The straight line across the points: its ends are the outermost projections of the points
 // on the fitted direction, the left one (the upper one of a vertical line) first:
-// [E1, E2, E2], "L:". False when the points give no direction.
+// [E1, E2, E2], each end on its nearest pixel, "L:" of the length between the ends as fitted.
+// False when the points give no direction.
 bool FitAutoLine(const std::vector<POINT>& edge, const MeasureContext& ctx, FittedShape& out);
+
+// The automatic distance of two dragged sections (clicks 0-1 and 2-3): from the middle of the
+// first edge found across to the line of the second (`edges`: the lines found in the sections,
+// in frame pixels; null where not both were found), else between the middles of the two drags.
+// The ends are the session points a record keeps and draws, each on a pixel; the length, in
+// session pixels, is measured between the exact ends, so that no half pixel cut off a middle
+// or a foot reaches the label or a calibration.
+struct SpacingEnds {
+    POINT a{};
+    POINT b{};
+    double pixels = 0.0;
+};
+SpacingEnds SpacingOfSections(const POINT* clicks, const POINT (*edges)[2],
+                              const MeasureContext& ctx);
 
 // The number of pixels inside a closed polygon (its region's pixels, alternate filling).
 double PolygonAreaPixels(const std::vector<POINT>& points);

@@ -139,9 +139,9 @@ POINT DotLineFoot(POINT p0, POINT p1, POINT p2) {
         return POINT{p0.x, p2.y};
     if (p0.y == p1.y)
         return POINT{p2.x, p0.y};
-    const double k = static_cast<double>(p1.y - p0.y) / (p1.x - p0.x);
-    const double x = (p2.x + k * (p2.y - p0.y) + k * k * p0.x) / (1 + k * k);
-    return POINT{Trunc(x + 0.5), Trunc(p2.y + (p2.x - x) / k + 0.5)};
+    double x = 0.0, y = 0.0;
+    ExactFoot(p0, p1, p2.x, p2.y, x, y);
+    return POINT{Trunc(x + 0.5), Trunc(y + 0.5)};
 }
 
 void DrawMeasureRecord(HDC dc, const CMeasureRecord& r, const ShapeMapping& m, int decimals,

@@ -77,10 +77,9 @@ bool DotLine(const std::vector<POINT>& c, const Labeller& L, ItemShape& out) {
     // Two line points that coincide give no line to measure from.
     if (Same(c[0], c[1]))
         return false;
-    POINT foot{};
-    PerpendicularFoot(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, 1.0, 1.0, foot);
+    // To the exact foot: only the drawing puts it on a pixel.
     out.points = {c[0], c[1], c[2], c[2]};
-    out.labels = {L.Length(Distance(c[2], foot))};
+    out.labels = {L.Length(DistanceToLine(c[0], c[1], c[2]))};
     return true;
 }
 

@@ -671,6 +671,119 @@ TEST_F(CanvasRulesTest, CirclesMeasureTheCircleThroughTheClicksNotItsCentrePixel
     }
 }
 
+// The live view and the canvas: the one record `presses` make (the fit asked after them where
+// `fit`), its label placed at (700, 100). Lengths read 0.0125 mm a view pixel: the live view's
+// pixels at 0.0125 mm, the canvas's 0.005 mm picture pixels shown at `viewScale` 0.4.
+class ExactLengthTest : public CanvasRulesTest {
+protected:
+    std::vector<std::u16string> Measured(bool live, double viewScale, ShapeKind tool,
+                                         const std::vector<POINT>& presses, bool fit = false) {
+        store.DeleteAll();
+        MeasureSession& s = live ? session : canvas;
+        s.Reset();
+        s.Choose(tool);
+        MeasureContext x = ctx;
+        x.magnification = 1.0;
+        x.unitScale = live ? 0.00125 : 0.0005;
+        x.viewScale = live ? 1.0 : viewScale;
+        x.edges = edges;
+        for (POINT p : presses)
+            s.Press(p, x);
+        const POINT place{700, 100};
+        if (fit)
+            live ? s.FinishFit(x) : s.FinishFit(place, x);
+        if (live || !fit)
+            s.Press(place, x);
+        CMeasureRecord* r = Only();
+        return r ? Labels(*r) : std::vector<std::u16string>{u"no record"};
+    }
+    EdgeFinder* edges = nullptr;
+};
+
+// The dot line measures from its third point to the exact foot of the perpendicular on the line
+// through the first two; a foot cut to a pixel first read the first case 7 % long (0.126). The
+// canvas's second view shows the same picture points at 0.8 (twice the view points) and reads
+// the same length.
+TEST_F(ExactLengthTest, TheDotLineMeasuresToTheExactFoot) {
+    struct Row {
+        POINT a, b, p;
+        const char16_t* label;
+    };
+    const Row rows[] = {
+        {{100, 200}, {400, 257}, {255, 239}, u"L:0.117mm"}, // 9.382 view pixels
+        {{30, 300}, {250, 330}, {140, 410}, u"L:1.177mm"},  // 94.129
+        {{172, 297}, {480, 174}, {338, 211}, u"L:0.229mm"}, // 18.302
+        {{100, 100}, {100, 300}, {160, 200}, u"L:0.750mm"}, // a vertical line: 60
+        {{100, 100}, {300, 100}, {160, 20}, u"L:1.000mm"},  // a horizontal line: 80
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.p.x) + "," + std::to_string(row.p.y));
+        const std::vector<POINT> at04{row.a, row.b, row.p};
+        std::vector<POINT> at08;
+        for (POINT q : at04)
+            at08.push_back(POINT{2 * q.x, 2 * q.y});
+        const std::vector<std::u16string> label{row.label};
+        EXPECT_EQ(Measured(true, 1.0, LIVE_DOT_LINE, at04), label) << "live";
+        EXPECT_EQ(Measured(false, 0.4, LIVE_DOT_LINE, at04), label) << "canvas at 0.4";
+        EXPECT_EQ(Measured(false, 0.8, LIVE_DOT_LINE, at08), label) << "canvas at 0.8";
+    }
+}
+
+// The automatic distance and the automatic line measure between their exact ends, though a
+// record keeps each end on a pixel: the middle of a drag (100.5, 100.5) or of a found edge, the
+// foot on the second edge, the fitted ends (99.7, 99.9) and (400.3, 200.1).
+TEST_F(ExactLengthTest, TheAutomaticDistanceAndLineMeasureBetweenTheirExactEnds) {
+    // The edge found in a section left of x = 200, and the one right of it (frame pixels).
+    struct TwoEdges : EdgeFinder {
+        bool EdgeNear(POINT, POINT&) override { return false; }
+        bool EdgeInSection(POINT from, POINT, int, POINT& e1, POINT& e2) override {
+            const bool left = from.x < 200;
+            e1 = left ? POINT{100, 50} : POINT{300, 50};
+            e2 = left ? POINT{101, 150} : POINT{310, 150};
+            return true;
+        }
+    } found;
+    struct Row {
+        const char* name;
+        ShapeKind tool;
+        std::vector<POINT> presses;
+        bool fit, edges;
+        const char16_t* label;
+    };
+    const Row rows[] = {
+        // 199.501 pixels between the middles; 200 from (100, 100).
+        {"distance of the drags",
+         LIVE_AUTO_DISTANCE,
+         {{100, 80}, {101, 121}, {300, 80}, {300, 120}},
+         false,
+         false,
+         u"L:2.494mm"},
+        // 203.486 pixels from (100.5, 100) to the second edge; 203.985 from (100, 100) to the
+        // foot's pixel (303, 80).
+        {"distance of the edges",
+         LIVE_AUTO_DISTANCE,
+         {{100, 80}, {100, 120}, {300, 80}, {300, 120}},
+         false,
+         true,
+         u"L:2.544mm"},
+        // 316.858 pixels; 316.228 between the ends' pixels (100, 100) and (400, 200).
+        {"line",
+         LIVE_AUTO_LINE,
+         {{100, 101}, {400, 201}, {100, 99}, {400, 199}},
+         true,
+         false,
+         u"L:3.961mm"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        edges = row.edges ? &found : nullptr;
+        const std::vector<std::u16string> label{row.label};
+        EXPECT_EQ(Measured(true, 1.0, row.tool, row.presses, row.fit), label) << "live";
+        const ShapeKind canvasTool = row.tool == LIVE_AUTO_LINE ? SHAPE_AUTO_LINE_TWO : row.tool;
+        EXPECT_EQ(Measured(false, 0.4, canvasTool, row.presses, row.fit), label) << "canvas";
+    }
+}
+
 // ---- A user that makes its own records ----
 
 // Records made of the clicks, the last one again as the label's place; a line that starts and

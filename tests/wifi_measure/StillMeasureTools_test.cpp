@@ -5,6 +5,7 @@
 #include "wifi_measure/MeasureItem.h"
 #include "wifi_measure/StillDrawing.h"
 #include "wifi_measure/StillMeasureView.h"
+#include "wifi_measure/StillTools.h"
 
 #include "tests/measure/LabelTexts.h"
 #include "tests/support/Mouse.h"
@@ -509,6 +510,35 @@ TEST_F(StillToolsTest, AFoldLinesTotalKeepsTheUnitAndDecimalsItWasMeasuredIn) {
     EXPECT_NE(drawn.find("\"T:2.128mm\""), std::string::npos) << drawn;
     ms::CopyBounded(g_unitName, 12, u"mm");
     g_decimalPlaces = 3;
+}
+
+// The dotted line measures to the exact foot of the perpendicular, as the other surfaces do: at
+// 0.0125 mm a pixel, 9.382 pixels read 0.117 mm (0.126 to a foot cut to a pixel) and 18.302
+// read 0.229 mm (0.214).
+TEST(StillDotLine, MeasuresToTheExactFoot) {
+    struct Row {
+        POINT a, b, p;
+        const char16_t* label;
+    };
+    const Row rows[] = {
+        {{100, 200}, {400, 257}, {255, 239}, u"L:0.117mm"},
+        {{172, 297}, {480, 174}, {338, 211}, u"L:0.229mm"},
+    };
+    MeasureContext x;
+    x.unitScale = 0.00125;
+    x.magnification = 1.0;
+    for (const Row& row : rows) {
+        MeasureStore store;
+        int items = 0;
+        MeasureSession session(store, KindCodes::Still, StillSessionRules(items));
+        session.Choose(LIVE_DOT_LINE);
+        for (POINT p : {row.a, row.b, row.p, POINT{600, 40}})
+            session.Press(p, x);
+        MeasureStore::Lock lock(store);
+        ASSERT_EQ(lock.Shapes().GetSize(), 1);
+        EXPECT_EQ(LabelTexts(lock.Shapes().GetAt(0)->m_labels),
+                  std::vector<std::u16string>{row.label});
+    }
 }
 
 TEST(StillToolCodes, EachToolCodeIsItsItemsStoredKindBothWays) {
