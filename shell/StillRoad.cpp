@@ -316,10 +316,14 @@ int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode) {
     return Finished(still, written, mode);
 }
 
-TimedSeriesRef StillRoad::TimedPictureFor(unsigned long long handOver) {
+bool StillRoad::TimedPictureDue(unsigned long long handOver) const {
     // Hand-overs come in the order they were made: the oldest picture asked before this one is
     // its, the first after its request.
-    if (m_timed.empty() || m_timed.front().asked >= handOver)
+    return !m_timed.empty() && m_timed.front().asked < handOver;
+}
+
+TimedSeriesRef StillRoad::TimedPictureFor(unsigned long long handOver) {
+    if (!TimedPictureDue(handOver))
         return {};
     const TimedSeriesRef series = m_timed.front().series;
     m_timed.erase(m_timed.begin());
@@ -347,6 +351,11 @@ void StillRoad::Hand(WPARAM source, LPARAM number, const CString& magnification)
             return;
         }
     }
+    // A hand-over that asks for nothing and is no timed picture's answers only a freeze's own
+    // request whose freeze an earlier hand-over answered already (F2's, posted before the tool
+    // was chosen and taken after it): the frozen frame is set, and this frame is no picture.
+    if ((source & (kStillFromButton | kStillShutter)) == 0 && !TimedPictureDue(handOver))
+        return;
     const TimedSeriesRef series = TimedPictureFor(handOver);
     // Only the values the still is made of are taken here, and its name; the still writer
     // composes, encodes and writes it, so that the UI thread keeps showing the preview.

@@ -58,7 +58,9 @@ public:
     // itself, taken from the grabber) with `magnification` in its name, handed to the still
     // writer. The still answers the timed capture's picture this
     // hand-over was made for, if there is one; while live measuring waits for a frozen frame,
-    // the frame becomes it and that picture asks for the next frame.
+    // the frame becomes it and that picture asks for the next frame. A hand-over that asks for
+    // nothing and answers no timed picture, found with no freeze waiting, answered a freeze
+    // that an earlier frame became: it makes no picture.
     void Hand(WPARAM source, LPARAM number, const CString& magnification);
     // A timed capture's picture (`series` empty for none): the next frame becomes a still, as
     // for the Camera command. The picture asked before it that no frame was handed over for
@@ -98,6 +100,9 @@ private:
     bool Freeze(BYTE* bits, DWORD byteSize);
     bool ReserveSnapshotName(const SYSTEMTIME& now, long long& number, bool& named);
     int Finished(const Composed& still, bool written, int mode, const TimedSeriesRef& series = {});
+    // Whether hand-over `handOver` was made for a timed capture's picture (of a series or of
+    // none).
+    bool TimedPictureDue(unsigned long long handOver) const;
     // The timed capture's picture hand-over `handOver` was made for, taken off the waiting ones.
     TimedSeriesRef TimedPictureFor(unsigned long long handOver);
 

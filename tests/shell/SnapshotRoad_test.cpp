@@ -1192,7 +1192,9 @@ TEST_F(SnapshotRoadTest, EveryStillRequestGetsAFrameAndOnlyWhatItAskedFor) {
 
 // F2 or the device's button and a measuring tool chosen before the same frame: that frame
 // becomes the frozen one and the still asked is made of it, with what its request asked for
-// (the shutter, the capture going on after the button's still).
+// (the shutter, the capture going on after the button's still). So too when the still's frame
+// was handed over before the tool was chosen but reaches the main window after it: the freeze's
+// own request, answered by the next frame, then makes no second still.
 TEST_F(SnapshotRoadTest, AStillAskedInTheFrameAToolIsChosenIsKept) {
     g_captureWnd.SetSnapshotEnabled(1);
     // As live measuring asks when a tool is chosen.
@@ -1200,9 +1202,15 @@ TEST_F(SnapshotRoadTest, AStillAskedInTheFrameAToolIsChosenIsKept) {
         dlg_->Stills().State().freezeRequest = 1;
         RaiseStillRequest(0);
     };
+    const auto nextFrame = [this] {
+        EXPECT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+        return CopiedFrame();
+    };
+    // Each case asks and brings the frames; it returns the rows of the frame that must become
+    // the frozen one.
     struct Case {
         const char* what;
-        std::function<void()> ask;
+        std::function<std::vector<BYTE>()> ask;
         int shutters;
     };
     const std::vector<Case> cases = {
@@ -1210,20 +1218,42 @@ TEST_F(SnapshotRoadTest, AStillAskedInTheFrameAToolIsChosenIsKept) {
          [&] {
              Command(1005);
              chooseTool();
+             return nextFrame();
          },
          1},
         {"a tool, then F2",
          [&] {
              chooseTool();
              Command(1005);
+             return nextFrame();
          },
          1},
         {"the button, then a tool",
          [&] {
              // The press goes with the frame after the one that brings it.
-             ASSERT_TRUE(SyntheticCamera::Instance().PressStillButton("cam"));
-             ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+             EXPECT_TRUE(SyntheticCamera::Instance().PressStillButton("cam"));
+             EXPECT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
              chooseTool();
+             return nextFrame();
+         },
+         0},
+        {"F2 handed over, then a tool",
+         [&] {
+             Command(1005);
+             std::vector<BYTE> frame = nextFrame();
+             chooseTool();
+             Deliver();
+             return frame;
+         },
+         1},
+        {"the button handed over, then a tool",
+         [&] {
+             EXPECT_TRUE(SyntheticCamera::Instance().PressStillButton("cam"));
+             EXPECT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
+             std::vector<BYTE> frame = nextFrame();
+             chooseTool();
+             Deliver();
+             return frame;
          },
          0},
     };
@@ -1233,9 +1263,10 @@ TEST_F(SnapshotRoadTest, AStillAskedInTheFrameAToolIsChosenIsKept) {
         const size_t listed = listed_.size();
         const size_t pictures = Names(pictures_).size();
         const int shutters = ShutterSounds();
-        c.ask();
+        const std::vector<BYTE> frame = c.ask();
+        Deliver();
+        // One more frame: every request was answered.
         ASSERT_TRUE(SyntheticCamera::Instance().PushFrame("cam"));
-        const std::vector<BYTE> frame = CopiedFrame();
         Deliver();
         EXPECT_EQ(dlg_->Stills().State().freezeRequest.load(), 0);
         CDibImage* frozen = dlg_->Stills().State().frozen.get();
