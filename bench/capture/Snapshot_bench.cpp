@@ -141,7 +141,7 @@ void StillHandOver(benchmark::State& state, bool complete) {
     g_imageFormat = 2;
     CMicroscopeDlg dlg;
     for (auto _ : state) {
-        dlg.OnStillCaptured(0, 0);
+        dlg.OnStillCaptured(kStillShutter, 0);
         if (complete)
             dlg.FinishStills();
         state.PauseTiming();
