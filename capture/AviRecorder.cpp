@@ -172,8 +172,9 @@ int CloseAviWriter(WCHAR* thumbnail, double* seconds) {
         qCWarning(lcRecord) << "record: closing" << path.c_str()
                             << "failed:" << g_avi.error.c_str();
     }
-    if (writer->Failed() && writer->Frames() == 0) {
-        // Nothing to play: neither the file nor its picture stays to be listed.
+    if (writer->Frames() == 0) {
+        // Nothing to play (a write that failed at once, or a recording stopped before its
+        // first frame came): neither the file nor its picture stays to be listed.
         std::error_code ec;
         std::filesystem::remove(path, ec);
         std::filesystem::remove(path + ".bmp", ec);

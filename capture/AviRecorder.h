@@ -56,8 +56,9 @@ int WriteAviFrame(long length, const BYTE* rows, int width, int height, double s
 // Closes the writer (nothing happens without one) and gives the path of the recording's
 // first-frame picture, "<g_aviPath>.bmp", in `thumbnail` (MAX_PATH characters; may be null).
 // 1 when a writer was closed and its file holds a recording, with the seconds its frames play
-// in `seconds` (may be null); 0 without a writer, and when a failed write left no frame (the
-// file and its picture are removed then).
+// in `seconds` (may be null); 0 without a writer, and when the file holds no frame, after a
+// failed write or a recording stopped before its first frame (the file and its picture are
+// removed then).
 int CloseAviWriter(WCHAR* thumbnail, double* seconds = nullptr);
 // 1 while a writer exists (also after a failed write, until it is closed).
 int IsAviWriterOpen();

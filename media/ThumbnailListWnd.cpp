@@ -393,6 +393,21 @@ void CThumbnailListWnd::SayNotDeleted(const std::u16string& file, const std::u16
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+bool CThumbnailListWnd::CopyOrSay(const std::u16string& first, const std::u16string& from,
+                                  const std::u16string& to) {
+    if (CopyFile(from.c_str(), to.c_str(), FALSE))
+        return true;
+    const std::u16string reason = ms::LastErrorReason();
+    const bool fromThere = GetFileAttributes(from.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SayFailed(first, fromThere ? to : from, reason);
+    return false;
+}
+
+void CThumbnailListWnd::SayFailed(const std::u16string& first, const std::u16string& file,
+                                  const std::u16string& reason) {
+    AfxMessageBox(ms::ui::FailureText(first, {file, reason}).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CThumbnailListWnd::DeleteListed(const std::function<bool(const ThumbnailItem&)>& wanted) {
     ThumbnailList& list = CurrentList();
     list.ClearSelection();

@@ -2,7 +2,6 @@
 // (delete, delete all, save a copy, save all).
 #include "shell/ThumbnailStrip.h"
 
-#include "kit/FailureTexts.h"
 #include "kit/LangText.h"
 #include "kit/SaveFolders.h"
 
@@ -232,18 +231,19 @@ BOOL CThumbnailView::SaveCopyAs(LPCWSTR target) {
     if (SaidGone(source.c_str(), !g_listShowsPictures))
         return FALSE;
     // Every failure is said here, once, with the file and why.
+    const std::u16string saveFail = LangString(u"SaveFail", u"Save fail");
     if (!g_listShowsPictures) {
         const std::u16string recording = RecordingOfThumbnail(source);
         if (recording.empty()) { // a picture in the video folder that is no recording's
-            SayFailed(LangString(u"SaveFail", u"Save fail"), source, u"");
+            SayFailed(saveFail, source, u"");
             return FALSE;
         }
-        return CopyOrSay(recording, target);
+        return CopyOrSay(saveFail, recording, target);
     }
     const bool toJpeg = EndsWithNoCase(target, u"jpg");
     const bool fromJpeg = EndsWithNoCase(source, u"jpg");
     if (toJpeg == fromJpeg)
-        return CopyOrSay(source, target);
+        return CopyOrSay(saveFail, source, target);
     CDibImage image(source.c_str(), fromJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP);
     if (!image.IsValid()) {
         MessageBox(u"imageSave Create fail", u"Tessary", MB_ICONEXCLAMATION);
@@ -254,19 +254,6 @@ BOOL CThumbnailView::SaveCopyAs(LPCWSTR target) {
         return FALSE;
     }
     return TRUE;
-}
-
-bool CThumbnailView::CopyOrSay(const std::u16string& from, const std::u16string& to) {
-    if (CopyFile(from.c_str(), to.c_str(), FALSE))
-        return true;
-    const std::u16string reason = ms::LastErrorReason();
-    SayFailed(LangString(u"SaveFail", u"Save fail"), FileExists(from) ? to : from, reason);
-    return false;
-}
-
-void CThumbnailView::SayFailed(const std::u16string& first, const std::u16string& file,
-                               const std::u16string& reason) {
-    MessageBox(ms::ui::FailureText(first, {file, reason}).c_str(), u"Tessary", MB_ICONEXCLAMATION);
 }
 
 void CThumbnailView::SaveVideosAs() {
@@ -335,7 +322,8 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
         // A copy that fails (the folder cannot be written, the disk is full) ends the move:
         // nothing is deleted, and the operator is not asked as if the copies existed.
         for (const std::u16string& from : move.files)
-            if (!CopyOrSay(from, folder + u"/" + FileNameOf(from)))
+            if (!CopyOrSay(LangString(u"SaveFail", u"Save fail"), from,
+                           folder + u"/" + FileNameOf(from)))
                 return;
         copied.insert(move.item);
     }

@@ -92,12 +92,6 @@ private:
     std::vector<std::u16string> ListedNow() const;
     // Deletes the listed files of the current list that `wanted` accepts and redraws the rest.
     void DeleteAndRedraw(const std::function<bool(const ThumbnailItem&)>& wanted);
-    // Copies `from` to `to`, replacing a file there; a copy that fails is said as "Save fail"
-    // with the file it failed on (the source when that is not there, else the target) and why.
-    bool CopyOrSay(const std::u16string& from, const std::u16string& to);
-    // A box of the strip: `first`, then `file` and `reason`.
-    void SayFailed(const std::u16string& first, const std::u16string& file,
-                   const std::u16string& reason);
 
     StripGeometry m_geometry;
 };

@@ -5,9 +5,11 @@
 #include "wifi/CaptureName.h"
 #include "wifi/NoticeDlgs.h"
 #include "wifi/WifiGlobals.h"
+#include "wifi_measure/StillViewSpace.h"
 
 #include "imaging/DibImage.h"
 #include "kit/LangText.h"
+#include "measure/PictureFiles.h"
 #include "media/ThumbnailStripCore.h"
 
 #include "platform/win/controls/CommCtrl.h"
@@ -266,38 +268,36 @@ BOOL CFileListView::SaveSelectedAs(LPCWSTR target) {
     // Gone while the file dialog stood: nothing to copy or convert.
     if (SaidGone(source.c_str(), !g_listShowsPictures))
         return FALSE;
+    // Every failure that writes nothing at the target is said here, once, with the file and
+    // why, as the frozen frame's Save says it.
+    const std::u16string saveFailed = u"Save failed";
     if (!g_listShowsPictures) {
         const std::u16string recording = RecordingOfCompanion(source);
-        if (recording.empty() || !CopyFile(recording.c_str(), target, FALSE)) {
-            Notice(u"Save failed");
+        if (recording.empty()) { // a picture in the video folder that is no recording's
+            SayFailed(saveFailed, source, u"");
             return FALSE;
         }
-        return TRUE;
+        return CopyOrSay(saveFailed, recording, target);
     }
-    const bool toJpeg = EndsWithNoCase(target, u"jpg");
-    const bool toPng = EndsWithNoCase(target, u"png");
-    const bool fromJpeg = EndsWithNoCase(source, u"jpg");
     // A picture is written as PNG or JPEG only: a name that asks for another format gets
     // nothing rather than PNG bytes under a name that says otherwise.
-    if (!toJpeg && !toPng) {
-        Notice(u"Save failed");
+    if (!StillPictureType(target)) {
+        AfxMessageBox(PictureSaveFailure(saveFailed, target, StillPictureEndings()).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    const bool toJpeg = EndsWithNoCase(target, u"jpg");
+    const bool fromJpeg = EndsWithNoCase(source, u"jpg");
     // The same format: the file as it is.
-    if (toJpeg == fromJpeg) {
-        if (!CopyFile(source.c_str(), target, FALSE)) {
-            Notice(u"Save failed");
-            return FALSE;
-        }
-        return TRUE;
-    }
+    if (toJpeg == fromJpeg)
+        return CopyOrSay(saveFailed, source, target);
     CDibImage image(source.c_str(), fromJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_PNG);
     if (!image.IsValid()) {
         Notice(u"imageSave Create fail");
         return FALSE;
     }
     if (!image.SaveToFile(target, toJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_PNG)) {
-        Notice(u"Conpress fail");
+        SayFailed(u"Conpress fail", target, ms::LastErrorReason());
         return FALSE;
     }
     return TRUE;

@@ -64,8 +64,9 @@ public:
     void DeleteAll();
     // Saves the selected item under `target`: a recording's MP4 is copied; a picture is copied
     // or converted between PNG and JPEG by the target's ending, and a target that ends in
-    // neither gets nothing. A failure is shown, a file that has gone as such; FALSE when
-    // nothing was written.
+    // neither gets nothing. A failure is shown, a file that has gone as such, a copy or
+    // conversion that could not be written and a target of another type with the file and
+    // why; FALSE when nothing was written.
     BOOL SaveSelectedAs(LPCWSTR target);
 
 protected:

@@ -340,12 +340,15 @@ TEST_F(AviRecorderTest, FramesOfAnotherSizeAreFittedAndShortBuffersSkipped) {
         EXPECT_EQ(
             WriteAviFrame(static_cast<long>(given.size()), given.data(), c.width, c.height, 0),
             c.written);
-        ASSERT_EQ(CloseAviWriter(nullptr), 1);
+        // A file left without a frame is not kept.
+        ASSERT_EQ(CloseAviWriter(nullptr), c.written);
+        if (!c.written) {
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
         cv::VideoCapture in(path.string(), cv::CAP_FFMPEG);
         cv::Mat m;
-        ASSERT_EQ(in.read(m), c.written == 1);
-        if (!c.written)
-            continue;
+        ASSERT_TRUE(in.read(m));
         ASSERT_EQ(m.cols, 640);
         ASSERT_EQ(m.rows, 480);
         // Top-down as read: red above, blue below, across the picture's columns; black beside.

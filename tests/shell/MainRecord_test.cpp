@@ -829,6 +829,35 @@ TEST_F(MainRecordTest, ARecordingWithoutAFirstFramePictureIsNotListed) {
     EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
 }
 
+// A recording stopped before its first frame came (F3, Enter and at once F4 or Preview) holds
+// nothing to play: neither its file nor its first-frame picture stays, the strip lists nothing,
+// and nothing is said.
+TEST_F(MainRecordTest, ARecordingStoppedBeforeItsFirstFrameLeavesNoFile) {
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ends[] = {
+        {"F4", [&] { Key(VK_F4); }},
+        {"Preview", [&] { Press(dlg_->m_hWnd, IDC_BTN_PREVIEW); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        const size_t shown = ms::test::ShownLog().size();
+        AnswerRecorderOk(0, CopyAFrame);
+        Key(VK_F3);
+        ASSERT_EQ(g_recording.load(), 1);
+        ASSERT_TRUE(fs::exists(ms::ToUtf8(g_aviPath) + ".bmp"));
+        e.end();
+        EXPECT_EQ(g_recording.load(), 0);
+        EXPECT_TRUE(fs::is_empty(videoDir_));
+        EXPECT_EQ(g_thumbnailView->List(0).Count(), 0);
+        EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
+        for (size_t i = shown; i < ms::test::ShownLog().size(); ++i)
+            EXPECT_NE(ms::test::ShownLog()[i].kind, ms::test::Shown::MessageBox)
+                << ms::ToUtf8(ms::test::ShownLog()[i].text);
+    }
+}
+
 int ShownCount(UINT templateId) {
     int n = 0;
     for (const auto& s : ms::test::ShownLog())

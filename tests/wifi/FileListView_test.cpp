@@ -24,6 +24,7 @@
 #include "tests/support/ShownBoxes.h"
 #include "tests/support/SolidPicture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UnwritablePlaces.h"
 
 #include <algorithm>
 #include <cstring>
@@ -867,17 +868,17 @@ TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
               std::string(std::istreambuf_iterator<char>(c), {}));
 
-    // To a name of another format: nothing written, and the failure said.
-    const auto notices = [] {
-        return std::count_if(ms::test::ShownLog().begin(), ms::test::ShownLog().end(),
-                             [](const ms::test::Shown& s) { return s.templateId == IDD_NOTICE; });
-    };
-    const auto noticesBefore = notices();
-    ms::test::PressInDialog(IDD_NOTICE, IDOK);
+    // To a name of another format: nothing written, and the failure said with the types that
+    // can be written.
+    const size_t shownBefore = ms::test::ShownLog().size();
     ms::test::AnswerFileDialog(U(other_ / "b.gif"));
+    ms::test::PressInDialog(IDD_NOTICE, IDOK); // a notice instead, should one come
     dlg_->OnSave();
     EXPECT_FALSE(fs::exists(other_ / "b.gif"));
-    EXPECT_EQ(notices(), noticesBefore + 1);
+    EXPECT_EQ(
+        ms::test::BoxTextsSince(shownBefore),
+        std::vector<std::u16string>{u"Save failed\n" + U(other_ / "b.gif") +
+                                    u"\nOnly these types of file can be written: .png, .jpg"});
 
     // Into the picture folder itself: the message, and nothing written.
     const auto before = Names(Pictures());
@@ -906,6 +907,46 @@ TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder
     dlg_->OnSave();
     EXPECT_EQ(CountBoxes(u"Can't save file to temp directory!"), 2);
     EXPECT_FALSE(fs::exists(Videos() / "clip.mp4"));
+}
+
+// Save As onto a folder that cannot be written or a disk that fills says the target and why,
+// once, and leaves no file: a picture copied or converted, and a recording.
+TEST_F(FileListTest, SaveAsThatCannotWriteSaysWhereAndWhy) {
+    if (mstest::RerunUnprivileged()) // the read-only folder must stop the copy
+        return;
+    Picture("a.png", 640, 480);
+    WriteBytes(Videos() / "20260101000000.mp4", std::string(4096, 'R')); // more than the room
+    WriteSolidPicture(Videos() / "20260101000000.mp4.png", 32, 24, RGB(0, 0, 0), DIBIMAGE_TYPE_PNG);
+    ASSERT_GT(fs::file_size(Pictures() / "a.png"), 200u) << "must fill the full disk's room";
+    Open();
+    const auto places = mstest::UnwritablePlaces(other_);
+    const struct Case {
+        UINT tab;
+        const char* target;
+        const char16_t* first;
+    } cases[] = {
+        {IDC_PICTURE_TAB, "copy.png", u"Save failed"},
+        {IDC_PICTURE_TAB, "converted.jpg", u"Conpress fail"},
+        {IDC_VIDEO_TAB, "clip.mp4", u"Save failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(c.tab, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dlg_->m_hWnd, static_cast<int>(c.tab))));
+        mstest::ExpectSaveSaysWhereAndWhy(places, c.target, c.first, [&](const auto& path) {
+            EXPECT_TRUE(Select(0));
+            const size_t before = ms::test::ShownLog().size();
+            ms::test::AnswerFileDialog(path);
+            ms::test::PressInDialog(IDD_NOTICE, IDOK); // a notice instead, should one come
+            dlg_->OnSave();
+            EXPECT_TRUE(fs::is_empty(fs::path(ms::ToUtf8(path)).parent_path()));
+            for (size_t i = before; i < ms::test::ShownLog().size(); ++i)
+                EXPECT_NE(ms::test::ShownLog()[i].templateId, static_cast<UINT>(IDD_NOTICE));
+            return ms::test::BoxTextsSince(before);
+        });
+        EXPECT_EQ(List().CurrentList().Count(), 1);
+    }
+    mstest::MakeWritable(places);
 }
 
 TEST_F(FileListTest, DeleteTakesTheListedItemAndItsRecordingOnly) {
