@@ -305,6 +305,7 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
         return;
     }
 
+    const std::u16string saveFail = LangString(u"SaveFail", u"Save fail");
     std::set<std::u16string> copied; // the items whose every file has its whole copy
     for (const Move& move : moves) {
         // A file that went from outside cannot be copied: said, and then nothing is deleted.
@@ -322,8 +323,7 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
         // A copy that fails (the folder cannot be written, the disk is full) ends the move:
         // nothing is deleted, and the operator is not asked as if the copies existed.
         for (const std::u16string& from : move.files)
-            if (!CopyOrSay(LangString(u"SaveFail", u"Save fail"), from,
-                           folder + u"/" + FileNameOf(from)))
+            if (!CopyOrSay(saveFail, from, folder + u"/" + FileNameOf(from)))
                 return;
         copied.insert(move.item);
     }

@@ -281,12 +281,13 @@ BOOL CFileListView::SaveSelectedAs(LPCWSTR target) {
     }
     // A picture is written as PNG or JPEG only: a name that asks for another format gets
     // nothing rather than PNG bytes under a name that says otherwise.
-    if (!StillPictureType(target)) {
+    const DWORD type = StillPictureType(target);
+    if (!type) {
         AfxMessageBox(PictureSaveFailure(saveFailed, target, StillPictureEndings()).c_str(),
                       MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    const bool toJpeg = EndsWithNoCase(target, u"jpg");
+    const bool toJpeg = type == DIBIMAGE_TYPE_JPG;
     const bool fromJpeg = EndsWithNoCase(source, u"jpg");
     // The same format: the file as it is.
     if (toJpeg == fromJpeg)
@@ -296,7 +297,7 @@ BOOL CFileListView::SaveSelectedAs(LPCWSTR target) {
         Notice(u"imageSave Create fail");
         return FALSE;
     }
-    if (!image.SaveToFile(target, toJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_PNG)) {
+    if (!image.SaveToFile(target, type)) {
         SayFailed(u"Conpress fail", target, ms::LastErrorReason());
         return FALSE;
     }
