@@ -4,6 +4,7 @@
 #include "platform/win/controls/CommCtrl.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -13,11 +14,13 @@ constexpr PictureEnding kCanvasPictures[] = {{u"bmp", DIBIMAGE_TYPE_BMP},
 } // namespace
 
 DWORD PictureTypeAmong(const CString& path, PictureEndings endings) {
-    CString ext = path.Right(3);
-    ext.MakeLower();
-    for (const PictureEnding& e : endings)
-        if (ext == e.letters)
+    for (const PictureEnding& e : endings) {
+        const std::u16string_view letters = e.letters;
+        CString ext = path.Right(static_cast<int>(letters.size()));
+        ext.MakeLower();
+        if (ext.Str() == letters)
             return e.type;
+    }
     return 0;
 }
 

@@ -9,15 +9,15 @@
 #include <span>
 #include <string>
 
-// A type of picture file a view reads and writes: the last three letters of its names, in lower
-// case, and the image library's type.
+// A type of picture file a view reads and writes: the last letters of its names, in lower case
+// ("bmp", "jpeg"), and the image library's type.
 struct PictureEnding {
     const char16_t* letters;
     DWORD type;
 };
 using PictureEndings = std::span<const PictureEnding>;
-// The type of `path` among `endings`, by its last three letters compared in lower case; 0 (read
-// and write nothing) for a path that ends in none of them.
+// The type of `path` among `endings`, by its last letters compared in lower case (as many as the
+// ending has); 0 (read and write nothing) for a path that ends in none of them.
 DWORD PictureTypeAmong(const CString& path, PictureEndings endings);
 // The endings as a name would carry them: ".bmp, .jpg".
 std::u16string PictureEndingsText(PictureEndings endings);

@@ -17,6 +17,16 @@ namespace {
 
 constexpr COLORREF kFrameColor = RGB(0x0C, 0xBF, 0x00);
 
+// Whether `file` opens for reading; when not, the last error says why.
+bool Readable(const std::u16string& file) {
+    HANDLE h =
+        CreateFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CThumbnailListWnd, CListView)
@@ -398,9 +408,16 @@ bool CThumbnailListWnd::CopyOrSay(const std::u16string& first, const std::u16str
     if (CopyFile(from.c_str(), to.c_str(), FALSE))
         return true;
     const std::u16string reason = ms::LastErrorReason();
-    const bool fromThere = GetFileAttributes(from.c_str()) != INVALID_FILE_ATTRIBUTES;
-    SayFailed(first, fromThere ? to : from, reason);
+    SayFailed(first, Readable(from) ? to : from, reason);
     return false;
+}
+
+void CThumbnailListWnd::SayUnreadable(const std::u16string& first, const std::u16string& file) {
+    ::SetLastError(ERROR_SUCCESS);
+    const std::u16string reason =
+        Readable(file) ? LangString(u"NotAPicture", u"It is not a picture that can be read.")
+                       : ms::LastErrorReason();
+    SayFailed(first, file, reason);
 }
 
 void CThumbnailListWnd::SayFailed(const std::u16string& first, const std::u16string& file,

@@ -127,13 +127,17 @@ protected:
     // Shows "The file could not be deleted.", then `file` and `reason`.
     void SayNotDeleted(const std::u16string& file, const std::u16string& reason);
     // Copies `from` to `to` for a save command, replacing a file there; a copy that fails is
-    // said (SayFailed) as `first` with the file it failed on (the source when that is not
-    // there, else the target) and why.
+    // said (SayFailed) as `first` with the file it failed on (the source when that cannot be
+    // read, else the target) and why.
     bool CopyOrSay(const std::u16string& first, const std::u16string& from,
                    const std::u16string& to);
     // A save command's failure: `first` (the program's own text), then `file` and `reason`.
     void SayFailed(const std::u16string& first, const std::u16string& file,
                    const std::u16string& reason);
+    // A save command whose source `file` gave no picture to convert: `first`, the file and why,
+    // the system's reason when it cannot be opened, else that it holds no picture that can be
+    // read.
+    void SayUnreadable(const std::u16string& first, const std::u16string& file);
     // Deletes the files of the current list's items that `wanted` accepts, as DeleteItemFile,
     // up to the first item that refuses, which is said; the items whose files went leave the
     // list and the cache, the others stay in order. The selection is cleared and a view left

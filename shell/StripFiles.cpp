@@ -195,6 +195,8 @@ void StripFiles::Open() {
 }
 
 void StripFiles::SaveAs() {
+    // The item is taken before the dialog: one listed while it stands (a recording that ended
+    // is the selected item then) is not saved in its place.
     WCHAR path[MAX_PATH];
     if (!Selected(path, false) || g_thumbnailView->SaidGone(path, !g_listShowsPictures))
         return;
@@ -216,7 +218,7 @@ void StripFiles::SaveAs() {
                             MB_ICONEXCLAMATION);
         return;
     }
-    g_thumbnailView->SaveCopyAs(chosen.c_str()); // says itself what failed
+    g_thumbnailView->SaveCopyAs(path, chosen.c_str()); // says itself what failed
 }
 
 void StripFiles::SaveAll() {

@@ -8,6 +8,8 @@
 #include "capture/AviRecorder.h"
 
 #include "imaging/DibImage.h"
+#include "measure/CanvasView.h"
+#include "measure/PictureFiles.h"
 #include "media/ThumbnailStripCore.h"
 #include "platform/mfc/AfxDlgs.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -23,6 +25,10 @@ extern WCHAR g_windowTitle[128];
 CThumbnailView* g_thumbnailView = nullptr;
 
 namespace {
+
+// The types a picture is saved as, by the ending of the name it is saved under.
+constexpr PictureEnding kSaveTypes[] = {
+    {u"bmp", DIBIMAGE_TYPE_BMP}, {u"jpg", DIBIMAGE_TYPE_JPG}, {u"jpeg", DIBIMAGE_TYPE_JPG}};
 
 // The strip's background under the thumbnails, 642 x 115 each.
 constexpr UINT kPicturesBackground = 144;
@@ -222,11 +228,10 @@ void CThumbnailView::DeleteAndRedraw(const std::function<bool(const ThumbnailIte
     DrawThumbnails();
 }
 
-BOOL CThumbnailView::SaveCopyAs(LPCWSTR target) {
-    const ThumbnailItem* item = FindItem(kThumbSelected);
-    if (!item || !target)
+BOOL CThumbnailView::SaveCopyAs(LPCWSTR item, LPCWSTR target) {
+    if (!item || !*item || !target || !*target)
         return FALSE;
-    const std::u16string source = item->path;
+    const std::u16string source = item;
     // Gone while the file dialog stood: nothing to copy or convert.
     if (SaidGone(source.c_str(), !g_listShowsPictures))
         return FALSE;
@@ -240,16 +245,23 @@ BOOL CThumbnailView::SaveCopyAs(LPCWSTR target) {
         }
         return CopyOrSay(saveFail, recording, target);
     }
-    const bool toJpeg = EndsWithNoCase(target, u"jpg");
-    const bool fromJpeg = EndsWithNoCase(source, u"jpg");
-    if (toJpeg == fromJpeg)
-        return CopyOrSay(saveFail, source, target);
-    CDibImage image(source.c_str(), fromJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP);
-    if (!image.IsValid()) {
-        MessageBox(u"imageSave Create fail", u"Tessary", MB_ICONEXCLAMATION);
+    // The type the target's name asks for, taken once: a name that asks for another type gets
+    // nothing rather than bytes of a type its name does not say.
+    const DWORD type = PictureTypeAmong(target, kSaveTypes);
+    if (!type) {
+        AfxMessageBox(PictureSaveFailure(saveFail, target, kSaveTypes).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!image.SaveToFile(target, toJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_BMP)) {
+    const DWORD from = PictureTypeOfPath(source.c_str());
+    if (type == from)
+        return CopyOrSay(saveFail, source, target);
+    CDibImage image(source.c_str(), from);
+    if (!image.IsValid()) {
+        SayUnreadable(u"imageSave Create fail", source);
+        return FALSE;
+    }
+    if (!image.SaveToFile(target, type)) {
         SayFailed(u"Conpress fail", target, ms::LastErrorReason());
         return FALSE;
     }

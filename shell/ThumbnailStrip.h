@@ -49,10 +49,13 @@ public:
     // recording), after the question; files that are not listed stay, and so do an item listed
     // while the question stands and the recording still being written.
     void DeleteAll();
-    // Saves the selected item under `target`, converting between BMP and JPEG by the target's
-    // extension; FALSE when nothing was written, which is said: a file that has gone as such,
-    // a copy or a conversion that failed with the file and why.
-    BOOL SaveCopyAs(LPCWSTR target);
+    // Saves the item at `item` of the current list, the one the operator chose before the file
+    // dialog, under `target`: a recording is copied; a picture is copied or converted to the type
+    // the target's ending names (".bmp" BMP, ".jpg" and ".jpeg" JPEG), and a target that names
+    // another type gets nothing. FALSE when nothing was written, which is said: a file that has
+    // gone as such, a target of another type with the types that can be written, a source that
+    // gives no picture, a copy or a conversion that failed, each with the file and why.
+    BOOL SaveCopyAs(LPCWSTR item, LPCWSTR target);
     // Copy the recordings (each with its first-frame picture) / pictures listed when asked to
     // a folder the operator chooses, then offer to delete those whose copies are whole. The
     // recording still being written is neither copied nor deleted. A copy that fails is said,

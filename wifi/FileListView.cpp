@@ -35,12 +35,6 @@ bool Confirm(LPCWSTR key, LPCWSTR defaultText) {
     return dlg.DoModal() == IDOK;
 }
 
-void Notice(LPCWSTR text) {
-    CNoticeDlg dlg;
-    dlg.m_message = text;
-    dlg.DoModal();
-}
-
 } // namespace
 
 int ListSlotCount(int height) {
@@ -260,11 +254,10 @@ void CFileListView::DeleteAll() {
     DrawThumbnails();
 }
 
-BOOL CFileListView::SaveSelectedAs(LPCWSTR target) {
-    const ThumbnailItem* item = FindItem(kThumbSelected);
-    if (!item || !target || !*target)
+BOOL CFileListView::SaveItemAs(LPCWSTR item, LPCWSTR target) {
+    if (!item || !*item || !target || !*target)
         return FALSE;
-    const std::u16string source = item->path;
+    const std::u16string source = item;
     // Gone while the file dialog stood: nothing to copy or convert.
     if (SaidGone(source.c_str(), !g_listShowsPictures))
         return FALSE;
@@ -287,14 +280,13 @@ BOOL CFileListView::SaveSelectedAs(LPCWSTR target) {
                       MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    const bool toJpeg = type == DIBIMAGE_TYPE_JPG;
-    const bool fromJpeg = EndsWithNoCase(source, u"jpg");
     // The same format: the file as it is.
-    if (toJpeg == fromJpeg)
+    const DWORD from = StillPictureType(source.c_str());
+    if (type == from)
         return CopyOrSay(saveFailed, source, target);
-    CDibImage image(source.c_str(), fromJpeg ? DIBIMAGE_TYPE_JPG : DIBIMAGE_TYPE_PNG);
+    CDibImage image(source.c_str(), from);
     if (!image.IsValid()) {
-        Notice(u"imageSave Create fail");
+        SayUnreadable(u"imageSave Create fail", source);
         return FALSE;
     }
     if (!image.SaveToFile(target, type)) {

@@ -62,12 +62,13 @@ public:
     // said so and leaves the list.
     void DeleteSelected();
     void DeleteAll();
-    // Saves the selected item under `target`: a recording's MP4 is copied; a picture is copied
-    // or converted between PNG and JPEG by the target's ending, and a target that ends in
-    // neither gets nothing. A failure is shown, a file that has gone as such, a copy or
-    // conversion that could not be written and a target of another type with the file and
-    // why; FALSE when nothing was written.
-    BOOL SaveSelectedAs(LPCWSTR target);
+    // Saves the item at `item` of the current list, the one the operator chose before the file
+    // dialog, under `target`: a recording's MP4 is copied; a picture is copied or converted
+    // between PNG and JPEG by the target's ending, and a target that ends in neither gets
+    // nothing. A failure is shown, a file that has gone as such, a copy or conversion that could
+    // not be written, a source that gives no picture and a target of another type with the
+    // file and why; FALSE when nothing was written.
+    BOOL SaveItemAs(LPCWSTR item, LPCWSTR target);
 
 protected:
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);

@@ -132,6 +132,8 @@ void CWifiMicroscopeDlg::OnSave() {
     }
     if (!SelectedOrTold(0))
         return;
+    // The item is taken before the dialog: one listed while it stands (a recording that ended
+    // is the selected item then) is not saved in its place.
     WCHAR path[MAX_PATH];
     g_fileListView->GetSelectedPath(path);
     const bool pictures = g_listShowsPictures != 0;
@@ -156,5 +158,5 @@ void CWifiMicroscopeDlg::OnSave() {
         MessageBox(u"Can't save file to temp directory!", u"Save file", MB_ICONEXCLAMATION);
         return;
     }
-    g_fileListView->SaveSelectedAs(target.c_str());
+    g_fileListView->SaveItemAs(path, target.c_str());
 }

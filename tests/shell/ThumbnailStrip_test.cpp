@@ -457,6 +457,7 @@ protected:
         Pictures(2);
         Video("a.avi", ColourOf(0));
         Video("b.avi", ColourOf(1));
+        g_listShowsPictures = 1; // as a new main window starts
         CThumbnailView& strip = Open();
         if (videos)
             dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
@@ -940,28 +941,60 @@ TEST_F(StripTest, AfterARemovalTheLastItemStandsInTheLastSlot) {
     }
 }
 
-TEST_F(StripTest, SaveAsConvertsByExtensionAndRefusesThePictureFolder) {
-    Pictures(2);
+TEST_F(StripTest, SaveAsWritesTheTypeTheTargetNamesAndRefusesThePictureFolder) {
+    Pictures(1);
+    WriteSolidPicture(pictures_ / "shot.jpg", 320, 240, ColourOf(1), DIBIMAGE_TYPE_JPG);
     CThumbnailView& strip = Open();
     // No selection: the "SelectFile" box.
     Command(1235);
     ASSERT_FALSE(ms::test::ShownLog().empty());
     EXPECT_EQ(ms::test::ShownLog().back().text, u"Please select one image or video");
 
-    Click(WM_LBUTTONDOWN, 20, 20); // pic0
-    ms::test::AnswerFileDialog(U(other_ / "copy.JPG"));
-    Command(1235);
-    ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
-    EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName, u"pic0");
-    CDibImage copy(U(other_ / "copy.JPG").c_str(), DIBIMAGE_TYPE_JPG);
-    ASSERT_TRUE(copy.IsValid());
-    EXPECT_EQ(copy.GetType(), DIBIMAGE_TYPE_JPG);
-    EXPECT_EQ(copy.GetWidth(), 640u);
-    EXPECT_EQ(copy.GetHeight(), 480u);
-    // ".jpeg" is not JPEG: the BMP is copied unchanged.
-    ms::test::AnswerFileDialog(U(other_ / "same.jpeg"));
-    Command(1235);
-    EXPECT_EQ(fs::file_size(other_ / "same.jpeg"), fs::file_size(Picture(0)));
+    // The type is the target's ending's: ".bmp" BMP, ".jpg" and ".jpeg" JPEG (a file of the
+    // same type is copied as it is); a name without one gets ".bmp", and any other ending gets
+    // nothing, said with the types that can be written.
+    const struct Case {
+        int slot; // 0: pic0.bmp (640 x 480), 1: shot.jpg (320 x 240)
+        const char* typed;
+        const char* written; // null: nothing
+        DWORD type;
+    } cases[] = {
+        {0, "a.JPG", "a.JPG", DIBIMAGE_TYPE_JPG},
+        {0, "b.jpeg", "b.jpeg", DIBIMAGE_TYPE_JPG},
+        {0, "c.bmp", "c.bmp", DIBIMAGE_TYPE_BMP},
+        {0, "d", "d.bmp", DIBIMAGE_TYPE_BMP},
+        {0, "e.png", nullptr, 0},
+        {0, "f.", nullptr, 0},
+        {1, "g.jpeg", "g.jpeg", DIBIMAGE_TYPE_JPG},
+        {1, "h.BMP", "h.BMP", DIBIMAGE_TYPE_BMP},
+        {1, "i.png", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const fs::path source = c.slot ? pictures_ / "shot.jpg" : Picture(0);
+        Click(WM_LBUTTONDOWN, strip.Geometry().slotRects[c.slot].left + 5, 20);
+        const size_t before = ms::test::ShownLog().size();
+        ms::test::AnswerFileDialog(U(other_ / c.typed));
+        Command(1235);
+        if (!c.written) {
+            EXPECT_TRUE(fs::is_empty(other_));
+            const std::u16string target = U(other_ / c.typed);
+            EXPECT_EQ(ms::test::BoxTextsSince(before),
+                      std::vector<std::u16string>{
+                          u"Save fail\n" + target +
+                          u"\nOnly these types of file can be written: .bmp, .jpg, .jpeg"});
+            continue;
+        }
+        const fs::path written = other_ / c.written;
+        CDibImage copy(U(written).c_str(), c.type);
+        ASSERT_TRUE(copy.IsValid());
+        EXPECT_EQ(copy.GetWidth(), c.slot ? 320u : 640u);
+        const bool sameType = (c.type == DIBIMAGE_TYPE_JPG) == (c.slot == 1);
+        if (sameType)
+            EXPECT_EQ(fs::file_size(written), fs::file_size(source));
+        EXPECT_TRUE(ms::test::BoxTextsSince(before).empty());
+        fs::remove(written);
+    }
 
     const size_t before = ms::test::ShownLog().size();
     ms::test::AnswerFileDialog(U(pictures_ / "again.bmp"));
@@ -971,6 +1004,61 @@ TEST_F(StripTest, SaveAsConvertsByExtensionAndRefusesThePictureFolder) {
     EXPECT_EQ(ms::test::ShownLog().back().caption, u"Save file");
     EXPECT_FALSE(fs::exists(pictures_ / "again.bmp"));
     EXPECT_EQ(strip.List(1).Count(), 2);
+
+    // A picture that gives nothing to convert is said with the file and why.
+    WriteBytes(Picture(0), std::string(100, 'x'));
+    Click(WM_LBUTTONDOWN, 20, 20);
+    const size_t unreadable = ms::test::ShownLog().size();
+    ms::test::AnswerFileDialog(U(other_ / "j.jpg"));
+    Command(1235);
+    EXPECT_TRUE(fs::is_empty(other_));
+    EXPECT_EQ(ms::test::BoxTextsSince(unreadable),
+              std::vector<std::u16string>{u"imageSave Create fail\n" + U(Picture(0)) +
+                                          u"\nIt is not a picture that can be read."});
+}
+
+// Save as copies the item the operator chose, whose name the dialog proposed, whatever is
+// selected when the dialog closes: a recording that ends while it stands is listed and selected.
+// An item whose file went meanwhile is said so and nothing is written.
+TEST_F(StripTest, SaveAsSavesTheItemItsDialogNamed) {
+    const struct Case {
+        bool videos;
+        bool gone; // the chosen item's file goes while the dialog stands
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.videos ? "videos" : "pictures") + (c.gone ? ", gone" : ""));
+        CThumbnailView& strip = FreshStripWithFirstSelected(c.videos);
+        const fs::path chosen = c.videos ? videos_ / "a.avi" : Picture(0);
+        // A file that differs from the chosen one in every byte count.
+        const fs::path newer = c.videos ? videos_ / "c.avi.bmp" : pictures_ / "newer.bmp";
+        if (c.videos)
+            WriteBytes(videos_ / "c.avi", std::string(5000, 'N'));
+        WriteSolidPicture(newer, 320, 240, ColourOf(4), DIBIMAGE_TYPE_BMP);
+
+        ms::test::CommonAnswer answer;
+        answer.path = U(other_ / (c.videos ? "copy.avi" : "copy.bmp"));
+        answer.whileShown = [&] {
+            strip.AppendFile(U(newer).c_str());
+            EXPECT_TRUE(strip.List(c.videos ? 0 : 1).items.back()->flags & kThumbSelectedBit);
+            if (c.gone)
+                fs::remove(chosen);
+        };
+        ms::test::AnswerCommonDialog(answer);
+        const size_t before = ms::test::ShownLog().size();
+        Command(1235);
+        ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
+        EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName, c.videos ? u"a.avi" : u"pic0");
+        if (c.gone) {
+            EXPECT_TRUE(fs::is_empty(other_));
+            EXPECT_EQ(ms::test::BoxTextsSince(before),
+                      std::vector<std::u16string>{U(chosen) + u"\nIt does not exist."});
+            continue;
+        }
+        EXPECT_TRUE(ms::test::BoxTextsSince(before).empty());
+        std::ifstream a(chosen, std::ios::binary), b(ms::ToUtf8(answer.path), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}),
+                  std::string(std::istreambuf_iterator<char>(a), {}));
+    }
 }
 
 TEST_F(StripTest, VideosPlaySaveAndDeleteThroughTheirRecordings) {

@@ -887,13 +887,17 @@ TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder
     EXPECT_EQ(CountBoxes(u"Can't save file to temp directory!"), 1);
     EXPECT_EQ(Names(Pictures()), before);
 
-    // A picture that cannot be read is reported, not passed off as saved.
+    // A picture that gives nothing to convert is said with the file and why, not passed off as
+    // saved.
     WriteBytes(Pictures() / "a.png", std::string(100, 'x'));
-    ms::test::PressInDialog(IDD_NOTICE, IDOK);
-    EXPECT_FALSE(List().SaveSelectedAs(U(other_ / "d.jpg").c_str()));
+    const size_t unreadable = ms::test::ShownLog().size();
+    ms::test::AnswerFileDialog(U(other_ / "d.jpg"));
+    ms::test::PressInDialog(IDD_NOTICE, IDOK); // a notice instead, should one come
+    dlg_->OnSave();
     EXPECT_FALSE(fs::exists(other_ / "d.jpg"));
-    ASSERT_FALSE(ms::test::ShownLog().empty());
-    EXPECT_EQ(ms::test::ShownLog().back().templateId, static_cast<UINT>(IDD_NOTICE));
+    EXPECT_EQ(ms::test::BoxTextsSince(unreadable),
+              std::vector<std::u16string>{u"imageSave Create fail\n" + U(Pictures() / "a.png") +
+                                          u"\nIt is not a picture that can be read."});
 
     // A recording is saved as its MP4; into the video folder it is refused.
     SendMessage(dlg_->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_TAB, BN_CLICKED),
@@ -907,6 +911,54 @@ TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder
     dlg_->OnSave();
     EXPECT_EQ(CountBoxes(u"Can't save file to temp directory!"), 2);
     EXPECT_FALSE(fs::exists(Videos() / "clip.mp4"));
+}
+
+// Save As copies the item the operator chose, whose name the dialog proposed, whatever is
+// selected when the dialog closes: a recording that ends while it stands is listed and selected.
+// An item whose file went meanwhile is said so and nothing is written.
+TEST_F(FileListTest, SaveAsSavesTheItemItsDialogNamed) {
+    const struct Case {
+        bool videos;
+        bool gone; // the chosen item's file goes while the dialog stands
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.videos ? "videos" : "pictures") + (c.gone ? ", gone" : ""));
+        ASSERT_TRUE(FreshListWithFirstSelected(c.videos));
+        const fs::path chosen = c.videos ? Videos() / "20260101000000.mp4" : Pictures() / "a.png";
+        const fs::path newer =
+            c.videos ? Videos() / "20260101000200.mp4.png" : Pictures() / "c.png";
+        if (c.videos)
+            WriteBytes(Videos() / "20260101000200.mp4", std::string(5000, 'N'));
+        WriteSolidPicture(newer, 120, 90, RGB(10, 90, 200), DIBIMAGE_TYPE_PNG);
+
+        ms::test::CommonAnswer answer;
+        answer.path = U(other_ / (c.videos ? "copy.mp4" : "copy.png"));
+        answer.whileShown = [&] {
+            if (c.videos)
+                List().AddVideo(U(newer).c_str());
+            else
+                List().AddSnapshot(U(newer).c_str());
+            EXPECT_TRUE(List().CurrentList().items.back()->flags & kThumbSelectedBit);
+            if (c.gone)
+                fs::remove(chosen);
+        };
+        ms::test::AnswerCommonDialog(answer);
+        const size_t before = ms::test::ShownLog().size();
+        dlg_->OnSave();
+        ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
+        EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
+                  c.videos ? u"20260101000000.mp4" : u"a");
+        if (c.gone) {
+            EXPECT_TRUE(fs::is_empty(other_));
+            EXPECT_EQ(ms::test::BoxTextsSince(before),
+                      std::vector<std::u16string>{U(chosen) + u"\nIt does not exist."});
+            continue;
+        }
+        EXPECT_TRUE(ms::test::BoxTextsSince(before).empty());
+        std::ifstream a(chosen, std::ios::binary), b(ms::ToUtf8(answer.path), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}),
+                  std::string(std::istreambuf_iterator<char>(a), {}));
+    }
 }
 
 // Save As onto a folder that cannot be written or a disk that fills says the target and why,

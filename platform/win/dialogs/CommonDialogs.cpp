@@ -120,6 +120,8 @@ std::optional<test::CommonAnswer> NextAnswer() {
     if (!Answers().empty()) {
         test::CommonAnswer a = std::move(Answers().front());
         Answers().pop_front();
+        if (a.whileShown)
+            a.whileShown();
         return a;
     }
     if (Headless()) {

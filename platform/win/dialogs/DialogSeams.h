@@ -45,6 +45,9 @@ struct CommonAnswer {
     // File and font dialogs: when set, Qt's own dialog runs, also on the headless platform,
     // and this is called with it once it shows, to work it as the operator would.
     std::function<void(QWidget*)> operate;
+    // What happens while the dialog stands (a recording that ends, a picture listed), run on the
+    // UI thread before the dialog answers.
+    std::function<void()> whileShown;
 };
 
 void AnswerCommonDialog(CommonAnswer answer);
