@@ -14,6 +14,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/TessaryResource.h"
 
+#include "tests/support/ChosenItemSaved.h"
 #include "tests/support/MailStrip.h"
 #include "tests/support/Mouse.h"
 #include "tests/support/Pump.h"
@@ -1021,12 +1022,8 @@ TEST_F(StripTest, SaveAsWritesTheTypeTheTargetNamesAndRefusesThePictureFolder) {
 // selected when the dialog closes: a recording that ends while it stands is listed and selected.
 // An item whose file went meanwhile is said so and nothing is written.
 TEST_F(StripTest, SaveAsSavesTheItemItsDialogNamed) {
-    const struct Case {
-        bool videos;
-        bool gone; // the chosen item's file goes while the dialog stands
-    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.videos ? "videos" : "pictures") + (c.gone ? ", gone" : ""));
+    for (const mstest::ChosenItemCase& c : mstest::kChosenItemCases) {
+        SCOPED_TRACE(c.Name());
         CThumbnailView& strip = FreshStripWithFirstSelected(c.videos);
         const fs::path chosen = c.videos ? videos_ / "a.avi" : Picture(0);
         // A file that differs from the chosen one in every byte count.
@@ -1048,16 +1045,7 @@ TEST_F(StripTest, SaveAsSavesTheItemItsDialogNamed) {
         Command(1235);
         ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
         EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName, c.videos ? u"a.avi" : u"pic0");
-        if (c.gone) {
-            EXPECT_TRUE(fs::is_empty(other_));
-            EXPECT_EQ(ms::test::BoxTextsSince(before),
-                      std::vector<std::u16string>{U(chosen) + u"\nIt does not exist."});
-            continue;
-        }
-        EXPECT_TRUE(ms::test::BoxTextsSince(before).empty());
-        std::ifstream a(chosen, std::ios::binary), b(ms::ToUtf8(answer.path), std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}),
-                  std::string(std::istreambuf_iterator<char>(a), {}));
+        mstest::ExpectChosenItemSaved(chosen, fs::path(ms::ToUtf8(answer.path)), c.gone, before);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/win/window/TestSeams.h"
 #include "res/WavenorResource.h"
 
+#include "tests/support/ChosenItemSaved.h"
 #include "tests/support/MailStrip.h"
 #include "tests/support/MjpegFrame.h"
 #include "tests/support/Pump.h"
@@ -917,12 +918,8 @@ TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder
 // selected when the dialog closes: a recording that ends while it stands is listed and selected.
 // An item whose file went meanwhile is said so and nothing is written.
 TEST_F(FileListTest, SaveAsSavesTheItemItsDialogNamed) {
-    const struct Case {
-        bool videos;
-        bool gone; // the chosen item's file goes while the dialog stands
-    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.videos ? "videos" : "pictures") + (c.gone ? ", gone" : ""));
+    for (const mstest::ChosenItemCase& c : mstest::kChosenItemCases) {
+        SCOPED_TRACE(c.Name());
         ASSERT_TRUE(FreshListWithFirstSelected(c.videos));
         const fs::path chosen = c.videos ? Videos() / "20260101000000.mp4" : Pictures() / "a.png";
         const fs::path newer =
@@ -948,16 +945,7 @@ TEST_F(FileListTest, SaveAsSavesTheItemItsDialogNamed) {
         ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
         EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
                   c.videos ? u"20260101000000.mp4" : u"a");
-        if (c.gone) {
-            EXPECT_TRUE(fs::is_empty(other_));
-            EXPECT_EQ(ms::test::BoxTextsSince(before),
-                      std::vector<std::u16string>{U(chosen) + u"\nIt does not exist."});
-            continue;
-        }
-        EXPECT_TRUE(ms::test::BoxTextsSince(before).empty());
-        std::ifstream a(chosen, std::ios::binary), b(ms::ToUtf8(answer.path), std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}),
-                  std::string(std::istreambuf_iterator<char>(a), {}));
+        mstest::ExpectChosenItemSaved(chosen, fs::path(ms::ToUtf8(answer.path)), c.gone, before);
     }
 }
 

@@ -1,0 +1,48 @@
+// What a list's Save as must leave when the operator chose an item, and something happened
+// while its file dialog stood: shared by both programs' list tests.
+#pragma once
+
+#include "platform/win/core/WString.h"
+#include "tests/support/ShownBoxes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace mstest {
+
+// One case: the list shown, and whether the chosen item's file goes while the dialog stands.
+struct ChosenItemCase {
+    bool videos;
+    bool gone;
+    std::string Name() const {
+        return std::string(videos ? "videos" : "pictures") + (gone ? ", gone" : "");
+    }
+};
+inline constexpr ChosenItemCase kChosenItemCases[] = {
+    {false, false}, {true, false}, {false, true}, {true, true}};
+
+// With the chosen file still there: its bytes at `target`, and no box since the `boxesBefore`th
+// entry of the shown log. With `chosen` gone meanwhile: nothing in the target's folder, and the
+// one box that names the file and says it does not exist.
+inline void ExpectChosenItemSaved(const std::filesystem::path& chosen,
+                                  const std::filesystem::path& target, bool gone,
+                                  size_t boxesBefore) {
+    const std::vector<std::u16string> said = ms::test::BoxTextsSince(boxesBefore);
+    if (gone) {
+        EXPECT_TRUE(std::filesystem::is_empty(target.parent_path()));
+        EXPECT_EQ(said, std::vector<std::u16string>{ms::FromUtf8(chosen.string()) +
+                                                    u"\nIt does not exist."});
+        return;
+    }
+    EXPECT_TRUE(said.empty());
+    std::ifstream a(chosen, std::ios::binary), b(target, std::ios::binary);
+    ASSERT_TRUE(b.is_open()) << target;
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}),
+              std::string(std::istreambuf_iterator<char>(a), {}));
+}
+
+} // namespace mstest
