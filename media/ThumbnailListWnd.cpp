@@ -329,6 +329,16 @@ bool CThumbnailListWnd::SaidGone(LPCWSTR item, bool recording) {
     return true;
 }
 
+bool CThumbnailListWnd::SelectAgain(LPCWSTR path) {
+    ThumbnailList& list = CurrentList();
+    const int index = path && *path ? list.IndexOf(path) : -1;
+    if (index < 0)
+        return false;
+    list.SelectOnly(index);
+    Compose();
+    return true;
+}
+
 DWORD CThumbnailListWnd::GetSelectedPath(WCHAR out[MAX_PATH]) const {
     const ThumbnailItem* item = FindItem(kThumbSelected);
     if (!item)

@@ -45,6 +45,10 @@ public:
     // `recording` the recording a video item stands for. Then a box names the file and says it
     // does not exist, and an item whose own file went leaves the list, which is drawn again.
     bool SaidGone(LPCWSTR item, bool recording);
+    // The item at `path` of the current list becomes its only selected item again, framed where
+    // it is drawn: a command the operator chose for it acts on it, also when another item was
+    // listed and selected meanwhile. False, the selection untouched, when it is not listed.
+    bool SelectAgain(LPCWSTR path);
     // Copies the path of the first selected item of the current list and returns its flags;
     // 0 (the buffer unchanged) when none is selected.
     DWORD GetSelectedPath(WCHAR out[MAX_PATH]) const;

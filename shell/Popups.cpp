@@ -86,3 +86,10 @@ void TrackAndDelete(CSkinMenu* menu, POINT at, CWnd* owner) {
     menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, owner);
     delete menu;
 }
+
+UINT TrackForCommand(CSkinMenu* menu, POINT at, CWnd* owner) {
+    const UINT command = static_cast<UINT>(
+        menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, owner));
+    delete menu;
+    return command;
+}

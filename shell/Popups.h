@@ -11,3 +11,5 @@ CSkinMenu* BuildPreviewPopup();
 CSkinMenu* BuildStripPopup();
 // Tracks `menu` at screen point `at` with `owner` taking its commands, then deletes it.
 void TrackAndDelete(CSkinMenu* menu, POINT at, CWnd* owner);
+// The same, but the command chosen is returned (0: none) instead of sent to `owner`.
+UINT TrackForCommand(CSkinMenu* menu, POINT at, CWnd* owner);

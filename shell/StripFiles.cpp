@@ -98,7 +98,17 @@ void StripFiles::OnMouse(const MSG& msg) {
         g_thumbnailView->GetSelectedPath(m_selectedPath);
         OpenItem(m_selectedPath);
     } else if (msg.message == WM_RBUTTONDOWN) {
-        TrackAndDelete(BuildStripPopup(), msg.pt, &m_window);
+        // The command chosen is for the item clicked, also when another was listed and selected
+        // while the menu stood (a recording that ended); an item whose file went meanwhile is
+        // said so instead.
+        WCHAR clicked[MAX_PATH];
+        g_thumbnailView->GetSelectedPath(clicked);
+        const UINT command = TrackForCommand(BuildStripPopup(), msg.pt, &m_window);
+        if (!command || !g_thumbnailView)
+            return;
+        if (g_thumbnailView->SaidGone(clicked, false) || !g_thumbnailView->SelectAgain(clicked))
+            return;
+        m_window.SendMessage(WM_COMMAND, command, 0);
     }
 }
 

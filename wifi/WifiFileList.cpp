@@ -75,8 +75,19 @@ void CWifiMicroscopeDlg::OnFileListMouse(const MSG& msg) {
         g_fileListView->GetSelectedPath(m_selectedPath);
         PostOpenMessage();
     } else if (msg.message == WM_RBUTTONDOWN && m_listMenu) {
-        ::TrackPopupMenu(m_listMenu, TPM_LEFTALIGN | TPM_LEFTBUTTON, msg.pt.x, msg.pt.y, 0, m_hWnd,
-                         nullptr);
+        // The command chosen is for the item clicked, also when another was listed and selected
+        // while the menu stood (a recording that ended); an item whose file went meanwhile is
+        // said so instead.
+        WCHAR clicked[MAX_PATH];
+        g_fileListView->GetSelectedPath(clicked);
+        const UINT command = static_cast<UINT>(
+            ::TrackPopupMenu(m_listMenu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, msg.pt.x,
+                             msg.pt.y, 0, m_hWnd, nullptr));
+        if (!command || !g_fileListView)
+            return;
+        if (g_fileListView->SaidGone(clicked, false) || !g_fileListView->SelectAgain(clicked))
+            return;
+        SendMessage(WM_COMMAND, command, 0);
     }
 }
 

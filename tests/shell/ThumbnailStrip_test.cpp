@@ -1018,10 +1018,11 @@ TEST_F(StripTest, SaveAsWritesTheTypeTheTargetNamesAndRefusesThePictureFolder) {
                                           u"\nIt is not a picture that can be read."});
 }
 
-// Save as copies the item the operator chose, whose name the dialog proposed, whatever is
-// selected when the dialog closes: a recording that ends while it stands is listed and selected.
-// An item whose file went meanwhile is said so and nothing is written.
-TEST_F(StripTest, SaveAsSavesTheItemItsDialogNamed) {
+// Save as copies the item the operator chose, by selecting it or by its own menu, whose name the
+// dialog proposed, whatever is selected when the menu or the dialog closes: a recording that
+// ends while either stands is listed and selected. An item whose file went meanwhile is said so
+// and nothing is written.
+TEST_F(StripTest, SaveAsSavesTheItemTheOperatorChose) {
     for (const mstest::ChosenItemCase& c : mstest::kChosenItemCases) {
         SCOPED_TRACE(c.Name());
         CThumbnailView& strip = FreshStripWithFirstSelected(c.videos);
@@ -1032,19 +1033,29 @@ TEST_F(StripTest, SaveAsSavesTheItemItsDialogNamed) {
             WriteBytes(videos_ / "c.avi", std::string(5000, 'N'));
         WriteSolidPicture(newer, 320, 240, ColourOf(4), DIBIMAGE_TYPE_BMP);
 
-        ms::test::CommonAnswer answer;
-        answer.path = U(other_ / (c.videos ? "copy.avi" : "copy.bmp"));
-        answer.whileShown = [&] {
+        const auto meanwhile = [&] {
             strip.AppendFile(U(newer).c_str());
             EXPECT_TRUE(strip.List(c.videos ? 0 : 1).items.back()->flags & kThumbSelectedBit);
             if (c.gone)
                 fs::remove(chosen);
         };
+        ms::test::CommonAnswer answer;
+        answer.path = U(other_ / (c.videos ? "copy.avi" : "copy.bmp"));
+        if (!c.menu)
+            answer.whileShown = meanwhile;
         ms::test::AnswerCommonDialog(answer);
         const size_t before = ms::test::ShownLog().size();
-        Command(1235);
-        ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
-        EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName, c.videos ? u"a.avi" : u"pic0");
+        if (c.menu) {
+            ms::test::ChoosePopupCommand(1235, meanwhile);
+            Click(WM_RBUTTONDOWN, 20, 20);
+        } else {
+            Command(1235);
+        }
+        if (!c.menu || !c.gone) {
+            ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
+            EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
+                      c.videos ? u"a.avi" : u"pic0");
+        }
         mstest::ExpectChosenItemSaved(chosen, fs::path(ms::ToUtf8(answer.path)), c.gone, before);
     }
 }

@@ -14,16 +14,21 @@
 
 namespace mstest {
 
-// One case: the list shown, and whether the chosen item's file goes while the dialog stands.
+// One case: the list shown, whether the chosen item's file goes meanwhile, and what stands
+// between the choice and the copy: the file dialog of the Save-as command, or the item's own
+// menu (right-clicked), from which Save as is chosen.
 struct ChosenItemCase {
     bool videos;
     bool gone;
+    bool menu;
     std::string Name() const {
-        return std::string(videos ? "videos" : "pictures") + (gone ? ", gone" : "");
+        return std::string(videos ? "videos" : "pictures") + (gone ? ", gone" : "") +
+               (menu ? ", while the menu stands" : ", while the dialog stands");
     }
 };
 inline constexpr ChosenItemCase kChosenItemCases[] = {
-    {false, false}, {true, false}, {false, true}, {true, true}};
+    {false, false, false}, {true, false, false}, {false, true, false}, {true, true, false},
+    {false, false, true},  {true, false, true},  {false, true, true},  {true, true, true}};
 
 // With the chosen file still there: its bytes at `target`, and no box since the `boxesBefore`th
 // entry of the shown log. With `chosen` gone meanwhile: nothing in the target's folder, and the

@@ -914,10 +914,11 @@ TEST_F(FileListTest, SaveAsConvertsByTheTargetsEndingAndRefusesTheListsOwnFolder
     EXPECT_FALSE(fs::exists(Videos() / "clip.mp4"));
 }
 
-// Save As copies the item the operator chose, whose name the dialog proposed, whatever is
-// selected when the dialog closes: a recording that ends while it stands is listed and selected.
-// An item whose file went meanwhile is said so and nothing is written.
-TEST_F(FileListTest, SaveAsSavesTheItemItsDialogNamed) {
+// Save As copies the item the operator chose, by selecting it or by its own menu, whose name the
+// dialog proposed, whatever is selected when the menu or the dialog closes: a recording that
+// ends while either stands is listed and selected. An item whose file went meanwhile is said so
+// and nothing is written.
+TEST_F(FileListTest, SaveAsSavesTheItemTheOperatorChose) {
     for (const mstest::ChosenItemCase& c : mstest::kChosenItemCases) {
         SCOPED_TRACE(c.Name());
         ASSERT_TRUE(FreshListWithFirstSelected(c.videos));
@@ -928,9 +929,7 @@ TEST_F(FileListTest, SaveAsSavesTheItemItsDialogNamed) {
             WriteBytes(Videos() / "20260101000200.mp4", std::string(5000, 'N'));
         WriteSolidPicture(newer, 120, 90, RGB(10, 90, 200), DIBIMAGE_TYPE_PNG);
 
-        ms::test::CommonAnswer answer;
-        answer.path = U(other_ / (c.videos ? "copy.mp4" : "copy.png"));
-        answer.whileShown = [&] {
+        const auto meanwhile = [&] {
             if (c.videos)
                 List().AddVideo(U(newer).c_str());
             else
@@ -939,12 +938,23 @@ TEST_F(FileListTest, SaveAsSavesTheItemItsDialogNamed) {
             if (c.gone)
                 fs::remove(chosen);
         };
+        ms::test::CommonAnswer answer;
+        answer.path = U(other_ / (c.videos ? "copy.mp4" : "copy.png"));
+        if (!c.menu)
+            answer.whileShown = meanwhile;
         ms::test::AnswerCommonDialog(answer);
         const size_t before = ms::test::ShownLog().size();
-        dlg_->OnSave();
-        ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
-        EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
-                  c.videos ? u"20260101000000.mp4" : u"a");
+        if (c.menu) {
+            ms::test::ChoosePopupCommand(ID_FILE_SAVE_AS, meanwhile);
+            Mouse(WM_RBUTTONDOWN, 0);
+        } else {
+            dlg_->OnSave();
+        }
+        if (!c.menu || !c.gone) {
+            ASSERT_FALSE(ms::test::ShownCommonDialogs().empty());
+            EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
+                      c.videos ? u"20260101000000.mp4" : u"a");
+        }
         mstest::ExpectChosenItemSaved(chosen, fs::path(ms::ToUtf8(answer.path)), c.gone, before);
     }
 }

@@ -55,8 +55,13 @@ bool HoldsCommand(HMENU menu, UINT id, int depth = 0) {
 
 // ---- Seams ----
 
-std::deque<UINT>& ScriptedChoices() {
-    static std::deque<UINT> q;
+// A scripted choice and what happens while its popup stands.
+struct ScriptedChoice {
+    UINT command = 0;
+    std::function<void()> whileShown;
+};
+std::deque<ScriptedChoice>& ScriptedChoices() {
+    static std::deque<ScriptedChoice> q;
     return q;
 }
 std::deque<std::vector<UINT>>& ScriptedKeys() {
@@ -659,9 +664,11 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     rec.at = POINT{x, y};
 
     std::optional<UINT> scripted;
+    std::function<void()> whileShown;
     std::optional<std::vector<UINT>> keys;
     if (!ScriptedChoices().empty()) {
-        scripted = ScriptedChoices().front();
+        scripted = ScriptedChoices().front().command;
+        whileShown = std::move(ScriptedChoices().front().whileShown);
         ScriptedChoices().pop_front();
     } else if (!ScriptedKeys().empty()) {
         keys = std::move(ScriptedKeys().front());
@@ -676,6 +683,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     t.chain.push_back(root);
     if (scripted) {
         Record(rec, *root);
+        if (whileShown)
+            whileShown();
         t.done = true;
         t.chosen = HoldsCommand(menu, *scripted) ? *scripted : 0u;
     } else {
@@ -737,8 +746,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 namespace ms::test {
 
 void ChoosePopupCommand(UINT command) {
+    ChoosePopupCommand(command, nullptr);
+}
+
+void ChoosePopupCommand(UINT command, std::function<void()> whileShown) {
     RegisterMenuReset();
-    ScriptedChoices().push_back(command);
+    ScriptedChoices().push_back({command, std::move(whileShown)});
 }
 
 void KeysToPopupMenu(std::vector<UINT> keys) {

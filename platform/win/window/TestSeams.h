@@ -97,6 +97,9 @@ struct ShownMenu {
 // if clicked (0: dismissed). A command that is not an enabled item of the menu or of its
 // submenus dismisses it.
 void ChoosePopupCommand(UINT command);
+// The same, with what happens while the popup stands (a recording that ends and is listed) run
+// by `whileShown` on the UI thread before the command is chosen.
+void ChoosePopupCommand(UINT command, std::function<void()> whileShown);
 // The next popup runs its real loop and receives these keys one after another (virtual keys:
 // VK_DOWN, VK_RETURN, VK_ESCAPE, 'A'..'Z' and '0'..'9' as typed characters); when they are used
 // up while it is still open, it is dismissed.
