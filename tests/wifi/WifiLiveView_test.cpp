@@ -362,11 +362,15 @@ TEST_F(WifiLiveViewTest, CapturesThatCannotBeWrittenAreSaidWithThePath) {
         rlimit before{};
         getrlimit(RLIMIT_FSIZE, &before);
         const auto previous = signal(SIGXFSZ, SIG_IGN);
+        // The camera holds its frames until the limit is set: the first frame written must meet
+        // it, however soon after the confirmation the stream's thread comes to write it.
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(0)));
         Record(0);
         ASSERT_EQ(g_isRecording, 1);
         rlimit small = before;
         small.rlim_cur = c.room;
         setrlimit(RLIMIT_FSIZE, &small);
+        ASSERT_TRUE(SendCameraGet(camera.HoldUrl(-1)));
         const bool ended = PumpUntil([&] { return g_isRecording == 0; }, 90s);
         setrlimit(RLIMIT_FSIZE, &before);
         signal(SIGXFSZ, previous);
