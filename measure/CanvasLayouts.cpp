@@ -172,8 +172,7 @@ bool Sections(const std::vector<POINT>& k, const MeasureContext& x, CMeasureReco
         for (int i = 0; i < 4; ++i)
             g[i] = both ? x.ToSession(found[i / 2][i % 2]) : k[size_t(i)];
         r.m_points = {g[0], g[1], g[2], g[3], k[3]};
-        r.m_labels = {AngleLabel(
-            AngleBetweenLines(g[0].x, g[0].y, g[1].x, g[1].y, g[2].x, g[2].y, g[3].x, g[3].y))};
+        r.m_labels = {AngleLabel(AngleOfSections(k.data(), both ? found : nullptr, x))};
         return true;
     }
     const SpacingEnds ends = SpacingOfSections(k.data(), both ? found : nullptr, x);

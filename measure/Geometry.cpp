@@ -214,18 +214,19 @@ int FitCircle(const POINT* points, int count, double& cx, double& cy, double& r)
     return 1;
 }
 
-double AngleBetweenLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-    const double dx1 = double(x2) - x1, dy1 = double(y2) - y1;
-    const double dx2 = double(x4) - x3, dy2 = double(y4) - y3;
+double AngleBetweenLines(double x1, double y1, double x2, double y2, double x3, double y3,
+                         double x4, double y4) {
+    const double dx1 = x2 - x1, dy1 = y2 - y1;
+    const double dx2 = x4 - x3, dy2 = y4 - y3;
     double ox, oy;
     if (dx1 == 0 && dx2 == 0)
         return (y2 < y1 && y1 < y4) ? 180.0 : 0.0;
     if (dx1 == 0) {
         ox = x1;
-        oy = (double(x1) - x4) * dy2 / dx2 + y4;
+        oy = (x1 - x4) * dy2 / dx2 + y4;
     } else if (dx2 == 0) {
         ox = x3;
-        oy = (double(x3) - x2) * dy1 / dx1 + y2;
+        oy = (x3 - x2) * dy1 / dx1 + y2;
     } else {
         const double k1 = dy1 / dx1, k2 = dy2 / dx2;
         if (k1 == k2)
@@ -233,7 +234,7 @@ double AngleBetweenLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
         ox = (x4 * k2 - y4 - x2 * k1 + y2) / (k2 - k1);
         oy = (ox - x2) * k1 + y2;
     }
-    auto dist2 = [&](int x, int y) { return (x - ox) * (x - ox) + (y - oy) * (y - oy); };
+    auto dist2 = [&](double x, double y) { return (x - ox) * (x - ox) + (y - oy) * (y - oy); };
     const bool far1IsP1 = dist2(x1, y1) > dist2(x2, y2);
     const bool far2IsP3 = dist2(x3, y3) > dist2(x4, y4);
     const double ux = (far1IsP1 ? x1 : x2) - ox, uy = (far1IsP1 ? y1 : y2) - oy;

@@ -66,8 +66,10 @@ int FitCircle(const POINT* points, int count, double& cx, double& cy, double& r)
 
 // Angle in degrees, 0 to 180, between the line p1-p2 and the line p3-p4, measured at their
 // intersection between the far ends of the two lines. Parallel lines give 0 or 180. A line of
-// zero length, or an end that lies on the intersection, gives 0.0 (never NaN).
-double AngleBetweenLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+// zero length, or an end that lies on the intersection, gives 0.0 (never NaN). The points need
+// not lie on pixels: an angle between lines found off the pixels is measured as found.
+double AngleBetweenLines(double x1, double y1, double x2, double y2, double x3, double y3,
+                         double x4, double y4);
 
 // Counter-clockwise angle on the screen, in degrees, from the ray vertex->(x1, y1) to the ray
 // vertex->(x2, y2); greater than 0 and at most 360 (equal directions give 360).

@@ -322,6 +322,17 @@ SpacingEnds SpacingOfSections(const POINT* c, const POINT (*e)[2], const Measure
     return s;
 }
 
+double AngleOfSections(const POINT* c, const POINT (*e)[2], const MeasureContext& x) {
+    if (!e)
+        return AngleBetweenLines(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y);
+    double q[8];
+    for (int i = 0; i < 4; ++i) {
+        q[2 * i] = e[i / 2][i % 2].x / x.xScale;
+        q[2 * i + 1] = e[i / 2][i % 2].y / x.yScale;
+    }
+    return AngleBetweenLines(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+}
+
 double PolygonAreaPixels(const std::vector<POINT>& points) {
     if (points.size() < 3)
         return 0.0;
@@ -1057,8 +1068,7 @@ PressOutcome MeasureSession::SectionsEdges(POINT, const MeasureContext& x) {
     const bool calibrate = m_shape == LIVE_AUTO_DISTANCE && x.calibrating;
     m_labels[0] = m_shape == LIVE_AUTO_DISTANCE
                       ? x.Length(pixels)
-                      : AngleLabel(AngleBetweenLines(P[0].x, P[0].y, P[1].x, P[1].y, P[2].x, P[2].y,
-                                                     P[3].x, P[3].y));
+                      : AngleLabel(AngleOfSections(c, found ? e : nullptr, x));
     {
         MeasureStore::Lock lock(m_store);
         lock.Draft().m_points = std::move(draft);

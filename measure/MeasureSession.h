@@ -161,6 +161,12 @@ struct SpacingEnds {
 SpacingEnds SpacingOfSections(const POINT* clicks, const POINT (*edges)[2],
                               const MeasureContext& ctx);
 
+// The automatic angle of two dragged sections (clicks 0-1 and 2-3), in degrees: between the
+// lines found in them (`edges` in frame pixels, as above; null where not both were found), else
+// between the drags. The found lines are measured where they lie in session pixels, off the
+// pixels a record keeps and draws them on, so that no half pixel cut off an end turns a line.
+double AngleOfSections(const POINT* clicks, const POINT (*edges)[2], const MeasureContext& ctx);
+
 // The number of pixels inside a closed polygon (its region's pixels, alternate filling).
 double PolygonAreaPixels(const std::vector<POINT>& points);
 

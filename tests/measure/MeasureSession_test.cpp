@@ -673,7 +673,8 @@ TEST_F(CanvasRulesTest, CirclesMeasureTheCircleThroughTheClicksNotItsCentrePixel
 
 // The live view and the canvas: the one record `presses` make (the fit asked after them where
 // `fit`), its label placed at (700, 100). Lengths read 0.0125 mm a view pixel: the live view's
-// pixels at 0.0125 mm, the canvas's 0.005 mm picture pixels shown at `viewScale` 0.4.
+// pixels at 0.0125 mm, the canvas's 0.005 mm picture pixels shown at `viewScale` 0.4. The edge
+// finder searches a frame of `frameScale` frame pixels to a view pixel.
 class ExactLengthTest : public CanvasRulesTest {
 protected:
     std::vector<std::u16string> Measured(bool live, double viewScale, ShapeKind tool,
@@ -687,6 +688,9 @@ protected:
         x.unitScale = live ? 0.00125 : 0.0005;
         x.viewScale = live ? 1.0 : viewScale;
         x.edges = edges;
+        x.xScale = x.yScale = frameScale;
+        x.frameWidth = int(640 * frameScale);
+        x.frameHeight = int(480 * frameScale);
         for (POINT p : presses)
             s.Press(p, x);
         const POINT place{700, 100};
@@ -698,6 +702,7 @@ protected:
         return r ? Labels(*r) : std::vector<std::u16string>{u"no record"};
     }
     EdgeFinder* edges = nullptr;
+    double frameScale = 1.0;
 };
 
 // The dot line measures from its third point to the exact foot of the perpendicular on the line
@@ -781,6 +786,60 @@ TEST_F(ExactLengthTest, TheAutomaticDistanceAndLineMeasureBetweenTheirExactEnds)
         EXPECT_EQ(Measured(true, 1.0, row.tool, row.presses, row.fit), label) << "live";
         const ShapeKind canvasTool = row.tool == LIVE_AUTO_LINE ? SHAPE_AUTO_LINE_TWO : row.tool;
         EXPECT_EQ(Measured(false, 0.4, canvasTool, row.presses, row.fit), label) << "canvas";
+    }
+}
+
+// The automatic angle measures between the edges as found in a 1600 x 1200 frame, 2.5 frame
+// pixels to a view pixel, though a record keeps and draws their ends on view pixels: a found
+// edge 1 frame pixel off the vertical lies on (40, 20)-(40, 60) there, which read the angle
+// between two such edges 0.00 degrees.
+TEST_F(ExactLengthTest, TheAutomaticAngleMeasuresBetweenTheExactEdges) {
+    // The edge found in a section left of frame x = 200, and the one right of it.
+    struct TwoEdges : EdgeFinder {
+        POINT left[2], right[2];
+        bool EdgeNear(POINT, POINT&) override { return false; }
+        bool EdgeInSection(POINT from, POINT, int, POINT& e1, POINT& e2) override {
+            const POINT* e = from.x < 200 ? left : right;
+            e1 = e[0];
+            e2 = e[1];
+            return true;
+        }
+    };
+    struct Row {
+        POINT left[2], right[2];
+        const char16_t* label;
+        std::vector<POINT> kept; // the ends on view pixels
+    };
+    const Row rows[] = {
+        // atan(1 / 100); the ends' pixels give two verticals.
+        {{{100, 50}, {101, 150}},
+         {{300, 50}, {300, 150}},
+         u"0.57\u00b0",
+         {{40, 20}, {40, 60}, {120, 20}, {120, 60}}},
+        // atan(82 / 99) - atan(3 / 100) = 37.92; the pixels give 38.80 (40.24 - 1.43).
+        {{{101, 52}, {183, 151}},
+         {{302, 50}, {305, 150}},
+         u"37.92\u00b0",
+         {{40, 21}, {73, 60}, {121, 20}, {122, 60}}},
+    };
+    const std::vector<POINT> drags{{40, 20}, {42, 60}, {120, 20}, {122, 60}};
+    TwoEdges found;
+    edges = &found;
+    frameScale = 2.5;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Text(row.kept));
+        std::copy(std::begin(row.left), std::end(row.left), found.left);
+        std::copy(std::begin(row.right), std::end(row.right), found.right);
+        for (bool live : {true, false}) {
+            EXPECT_EQ(Measured(live, 0.4, LIVE_AUTO_ANGLE, drags),
+                      std::vector<std::u16string>{row.label})
+                << (live ? "live" : "canvas");
+            CMeasureRecord* r = Only();
+            ASSERT_NE(r, nullptr);
+            ASSERT_GE(r->m_points.size(), 4u);
+            EXPECT_EQ(Text({r->m_points.begin(), r->m_points.begin() + 4}), Text(row.kept))
+                << (live ? "live" : "canvas");
+        }
     }
 }
 
