@@ -18,6 +18,8 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+
 extern WCHAR g_windowTitle[128];
 
 CThumbnailView* g_thumbnailView = nullptr;
@@ -45,6 +47,11 @@ std::u16string FileNameOf(std::u16string_view path) {
 
 bool FileExists(const std::u16string& path) {
     return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsNonEmptyFile(const std::u16string& path) {
+    struct stat st {};
+    return ::stat(ms::NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 // Whether `path` is the running recording or its first-frame picture: a file the writer still
@@ -109,6 +116,26 @@ HBITMAP CThumbnailView::NewBackdrop() {
 
 std::u16string CThumbnailView::RecordingOf(std::u16string_view item) const {
     return RecordingOfThumbnail(item);
+}
+
+const ThumbPicture* CThumbnailView::StandIn(std::u16string_view item) {
+    if (g_listShowsPictures)
+        return nullptr;
+    const std::u16string recording = RecordingOfThumbnail(item);
+    if (recording.empty() || !IsNonEmptyFile(recording))
+        return nullptr;
+    if (m_standIn.bits.empty()) {
+        // One dark pixel, stretched over the slot.
+        BITMAPINFOHEADER& h = m_standIn.info.bmiHeader;
+        h.biSize = sizeof h;
+        h.biWidth = 1;
+        h.biHeight = 1;
+        h.biPlanes = 1;
+        h.biBitCount = 24;
+        h.biCompression = BI_RGB;
+        m_standIn.bits = {0x40, 0x40, 0x40, 0};
+    }
+    return &m_standIn;
 }
 
 void CThumbnailView::OnVScroll(UINT, UINT, CScrollBar*) {
@@ -311,10 +338,15 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
         // A file that went from outside cannot be copied: said, and then nothing is deleted.
         if (SaidGone(move.item.c_str(), move.recording))
             return;
-        const auto there = std::find_if(move.files.begin(), move.files.end(), [&](const auto& f) {
+        // A recording listed without its first-frame picture (it could not be written) goes
+        // alone.
+        std::vector<std::u16string> files = move.files;
+        if (move.recording && FileGone(move.item))
+            std::erase(files, move.item);
+        const auto there = std::find_if(files.begin(), files.end(), [&](const auto& f) {
             return FileExists(folder + u"/" + FileNameOf(f));
         });
-        if (there != move.files.end()) {
+        if (there != files.end()) {
             const std::u16string question =
                 FileNameOf(*there) + u"\nThis file already exists\nReplace existing file?";
             if (MessageBox(question.c_str(), u"Tessary", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
@@ -322,7 +354,7 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
         }
         // A copy that fails (the folder cannot be written, the disk is full) ends the move:
         // nothing is deleted, and the operator is not asked as if the copies existed.
-        for (const std::u16string& from : move.files)
+        for (const std::u16string& from : files)
             if (!CopyOrSay(saveFail, from, folder + u"/" + FileNameOf(from)))
                 return;
         copied.insert(move.item);
