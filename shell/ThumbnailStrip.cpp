@@ -15,6 +15,7 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -29,6 +30,9 @@ namespace {
 // The strip's background under the thumbnails, 642 x 115 each.
 constexpr UINT kPicturesBackground = 144;
 constexpr UINT kVideosBackground = 148;
+
+// The grey levels of a missing video picture's stand-in.
+constexpr BYTE kStandInDark = 0x40, kStandInLight = 0xC0;
 
 // A recording's path from its first-frame picture's ("x.avi.bmp" -> "x.avi"). The video list
 // shows every "*.bmp" of its folder: any other picture there has no recording, and empty is
@@ -47,6 +51,37 @@ std::u16string FileNameOf(std::u16string_view path) {
 
 bool FileExists(const std::u16string& path) {
     return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A dark picture of width x height with a light triangle pointing right in its middle, the sign
+// of a video to play: the stand-in of a recording whose own picture is missing.
+ThumbPicture PlayPicture(int width, int height) {
+    ThumbPicture picture;
+    BITMAPINFOHEADER& h = picture.info.bmiHeader;
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = BI_RGB;
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    picture.bits.assign(stride * static_cast<size_t>(height), kStandInDark);
+    // Its tall side is two fifths of the picture's smaller side; it is as wide as an
+    // equilateral triangle of that side is high. Upside down it is the same triangle.
+    const double side = 0.4 * std::min(width, height);
+    const double left = width / 2.0 - 0.433 * side, right = width / 2.0 + 0.433 * side;
+    for (int y = 0; y < height; ++y) {
+        const double dy = std::abs(y + 0.5 - height / 2.0);
+        for (int x = 0; x < width; ++x) {
+            const double px = x + 0.5;
+            if (px >= left && px <= right && dy <= (right - px) / (right - left) * side / 2) {
+                BYTE* pixel =
+                    &picture.bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
+                pixel[0] = pixel[1] = pixel[2] = kStandInLight;
+            }
+        }
+    }
+    return picture;
 }
 
 bool IsNonEmptyFile(const std::u16string& path) {
@@ -124,17 +159,10 @@ const ThumbPicture* CThumbnailView::StandIn(std::u16string_view item) {
     const std::u16string recording = RecordingOfThumbnail(item);
     if (recording.empty() || !IsNonEmptyFile(recording))
         return nullptr;
-    if (m_standIn.bits.empty()) {
-        // One dark pixel, stretched over the slot.
-        BITMAPINFOHEADER& h = m_standIn.info.bmiHeader;
-        h.biSize = sizeof h;
-        h.biWidth = 1;
-        h.biHeight = 1;
-        h.biPlanes = 1;
-        h.biBitCount = 24;
-        h.biCompression = BI_RGB;
-        m_standIn.bits = {0x40, 0x40, 0x40, 0};
-    }
+    const SIZE slot = SlotSize();
+    const int width = std::max<int>(slot.cx, 1), height = std::max<int>(slot.cy, 1);
+    if (m_standIn.Width() != width || m_standIn.Height() != height)
+        m_standIn = PlayPicture(width, height);
     return &m_standIn;
 }
 

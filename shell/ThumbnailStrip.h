@@ -8,7 +8,7 @@
 // drawn. Items that cannot be drawn leave no gap, and a click selects the item whose picture
 // is drawn in the slot clicked, before a file gone since is dropped. A video whose first-frame
 // picture is missing or cannot be drawn while its recording is there stays listed, drawn as a
-// plain dark picture. UI thread only.
+// dark picture with a light "play" triangle. UI thread only.
 #pragma once
 
 #include "media/ThumbnailListWnd.h"
@@ -82,8 +82,9 @@ protected:
     HBITMAP NewSurface(HDC paintDC, SIZE& extent) override;
     HBITMAP NewBackdrop() override;
     // A video item whose first-frame picture is missing or cannot be drawn while its recording
-    // is there (a file that is not empty): a plain dark picture. Only recordings that hold a
-    // frame are listed, by the folder's scan and at the end of a recording.
+    // is there (a file that is not empty): a dark picture of the slot's size with a light
+    // "play" triangle in its middle. Only recordings that hold a frame are listed, by the
+    // folder's scan and at the end of a recording.
     const ThumbPicture* StandIn(std::u16string_view item) override;
 
 private:
@@ -100,7 +101,7 @@ private:
     void DeleteAndRedraw(const std::function<bool(const ThumbnailItem&)>& wanted);
 
     StripGeometry m_geometry;
-    ThumbPicture m_standIn; // made when first needed
+    ThumbPicture m_standIn; // made when first needed, and again for another slot size
 };
 
 // The one strip of the main window; null before the skin set-up and after shut-down.

@@ -1078,10 +1078,10 @@ TEST_F(StripTest, AVideoListPictureWithoutARecordingTakesNoFileOfItsName) {
 }
 
 // A recording kept without its first-frame picture (it could not be written) is listed where
-// it stands, drawn as a plain dark picture, and every command on it takes the recording: the
-// player, Save as and E-mail get it, Delete and Delete All delete it, Save All copies it alone
-// (there is no picture to copy) and then deletes it. Nothing is said but the questions and the
-// mail's word that it went.
+// it stands, drawn as a dark picture with a light "play" triangle in its middle, and every
+// command on it takes the recording: the player, Save as and E-mail get it, Delete and Delete
+// All delete it, Save All copies it alone (there is no picture to copy) and then deletes it.
+// Nothing is said but the questions and the mail's word that it went.
 TEST_F(StripTest, ARecordingWithoutItsPictureIsDrawnAsAStandInAndItsCommandsTakeTheRecording) {
     enum class Way { Play, SaveAs, Mail, Delete, DeleteAll, SaveAll };
     const fs::path recording = videos_ / "a.avi", item = videos_ / "a.avi.bmp";
@@ -1101,7 +1101,10 @@ TEST_F(StripTest, ARecordingWithoutItsPictureIsDrawnAsAStandInAndItsCommandsTake
         ASSERT_EQ(videos.Count(), 2);
         EXPECT_EQ(std::u16string(videos.items[0]->path), U(item));
         EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{0, 1}));
-        EXPECT_EQ(SlotColour(0), RGB(0x40, 0x40, 0x40));
+        EXPECT_EQ(SlotColour(0), RGB(0xC0, 0xC0, 0xC0));
+        const QImage shown = ms::test::SurfacePicture(Strip());
+        const RECT& r = strip.Geometry().slotRects[0];
+        EXPECT_EQ(shown.pixel(r.left + 2, r.top + 2), qRgb(0x40, 0x40, 0x40));
         EXPECT_EQ(SlotColour(1), ColourOf(1));
         Click(WM_LBUTTONDOWN, 20, 20);
         ASSERT_TRUE(videos.IsSelected(0));
