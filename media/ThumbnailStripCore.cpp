@@ -1,5 +1,6 @@
 #include "media/ThumbnailStripCore.h"
 
+#include "imaging/AviReader.h"
 #include "imaging/DibImage.h"
 
 #include "platform/win/controls/CommCtrl.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -207,7 +209,32 @@ std::vector<std::u16string> ScanPictureFolder(std::u16string_view dir) {
 }
 
 std::vector<std::u16string> ScanVideoFolder(std::u16string_view dir) {
-    return ScanFolderFiles(dir, {u".bmp"}, false);
+    std::vector<std::u16string> files = ScanFolderFiles(dir, {u".bmp", u".avi"}, false);
+    // The recordings that have their picture: the picture's name without its ".bmp".
+    std::unordered_set<std::u16string> pictured;
+    for (const std::u16string& file : files)
+        if (EndsWithNoCase(file, u".avi.bmp"))
+            pictured.insert(file.substr(0, file.size() - 4));
+    std::vector<std::u16string> items;
+    items.reserve(files.size());
+    for (std::u16string& file : files) {
+        if (!EndsWithNoCase(file, u".avi")) {
+            items.push_back(std::move(file));
+            continue;
+        }
+        // A recording without its picture stands where the recording is, by its picture's name;
+        // one that holds no frame (a killed recording before its first) has nothing to play.
+        std::u16string picture = file + u".bmp";
+        if (!pictured.contains(file) && FitsThumbnailList(picture.size()) &&
+            RecordingHoldsFrame(file))
+            items.push_back(std::move(picture));
+    }
+    return items;
+}
+
+bool RecordingHoldsFrame(std::u16string_view path) {
+    ms::avi::AviReader reader;
+    return reader.Open(ms::NativePath(path)) && reader.Frames() > 0;
 }
 
 // ---- Geometry and scrolling

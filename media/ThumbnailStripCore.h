@@ -3,7 +3,8 @@
 // thumbnails themselves, decoded at reduced size and kept in a small cache.
 //
 // Tessary's strip lists the BMP and JPEG files of its picture folder and a video through the
-// first-frame picture written beside its recording ("x.avi" -> "x.avi.bmp"); Wavenor's file
+// first-frame picture written beside its recording ("x.avi" -> "x.avi.bmp"), by that name also
+// when the picture is missing (the strip draws a stand-in in its place); Wavenor's file
 // list lists PNG (and JPEG) pictures and a video through its companion picture
 // ("x.mp4" -> "x.mp4.png"). Either way the recording is the item's path without its last four
 // characters. Built once over each program's image library: PNG pictures are drawn only over
@@ -65,10 +66,16 @@ struct ThumbnailList {
 };
 
 // Sorted by name. Pictures: "*.bmp" and "*.jpg" (any case) that can be opened and hold more
-// than 40 bytes; videos: "*.bmp" (any case). Folders never count, nor files whose whole path
-// does not fit a list (FitsThumbnailList). A folder that cannot be read gives an empty list.
+// than 40 bytes; videos: "*.bmp" (any case), and for each recording "*.avi" (any case) that has
+// no first-frame picture ("x.avi.bmp", its ending in any case) but holds a frame, the name its
+// picture would have, where the recording stands (its picture could not be written: a full
+// disk). Folders never count, nor files whose whole path does not fit a list
+// (FitsThumbnailList). A folder that cannot be read gives an empty list.
 std::vector<std::u16string> ScanPictureFolder(std::u16string_view dir);
 std::vector<std::u16string> ScanVideoFolder(std::u16string_view dir);
+// Whether the AVI file at `path` holds at least one whole frame (also one whose writer was
+// killed before it finished the file).
+bool RecordingHoldsFrame(std::u16string_view path);
 // The same scan for any list, sorted by name: the files of `dir` whose extension is one of
 // `extensions` (lower case with the dot, matched in any case); with `pictureChecks`, only
 // those that can be read and hold more than 40 bytes.

@@ -53,9 +53,10 @@ void Recorder::OnRecord() {
     g_captureWnd.Run();
     m_window.Invalidate(FALSE);
     m_refreshTips();
-    // A write or the close that failed (a full disk) is said here, where no lock is held; the
-    // recordings that other commands end keep their finished file without a word.
-    ShowWriteFailure();
+    // A write or the close that failed (a full disk), and a first-frame picture that could not
+    // be written, are said here, where no lock is held; the recordings that other commands end
+    // keep their finished file without a word.
+    ShowEndFailures();
 }
 
 void Recorder::Start() {
@@ -93,7 +94,7 @@ void Recorder::Start() {
         return;
     }
     m_sizeFound = dlg.SizeFound();
-    m_pictureWritten = SaveFirstFrame();
+    SaveFirstFrame();
 
     m_limit = dlg.m_timeLimitOn ? dlg.m_timeLimit : 0x7FFFFFFF;
     m_window.SetTimer(TIMER_RECORD, 1000);
@@ -106,11 +107,12 @@ void Recorder::Start() {
     m_refreshTips();
 }
 
-bool Recorder::SaveFirstFrame() {
+void Recorder::SaveFirstFrame() {
+    m_pictureFailure.reset();
     if (g_captureWnd.IsRunning())
         WaitForFrameCopy();
     // The still road copies the frame whole under the frame lock.
-    return m_stills.Save(nullptr, 0, 2) == 1;
+    m_stills.Save(nullptr, 0, 2, &m_pictureFailure);
 }
 
 void Recorder::OnWriteFailed() {
@@ -172,12 +174,13 @@ void Recorder::Close() {
     if (g_captureWnd.HoldsRecordingSize())
         g_captureWnd.PutBackSize(m_sizeFound);
     WCHAR thumbnail[MAX_PATH];
-    // The strip lists a recording by its first-frame picture, so only one whose picture was
-    // written: a path without a file would stand in the list as a video nobody can open.
+    // The strip lists a recording by its first-frame picture's name, also one whose picture
+    // could not be written or had no frame to be made of: the strip draws a stand-in in its
+    // place, and its commands act on the recording. A recording without a frame is gone with
+    // its picture, and not listed.
     m_keptSeconds = -1;
-    if (CloseAviWriter(thumbnail, &m_keptSeconds) && m_pictureWritten)
+    if (CloseAviWriter(thumbnail, &m_keptSeconds))
         ListVideo(thumbnail);
-    m_pictureWritten = false;
 }
 
 void Recorder::ShowCreateFailure(std::u16string reason) {
@@ -194,15 +197,28 @@ void Recorder::ShowCreateFailure(std::u16string reason) {
         nullptr, MB_ICONEXCLAMATION | MB_OK);
 }
 
-void Recorder::ShowWriteFailure() {
+void Recorder::ShowEndFailures() {
+    std::u16string text;
     WCHAR reason[256];
-    if (!GetAviWriterError(reason, 256))
-        return;
-    std::vector<ms::ui::KeptRecording> kept;
-    if (m_keptSeconds >= 0)
-        kept.push_back({g_aviPath, m_keptSeconds});
-    m_window.MessageBox(ms::ui::RecordingWriteFailure(kept, g_aviPath, reason).c_str(), nullptr,
-                        MB_ICONEXCLAMATION | MB_OK);
+    if (GetAviWriterError(reason, 256)) {
+        std::vector<ms::ui::KeptRecording> kept;
+        if (m_keptSeconds >= 0)
+            kept.push_back({g_aviPath, m_keptSeconds});
+        text = ms::ui::RecordingWriteFailure(kept, g_aviPath, reason);
+    }
+    // The picture matters only beside a recording that was kept, which the strip lists with a
+    // stand-in in its place; said once.
+    if (m_pictureFailure && m_keptSeconds >= 0) {
+        if (!text.empty())
+            text += u"\n\n";
+        text += ms::ui::FailureText(LangString(u"RecordPictureFail",
+                                               u"The first-frame picture of the video could "
+                                               u"not be written."),
+                                    {std::u16string(g_aviPath) + u".bmp", *m_pictureFailure});
+    }
+    m_pictureFailure.reset();
+    if (!text.empty())
+        m_window.MessageBox(text.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
 }
 
 void Recorder::ListVideo(LPCWSTR thumbnail) {

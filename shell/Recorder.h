@@ -1,7 +1,9 @@
 // The main window's AVI recording: the record command, the one-second record timer that counts
 // the recorded seconds of video and stops the recording at its length limit, the stop at the
 // writer's first failed write (told at once by a posted message, and said), and the end of a
-// recording by the Preview command or at shut-down.
+// recording by the Preview command or at shut-down. Every recording that holds a frame is listed
+// in the strip by its first-frame picture's name, also when that picture could not be written
+// (the strip draws a stand-in for it).
 //
 // The writer is opened here on the UI thread before g_recording becomes 1, and closed only
 // after the capture graph has stopped (Stop returns when no frame callback runs any more) and
@@ -15,6 +17,7 @@
 #include "platform/mfc/AfxWin.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class StillRoad;
@@ -64,13 +67,16 @@ private:
     // Shows why the video file could not be created, with its path: `reason` when given, else
     // the AVI writer's, when it has one.
     void ShowCreateFailure(std::u16string reason = {});
-    // Shows why the AVI writer failed during the recording, when it did: with the file it kept
-    // and its length when the file holds frames (the frames written whole play).
-    void ShowWriteFailure();
+    // Shows, in one box, why the AVI writer failed during the recording, when it did (with the
+    // file it kept and its length when the file holds frames: the frames written whole play),
+    // and why the first-frame picture of a recording that was kept could not be written, with
+    // its path, when it could not.
+    void ShowEndFailures();
     // The recording's first-frame picture: the frame now coming (live frames are not kept), or
-    // the last copy of the recording's size when none comes within a second. True when the
-    // picture was written.
-    bool SaveFirstFrame();
+    // the last copy of the recording's size when none comes within a second. A picture whose
+    // file could not be written leaves why in m_pictureFailure; without a frame there is no
+    // picture and nothing to say.
+    void SaveFirstFrame();
     void ShowRecording(bool recording);
 
     CWnd& m_window;
@@ -79,8 +85,10 @@ private:
     std::function<void()> m_refreshTips;
     // The capture size in use when the running recording's Recorder Setting opened.
     CCaptureWnd::SizeMark m_sizeFound{};
-    int m_limit = 0;               // counted seconds; 0 between recordings
-    bool m_pictureWritten = false; // the running recording's first-frame picture exists
-    double m_keptSeconds = -1;     // the length of the last closed file; -1: none was kept
+    int m_limit = 0; // counted seconds; 0 between recordings
+    // Why the last recording's first-frame picture could not be written (the system's words,
+    // possibly empty); none when it was written or there was no frame to write.
+    std::optional<std::u16string> m_pictureFailure;
+    double m_keptSeconds = -1; // the length of the last closed file; -1: none was kept
     WCHAR m_listedVideo[MAX_PATH]{};
 };

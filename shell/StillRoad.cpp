@@ -299,7 +299,8 @@ int StillRoad::Finished(const Composed& still, bool written, int mode,
     return written ? 1 : 0;
 }
 
-int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode) {
+int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode,
+                    std::optional<std::u16string>* notWritten) {
     StillScene scene;
     Composed still;
     if (!Take(bits, byteSize, false, scene, still))
@@ -312,6 +313,8 @@ int StillRoad::Save(BYTE* bits, DWORD byteSize, int mode) {
     const bool written = WriteStillPicture(bitmap, still.target.path, still.target.jpeg);
     if (!written && still.reason.empty())
         still.reason = ms::LastErrorReason();
+    if (!written && notWritten)
+        *notWritten = still.reason;
     DeleteObject(bitmap);
     return Finished(still, written, mode);
 }

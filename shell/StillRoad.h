@@ -22,6 +22,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 // Posted by the still writer when written stills wait to be listed.
@@ -51,8 +53,11 @@ public:
     // g_frameInfo describes (g_frameBuffer itself is read under g_frameLock). While a freeze is
     // requested the frame becomes the frozen still instead and the result is 0. 1 when the
     // picture was written (or, for another mode, composed); 0 when there is no frame or the
-    // file could not be written.
-    int Save(BYTE* bits, DWORD byteSize, int mode);
+    // file could not be written. A picture composed whose file could not be written sets
+    // `notWritten` (when given) to why, in the system's words (empty when it gave none); it is
+    // left as it was otherwise.
+    int Save(BYTE* bits, DWORD byteSize, int mode,
+             std::optional<std::u16string>* notWritten = nullptr);
     // The still hand-over `number` (the frame callback's count, `source` the StillAsk bits of
     // the requests it answers): a snapshot of the frame the grabber copied for it (the copy
     // itself, taken from the grabber) with `magnification` in its name, handed to the still

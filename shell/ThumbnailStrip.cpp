@@ -17,8 +17,11 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
+
+#include <sys/stat.h>
 
 extern WCHAR g_windowTitle[128];
 
@@ -33,6 +36,9 @@ constexpr PictureEnding kSaveTypes[] = {
 // The strip's background under the thumbnails, 642 x 115 each.
 constexpr UINT kPicturesBackground = 144;
 constexpr UINT kVideosBackground = 148;
+
+// The grey levels of a missing video picture's stand-in.
+constexpr BYTE kStandInDark = 0x40, kStandInLight = 0xC0;
 
 // A recording's path from its first-frame picture's ("x.avi.bmp" -> "x.avi"). The video list
 // shows every "*.bmp" of its folder: any other picture there has no recording, and empty is
@@ -51,6 +57,42 @@ std::u16string FileNameOf(std::u16string_view path) {
 
 bool FileExists(const std::u16string& path) {
     return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A dark picture of width x height with a light triangle pointing right in its middle, the sign
+// of a video to play: the stand-in of a recording whose own picture is missing.
+ThumbPicture PlayPicture(int width, int height) {
+    ThumbPicture picture;
+    BITMAPINFOHEADER& h = picture.info.bmiHeader;
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = BI_RGB;
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    picture.bits.assign(stride * static_cast<size_t>(height), kStandInDark);
+    // Its tall side is two fifths of the picture's smaller side; it is as wide as an
+    // equilateral triangle of that side is high. Upside down it is the same triangle.
+    const double side = 0.4 * std::min(width, height);
+    const double left = width / 2.0 - 0.433 * side, right = width / 2.0 + 0.433 * side;
+    for (int y = 0; y < height; ++y) {
+        const double dy = std::abs(y + 0.5 - height / 2.0);
+        for (int x = 0; x < width; ++x) {
+            const double px = x + 0.5;
+            if (px >= left && px <= right && dy <= (right - px) / (right - left) * side / 2) {
+                BYTE* pixel =
+                    &picture.bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
+                pixel[0] = pixel[1] = pixel[2] = kStandInLight;
+            }
+        }
+    }
+    return picture;
+}
+
+bool IsNonEmptyFile(const std::u16string& path) {
+    struct stat st {};
+    return ::stat(ms::NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 // Whether `path` is the running recording or its first-frame picture: a file the writer still
@@ -115,6 +157,19 @@ HBITMAP CThumbnailView::NewBackdrop() {
 
 std::u16string CThumbnailView::RecordingOf(std::u16string_view item) const {
     return RecordingOfThumbnail(item);
+}
+
+const ThumbPicture* CThumbnailView::StandIn(std::u16string_view item) {
+    if (g_listShowsPictures)
+        return nullptr;
+    const std::u16string recording = RecordingOfThumbnail(item);
+    if (recording.empty() || !IsNonEmptyFile(recording))
+        return nullptr;
+    const SIZE slot = SlotSize();
+    const int width = std::max<int>(slot.cx, 1), height = std::max<int>(slot.cy, 1);
+    if (m_standIn.Width() != width || m_standIn.Height() != height)
+        m_standIn = PlayPicture(width, height);
+    return &m_standIn;
 }
 
 void CThumbnailView::OnVScroll(UINT, UINT, CScrollBar*) {
@@ -323,10 +378,15 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
         // A file that went from outside cannot be copied: said, and then nothing is deleted.
         if (SaidGone(move.item.c_str(), move.recording))
             return;
-        const auto there = std::find_if(move.files.begin(), move.files.end(), [&](const auto& f) {
+        // A recording listed without its first-frame picture (it could not be written) goes
+        // alone.
+        std::vector<std::u16string> files = move.files;
+        if (move.recording && FileGone(move.item))
+            std::erase(files, move.item);
+        const auto there = std::find_if(files.begin(), files.end(), [&](const auto& f) {
             return FileExists(folder + u"/" + FileNameOf(f));
         });
-        if (there != move.files.end()) {
+        if (there != files.end()) {
             const std::u16string question =
                 FileNameOf(*there) + u"\nThis file already exists\nReplace existing file?";
             if (MessageBox(question.c_str(), u"Tessary", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
@@ -334,7 +394,7 @@ void CThumbnailView::SaveFolderAs(LPCWSTR dir, LPCWSTR filter) {
         }
         // A copy that fails (the folder cannot be written, the disk is full) ends the move:
         // nothing is deleted, and the operator is not asked as if the copies existed.
-        for (const std::u16string& from : move.files)
+        for (const std::u16string& from : files)
             if (!CopyOrSay(saveFail, from, folder + u"/" + FileNameOf(from)))
                 return;
         copied.insert(move.item);

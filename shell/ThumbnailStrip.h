@@ -6,7 +6,9 @@
 // Thumbnails are decoded at reduced size, only for the items on screen, and cached; a file
 // removed behind the program's back is dropped from its list the next time the strip is
 // drawn. Items that cannot be drawn leave no gap, and a click selects the item whose picture
-// is drawn in the slot clicked, before a file gone since is dropped. UI thread only.
+// is drawn in the slot clicked, before a file gone since is dropped. A video whose first-frame
+// picture is missing or cannot be drawn while its recording is there stays listed, drawn as a
+// dark picture with a light "play" triangle. UI thread only.
 #pragma once
 
 #include "media/ThumbnailListWnd.h"
@@ -27,8 +29,8 @@ public:
     // Appends a new snapshot to the picture list, selected and shown in the last slot (the
     // strip's last six pictures), also while the videos are shown.
     void AddLastSnapshot(LPCWSTR path);
-    // Appends a recording by its first-frame picture ("x.avi.bmp") to the video list, selected
-    // and shown in the last slot.
+    // Appends a recording by its first-frame picture ("x.avi.bmp", also when that picture is
+    // missing) to the video list, selected and shown in the last slot.
     int AddVideo(LPCWSTR thumbnailPath);
     // A new file of either kind: the first-frame picture of a recording ("*.avi.bmp") goes to
     // the video list, anything else to the picture list.
@@ -56,10 +58,10 @@ public:
     // gone as such, a target of another type with the types that can be written, a source that
     // gives no picture, a copy or a conversion that failed, each with the file and why.
     BOOL SaveCopyAs(LPCWSTR item, LPCWSTR target);
-    // Copy the recordings (each with its first-frame picture) / pictures listed when asked to
-    // a folder the operator chooses, then offer to delete those whose copies are whole. The
-    // recording still being written is neither copied nor deleted. A copy that fails is said,
-    // with the file and why, and then nothing is deleted.
+    // Copy the recordings (each with its first-frame picture, when it has one) / pictures
+    // listed when asked to a folder the operator chooses, then offer to delete those whose
+    // copies are whole. The recording still being written is neither copied nor deleted. A
+    // copy that fails is said, with the file and why, and then nothing is deleted.
     void SaveVideosAs();
     void SavePicturesAs();
 
@@ -82,6 +84,11 @@ protected:
     // current list's.
     HBITMAP NewSurface(HDC paintDC, SIZE& extent) override;
     HBITMAP NewBackdrop() override;
+    // A video item whose first-frame picture is missing or cannot be drawn while its recording
+    // is there (a file that is not empty): a dark picture of the slot's size with a light
+    // "play" triangle in its middle. Only recordings that hold a frame are listed, by the
+    // folder's scan and at the end of a recording.
+    const ThumbPicture* StandIn(std::u16string_view item) override;
 
 private:
     // The last item of `list`, just appended, becomes its only selected item and stands in the
@@ -97,6 +104,7 @@ private:
     void DeleteAndRedraw(const std::function<bool(const ThumbnailItem&)>& wanted);
 
     StripGeometry m_geometry;
+    ThumbPicture m_standIn; // made when first needed, and again for another slot size
 };
 
 // The one strip of the main window; null before the skin set-up and after shut-down.

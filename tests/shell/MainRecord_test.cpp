@@ -43,15 +43,19 @@
 #include <opencv2/videoio.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -815,18 +819,87 @@ TEST_F(MainRecordTest, SizeKeysDuringARecordingKeepItGoingIntoItsFile) {
 }
 
 // No frame comes within a second of the start and no older copy of the recording's size stands
-// in: the recording has no first-frame picture, so the strip does not list one.
-TEST_F(MainRecordTest, ARecordingWithoutAFirstFramePictureIsNotListed) {
+// in: the recording has no first-frame picture, and is listed all the same (the strip draws a
+// stand-in in its place), without a word: no picture was there to be written.
+TEST_F(MainRecordTest, ARecordingWithoutAFirstFramePictureIsListedWithoutAWord) {
     FreeFrameBuffer();
     AnswerRecorderOk(0);
     dlg_->Recording().OnRecord();
     ASSERT_EQ(g_recording.load(), 1);
     PushFrames(3);
-    EXPECT_EQ(dlg_->EndRecording(), 1);
+    const size_t shown = ms::test::ShownLog().size();
+    dlg_->Recording().OnRecord();
+    EXPECT_EQ(g_recording.load(), 0);
     const fs::path avi = videoDir_ / "20260307090501.avi";
     EXPECT_EQ(Read(avi).frames, 3);
     EXPECT_FALSE(fs::exists(avi.string() + ".bmp"));
-    EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), "");
+    EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), avi.string() + ".bmp");
+    EXPECT_EQ(g_thumbnailView->List(0).IndexOf(ms::FromUtf8(avi.string() + ".bmp")), 0);
+    EXPECT_EQ(ms::test::ShownLog().size(), shown);
+}
+
+// The first-frame picture cannot be written (the process's file-size limit stands in for a full
+// disk while the recording starts: room for the video's header, not for a picture of 900 kB).
+// The recording goes on; where the record command ends it the picture is said with its path and
+// why, in the one box that also says a disk that filled during the recording. The recording is
+// listed at once, selected and drawn (with a stand-in), and again at the next start.
+TEST_F(MainRecordTest, AFirstFramePictureThatCannotBeWrittenIsSaidAndTheRecordingListed) {
+    const long long header = 224, frameChunk = 8 + 640 * 3 * 480;
+    const struct {
+        const char* name;
+        long long room; // for the video; -1: no limit
+    } cases[] = {{"the picture alone", -1}, {"and a disk that fills", header + 3 * frameChunk}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindow<CMicroscopeDlg>();
+        ms::test::ResetSeams();
+        const fs::path avi = videoDir_ / "20260307090501.avi";
+        const std::u16string picture = ms::FromUtf8(avi.string() + ".bmp");
+        fs::remove(avi);
+        ms::avi::AviWriter::SetTestDiskSpace(c.room);
+        AnswerRecorderOk(0, CopyAFrame);
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        dlg_->Recording().OnRecord();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+        ASSERT_EQ(g_recording.load(), 1);
+        EXPECT_FALSE(fs::exists(avi.string() + ".bmp"));
+        PushFrames(5);
+        dlg_->Recording().OnRecord();
+        ms::avi::AviWriter::SetTestDiskSpace(-1);
+
+        EXPECT_EQ(g_recording.load(), 0);
+        const std::u16string said =
+            u"The first-frame picture of the video could not be written.\n" + picture + u"\n" +
+            ms::FromUtf8(std::strerror(EFBIG));
+        const std::u16string message = LastMessage();
+        if (c.room < 0) {
+            EXPECT_EQ(message, said);
+        } else {
+            const std::u16string kept =
+                u"Writing the video file failed; the recording was kept:\n" +
+                ms::FromUtf8(avi.string()) + u" (";
+            EXPECT_EQ(message.substr(0, kept.size()), kept) << ms::ToUtf8(message);
+            EXPECT_NE(message.find(u"\nNo space left on device\n\n" + said), std::u16string::npos)
+                << ms::ToUtf8(message);
+        }
+        EXPECT_EQ(ms::ToUtf8(dlg_->Recording().LastListedVideo()), avi.string() + ".bmp");
+        Press(dlg_->m_hWnd, IDC_BTN_SHOW_VIDEOS);
+        const ThumbnailList& listed = g_thumbnailView->List(0);
+        const int at = listed.IndexOf(picture);
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(listed.IsSelected(at));
+        const std::vector<int>& drawn = g_thumbnailView->DrawnItems();
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), at), drawn.end());
+
+        OpenWindow<CMicroscopeDlg>(); // the next start
+        EXPECT_GE(g_thumbnailView->List(0).IndexOf(picture), 0);
+    }
 }
 
 // A recording stopped before its first frame came (F3, Enter and at once F4 or Preview) holds

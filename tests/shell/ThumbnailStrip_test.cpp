@@ -5,6 +5,7 @@
 #include "shell/MicroscopeDlg.h"
 #include "shell/ThumbnailStrip.h"
 
+#include "imaging/AviWriter.h"
 #include "imaging/DibImage.h"
 #include "media/AviPlayerDlg.h"
 #include "platform/win/controls/CommCtrl.h"
@@ -62,6 +63,19 @@ fs::path ScratchDir(const char* name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// A recording of `frames` frames, written as the program writes one.
+void WriteRecording(const fs::path& path, int frames) {
+    ms::avi::AviWriter writer;
+    ms::avi::AviWriter::Format format;
+    format.width = 32;
+    format.height = 24;
+    ASSERT_TRUE(writer.Open(path.string(), format));
+    const std::vector<uint8_t> rows(32 * 3 * 24, 0x80);
+    for (int i = 0; i < frames; ++i)
+        ASSERT_TRUE(writer.WriteFrame(rows.data(), static_cast<long>(rows.size()), 32 * 3));
+    ASSERT_TRUE(writer.Close());
 }
 
 // ---- Without a window
@@ -146,6 +160,24 @@ TEST(ThumbnailScan, APathTheListCannotKeepWholeIsLeftOut) {
     list.Append(folder + u"/" + ms::FromUtf8(nameOf(260)), kThumbListed);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(std::u16string(list.items[0]->path), fits);
+}
+
+// A recording whose first-frame picture is missing (it could not be written) is listed by the
+// picture's name where the recording stands, once, when it holds a frame; a recording with its
+// picture is listed by that picture, whatever the case of its ending.
+TEST(ThumbnailScan, ARecordingWithoutItsPictureIsListedWhenItHoldsAFrame) {
+    const fs::path dir = ScratchDir("scan-recordings");
+    WriteRecording(dir / "a.avi", 2);
+    WriteBytes(dir / "a.avi.bmp", std::string(100, 'B'));
+    WriteRecording(dir / "b.avi", 2);
+    WriteRecording(dir / "c.avi", 1);
+    WriteBytes(dir / "c.avi.BMP", std::string(100, 'B'));
+    WriteRecording(dir / "d.avi", 0);
+    WriteBytes(dir / "e.avi", "RIFF, no frame");
+    WriteBytes(dir / "f.avi", "");
+    EXPECT_EQ(ScanVideoFolder(U(dir)),
+              (std::vector<std::u16string>{U(dir / "a.avi.bmp"), U(dir / "b.avi.bmp"),
+                                           U(dir / "c.avi.BMP")}));
 }
 
 TEST(ThumbnailGeometry, SlotsAndHitTest) {
@@ -812,8 +844,9 @@ TEST_F(StripTest, AClickActsOnTheItemDrawnUnderThePointerAfterAFileWentFromOutsi
 
 // Every command on the selected item whose file went from outside, deleted or renamed, while
 // it stood selected says so, naming the file, does nothing else, and the item leaves the
-// strip: Open, Save As, E-Mail and Delete, for a picture and for a recording, whose recording
-// may go by itself (the item then stays).
+// strip: Open, Save As, E-Mail and Delete, for a picture and for a recording (deleted with its
+// picture: a recording kept without its picture stays listed), whose recording may go by
+// itself (the item then stays).
 TEST_F(StripTest, ACommandOnAnItemWhoseFileWentSaysSo) {
     enum class Loss { Deleted, Renamed, RecordingGone };
     const struct Case {
@@ -840,6 +873,8 @@ TEST_F(StripTest, ACommandOnAnItemWhoseFileWentSaysSo) {
             fs::rename(item, item.parent_path() / "renamed.bmp");
         else
             fs::remove(gone);
+        if (c.videos && c.loss == Loss::Deleted)
+            fs::remove(recording);
         const size_t boxesBefore = ms::test::ShownLog().size();
 
         ms::test::AnswerFileDialog(U(other_ / "copy.jpg"));
@@ -858,8 +893,6 @@ TEST_F(StripTest, ACommandOnAnItemWhoseFileWentSaysSo) {
         EXPECT_TRUE(fs::exists(Picture(1)));
         EXPECT_TRUE(fs::exists(videos_ / "b.avi"));
         EXPECT_TRUE(fs::exists(videos_ / "b.avi.bmp"));
-        if (c.videos && c.loss != Loss::RecordingGone)
-            EXPECT_TRUE(fs::exists(recording));
 
         dlg_->DestroyWindow();
         dlg_.reset();
@@ -1129,6 +1162,98 @@ TEST_F(StripTest, AVideoListPictureWithoutARecordingTakesNoFileOfItsName) {
     EXPECT_FALSE(fs::exists(videos_ / "stray.bmp"));
     EXPECT_TRUE(fs::exists(videos_ / "stray")) << "an unlisted file was deleted with the picture";
     EXPECT_EQ(strip.List(0).Count(), 0);
+}
+
+// A recording kept without its first-frame picture (it could not be written) is listed where
+// it stands, drawn as a dark picture with a light "play" triangle in its middle, and every
+// command on it takes the recording: the player, Save as and E-mail get it, Delete and Delete
+// All delete it, Save All copies it alone (there is no picture to copy) and then deletes it.
+// Nothing is said but the questions and the mail's word that it went.
+TEST_F(StripTest, ARecordingWithoutItsPictureIsDrawnAsAStandInAndItsCommandsTakeTheRecording) {
+    enum class Way { Play, SaveAs, Mail, Delete, DeleteAll, SaveAll };
+    const fs::path recording = videos_ / "a.avi", item = videos_ / "a.avi.bmp";
+    for (Way way : {Way::Play, Way::SaveAs, Way::Mail, Way::Delete, Way::DeleteAll, Way::SaveAll}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ms::test::ResetSeams();
+        for (const fs::path& dir : {videos_, other_}) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+        WriteRecording(recording, 3);
+        Video("b.avi", ColourOf(1));
+        CThumbnailView& strip = Open();
+        dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(1202, BN_CLICKED), 0);
+        ms::test::Pump();
+        const ThumbnailList& videos = strip.List(0);
+        ASSERT_EQ(videos.Count(), 2);
+        EXPECT_EQ(std::u16string(videos.items[0]->path), U(item));
+        EXPECT_EQ(strip.DrawnItems(), (std::vector<int>{0, 1}));
+        EXPECT_EQ(SlotColour(0), RGB(0xC0, 0xC0, 0xC0));
+        const QImage shown = ms::test::SurfacePicture(Strip());
+        const RECT& r = strip.Geometry().slotRects[0];
+        EXPECT_EQ(shown.pixel(r.left + 2, r.top + 2), qRgb(0x40, 0x40, 0x40));
+        EXPECT_EQ(SlotColour(1), ColourOf(1));
+        Click(WM_LBUTTONDOWN, 20, 20);
+        ASSERT_TRUE(videos.IsSelected(0));
+
+        const size_t boxesBefore = ms::test::ShownLog().size();
+        std::vector<std::u16string> questions;
+        switch (way) {
+        case Way::Play:
+            Click(WM_LBUTTONDBLCLK, 20, 20);
+            ms::test::Pump();
+            EXPECT_EQ(dlg_->played, std::vector<std::u16string>{U(recording)});
+            break;
+        case Way::SaveAs:
+            ms::test::AnswerFileDialog(U(other_ / "clip"));
+            Command(1235);
+            EXPECT_EQ(fs::file_size(other_ / "clip.avi"), fs::file_size(recording));
+            break;
+        case Way::Mail:
+            ms::test::AwaitMailStrip(IDD_SEND_MAIL);
+            Command(1274);
+            EXPECT_EQ(ms::test::MailAttachment(), recording.string());
+            questions = {u"Send Completed"};
+            break;
+        case Way::Delete:
+            ms::test::AnswerMessageBox(IDYES);
+            Command(1236);
+            questions = {u"Are you sure to delete?"};
+            EXPECT_FALSE(fs::exists(recording));
+            ASSERT_EQ(videos.Count(), 1);
+            EXPECT_EQ(std::u16string(videos.items[0]->path), U(videos_ / "b.avi.bmp"));
+            break;
+        case Way::DeleteAll:
+            ms::test::AnswerMessageBox(IDYES);
+            Command(410);
+            questions = {u"Are you sure to delete all?"};
+            EXPECT_TRUE(fs::is_empty(videos_));
+            EXPECT_EQ(videos.Count(), 0);
+            break;
+        case Way::SaveAll: {
+            const auto size = fs::file_size(recording);
+            ms::test::AnswerFileDialog(U(other_ / "x"));
+            ms::test::AnswerMessageBox(IDYES);
+            Command(1300);
+            questions = {u"Are you sure to delete all?"};
+            EXPECT_EQ(fs::file_size(other_ / "a.avi"), size);
+            EXPECT_FALSE(fs::exists(other_ / "a.avi.bmp"));
+            EXPECT_TRUE(fs::exists(other_ / "b.avi"));
+            EXPECT_TRUE(fs::exists(other_ / "b.avi.bmp"));
+            EXPECT_TRUE(fs::is_empty(videos_));
+            EXPECT_EQ(videos.Count(), 0);
+            break;
+        }
+        }
+        EXPECT_EQ(ms::test::BoxTextsSince(boxesBefore), questions);
+        if (way == Way::Play || way == Way::SaveAs || way == Way::Mail) {
+            EXPECT_TRUE(fs::exists(recording));
+            EXPECT_EQ(videos.Count(), 2);
+        }
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        ms::test::Pump(6);
+    }
 }
 
 TEST_F(StripTest, ANewSaveFolderIsListedAtOnceAndDeleteAllWorksThere) {
