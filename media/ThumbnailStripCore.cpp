@@ -209,24 +209,37 @@ std::vector<std::u16string> ScanPictureFolder(std::u16string_view dir) {
 }
 
 std::vector<std::u16string> ScanVideoFolder(std::u16string_view dir) {
-    std::vector<std::u16string> files = ScanFolderFiles(dir, {u".bmp", u".avi"}, false);
-    // The recordings that have their picture: the picture's name without its ".bmp".
+    return ScanRecordingItems(dir, u".bmp", u".avi", [](const std::u16string& recording) {
+        return RecordingHoldsFrame(recording);
+    });
+}
+
+std::vector<std::u16string>
+ScanRecordingItems(std::u16string_view dir, std::u16string_view pictureEnding,
+                   std::u16string_view recordingEnding,
+                   const std::function<bool(const std::u16string& recording)>& playable) {
+    std::vector<std::u16string> files =
+        ScanFolderFiles(dir, {pictureEnding, recordingEnding}, false);
+    // The recordings that have their picture: the picture's name without its ending.
     std::unordered_set<std::u16string> pictured;
-    for (const std::u16string& file : files)
-        if (EndsWithNoCase(file, u".avi.bmp"))
-            pictured.insert(file.substr(0, file.size() - 4));
+    for (const std::u16string& file : files) {
+        const std::u16string_view name = file;
+        if (EndsWithNoCase(name, pictureEnding) &&
+            EndsWithNoCase(name.substr(0, name.size() - pictureEnding.size()), recordingEnding))
+            pictured.insert(file.substr(0, file.size() - pictureEnding.size()));
+    }
     std::vector<std::u16string> items;
     items.reserve(files.size());
     for (std::u16string& file : files) {
-        if (!EndsWithNoCase(file, u".avi")) {
+        if (!EndsWithNoCase(file, recordingEnding)) {
             items.push_back(std::move(file));
             continue;
         }
-        // A recording without its picture stands where the recording is, by its picture's name;
-        // one that holds no frame (a killed recording before its first) has nothing to play.
-        std::u16string picture = file + u".bmp";
-        if (!pictured.contains(file) && FitsThumbnailList(picture.size()) &&
-            RecordingHoldsFrame(file))
+        // A recording without its picture (it could not be written: a full disk) stands where
+        // the recording is, by its picture's name; one that does not play (a recording killed
+        // before its first frame) has nothing to show.
+        std::u16string picture = file + std::u16string(pictureEnding);
+        if (!pictured.contains(file) && FitsThumbnailList(picture.size()) && playable(file))
             items.push_back(std::move(picture));
     }
     return items;

@@ -14,6 +14,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <list>
 #include <memory>
@@ -76,6 +77,15 @@ std::vector<std::u16string> ScanVideoFolder(std::u16string_view dir);
 // Whether the AVI file at `path` holds at least one whole frame (also one whose writer was
 // killed before it finished the file).
 bool RecordingHoldsFrame(std::u16string_view path);
+// A video list of `dir`, sorted by name: every file ending in `pictureEnding` (a recording's
+// list picture, named after it, or any other picture there), and for each file ending in
+// `recordingEnding` whose list picture is missing (its ending in any case) the name that
+// picture would have, where the recording stands, when `playable` takes the recording. Endings
+// are lower case with the dot and match in any case.
+std::vector<std::u16string>
+ScanRecordingItems(std::u16string_view dir, std::u16string_view pictureEnding,
+                   std::u16string_view recordingEnding,
+                   const std::function<bool(const std::u16string& recording)>& playable);
 // The same scan for any list, sorted by name: the files of `dir` whose extension is one of
 // `extensions` (lower case with the dot, matched in any case); with `pictureChecks`, only
 // those that can be read and hold more than 40 bytes.

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -158,22 +157,9 @@ const ThumbPicture* CFileListView::StandIn(std::u16string_view item) {
 }
 
 std::vector<std::u16string> ScanVideoItems(std::u16string_view dir) {
-    std::vector<std::u16string> files = ScanFolderFiles(dir, {u".png", u".mp4"}, false);
-    const std::unordered_set<std::u16string> found(files.begin(), files.end());
-    std::vector<std::u16string> items;
-    items.reserve(files.size());
-    for (std::u16string& file : files) {
-        if (!EndsWithNoCase(file, u".mp4")) {
-            items.push_back(std::move(file));
-            continue;
-        }
-        // A recording listed by its companion stands where that is; one without stands where
-        // its companion would.
-        std::u16string companion = file + u".png";
-        if (!found.contains(companion) && IsNonEmptyFile(file.c_str()))
-            items.push_back(std::move(companion));
-    }
-    return items;
+    return ScanRecordingItems(dir, u".png", u".mp4", [](const std::u16string& recording) {
+        return IsNonEmptyFile(recording.c_str());
+    });
 }
 
 void CFileListView::OnVScroll(UINT code, UINT pos, CScrollBar*) {

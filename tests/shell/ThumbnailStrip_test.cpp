@@ -1066,20 +1066,15 @@ TEST_F(StripTest, SaveAsSavesTheItemTheOperatorChose) {
             WriteBytes(videos_ / "c.avi", std::string(5000, 'N'));
         WriteSolidPicture(newer, 320, 240, ColourOf(4), DIBIMAGE_TYPE_BMP);
 
-        const auto meanwhile = [&] {
+        const fs::path target = other_ / (c.videos ? "copy.avi" : "copy.bmp");
+        mstest::ScriptSaveAs(c, 1235, target, [&] {
             strip.AppendFile(U(newer).c_str());
             EXPECT_TRUE(strip.List(c.videos ? 0 : 1).items.back()->flags & kThumbSelectedBit);
             if (c.gone)
                 fs::remove(chosen);
-        };
-        ms::test::CommonAnswer answer;
-        answer.path = U(other_ / (c.videos ? "copy.avi" : "copy.bmp"));
-        if (!c.menu)
-            answer.whileShown = meanwhile;
-        ms::test::AnswerCommonDialog(answer);
+        });
         const size_t before = ms::test::ShownLog().size();
         if (c.menu) {
-            ms::test::ChoosePopupCommand(1235, meanwhile);
             Click(WM_RBUTTONDOWN, 20, 20);
         } else {
             Command(1235);
@@ -1089,7 +1084,7 @@ TEST_F(StripTest, SaveAsSavesTheItemTheOperatorChose) {
             EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
                       c.videos ? u"a.avi" : u"pic0");
         }
-        mstest::ExpectChosenItemSaved(chosen, fs::path(ms::ToUtf8(answer.path)), c.gone, before);
+        mstest::ExpectChosenItemSaved(chosen, target, c.gone, before);
     }
 }
 

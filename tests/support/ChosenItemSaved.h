@@ -3,10 +3,13 @@
 #pragma once
 
 #include "platform/win/core/WString.h"
+#include "platform/win/dialogs/DialogSeams.h"
+#include "platform/win/window/TestSeams.h"
 #include "tests/support/ShownBoxes.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -29,6 +32,20 @@ struct ChosenItemCase {
 inline constexpr ChosenItemCase kChosenItemCases[] = {
     {false, false, false}, {true, false, false}, {false, true, false}, {true, true, false},
     {false, false, true},  {true, false, true},  {false, true, true},  {true, true, true}};
+
+// Scripts the operator's Save as for case `c`: `meanwhile` runs while the item's menu stands, of
+// which `saveAs` is then chosen, or while the file dialog stands, which then answers `target`.
+// The test then right-clicks the item (a menu case) or gives the command itself.
+inline void ScriptSaveAs(const ChosenItemCase& c, UINT saveAs, const std::filesystem::path& target,
+                         std::function<void()> meanwhile) {
+    ms::test::CommonAnswer answer;
+    answer.path = ms::FromUtf8(target.string());
+    if (c.menu)
+        ms::test::ChoosePopupCommand(saveAs, std::move(meanwhile));
+    else
+        answer.whileShown = std::move(meanwhile);
+    ms::test::AnswerCommonDialog(std::move(answer));
+}
 
 // With the chosen file still there: its bytes at `target`, and no box since the `boxesBefore`th
 // entry of the shown log. With `chosen` gone meanwhile: nothing in the target's folder, and the

@@ -929,7 +929,8 @@ TEST_F(FileListTest, SaveAsSavesTheItemTheOperatorChose) {
             WriteBytes(Videos() / "20260101000200.mp4", std::string(5000, 'N'));
         WriteSolidPicture(newer, 120, 90, RGB(10, 90, 200), DIBIMAGE_TYPE_PNG);
 
-        const auto meanwhile = [&] {
+        const fs::path target = other_ / (c.videos ? "copy.mp4" : "copy.png");
+        mstest::ScriptSaveAs(c, ID_FILE_SAVE_AS, target, [&] {
             if (c.videos)
                 List().AddVideo(U(newer).c_str());
             else
@@ -937,15 +938,9 @@ TEST_F(FileListTest, SaveAsSavesTheItemTheOperatorChose) {
             EXPECT_TRUE(List().CurrentList().items.back()->flags & kThumbSelectedBit);
             if (c.gone)
                 fs::remove(chosen);
-        };
-        ms::test::CommonAnswer answer;
-        answer.path = U(other_ / (c.videos ? "copy.mp4" : "copy.png"));
-        if (!c.menu)
-            answer.whileShown = meanwhile;
-        ms::test::AnswerCommonDialog(answer);
+        });
         const size_t before = ms::test::ShownLog().size();
         if (c.menu) {
-            ms::test::ChoosePopupCommand(ID_FILE_SAVE_AS, meanwhile);
             Mouse(WM_RBUTTONDOWN, 0);
         } else {
             dlg_->OnSave();
@@ -955,7 +950,7 @@ TEST_F(FileListTest, SaveAsSavesTheItemTheOperatorChose) {
             EXPECT_EQ(ms::test::ShownCommonDialogs().back().initialName,
                       c.videos ? u"20260101000000.mp4" : u"a");
         }
-        mstest::ExpectChosenItemSaved(chosen, fs::path(ms::ToUtf8(answer.path)), c.gone, before);
+        mstest::ExpectChosenItemSaved(chosen, target, c.gone, before);
     }
 }
 
