@@ -226,8 +226,10 @@ void CAviPlayerDlg::OnPause() {
 void CAviPlayerDlg::OnStop() {
     if (!m_graph)
         return;
-    m_graph->SetPosition(0.0);
+    // Stopped first, then back to the start: a player still running would play on from the start
+    // until it stopped.
     m_graph->Stop();
+    m_graph->SetPosition(0.0);
     if (m_timer) {
         KillTimer(m_timer);
         m_timer = 0;
