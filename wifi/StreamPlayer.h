@@ -10,7 +10,7 @@
 // is touched off the UI thread.
 //
 // Before the library's first frame, the player may show one of the program's own
-// (ShowFirstFrame): the recording's first frame, decoded when the player is made, so that the
+// (ShowFirstFrame): the recording's first frame, decoded before the library starts, so that the
 // window shows the recording at once instead of waiting on the library's threads.
 //
 // The player reads its file without reading ahead (no file caching): the library counts the end
