@@ -21,9 +21,12 @@ struct HttpStatusLine;
 // The functions used, each with the library that has it.
 #define WIFI_LIBAV_FUNCTIONS(X)                                                                    \
     X(avformat, avformat_alloc_output_context2)                                                    \
+    X(avformat, avformat_close_input)                                                              \
     X(avformat, avformat_free_context)                                                             \
     X(avformat, avformat_new_stream)                                                               \
+    X(avformat, avformat_open_input)                                                               \
     X(avformat, avformat_write_header)                                                             \
+    X(avformat, av_read_frame)                                                                     \
     X(avformat, av_write_frame)                                                                    \
     X(avformat, av_write_trailer)                                                                  \
     X(avformat, avio_closep)                                                                       \

@@ -20,6 +20,7 @@ void StreamPlayer::WatchFramesForTests(FrameWatch watch) {
 }
 
 std::unique_ptr<StreamPlayer> StreamPlayer::Create(StreamMedia& media) {
+    libvlc_media_add_option(media.Handle(), ":file-caching=0");
     libvlc_media_player_t* player = libvlc_media_player_new_from_media(media.Handle());
     if (!player)
         return nullptr;
@@ -37,6 +38,20 @@ StreamPlayer::~StreamPlayer() {
     // release at the latest.
     libvlc_media_player_stop(m_player);
     libvlc_media_player_release(m_player);
+}
+
+void StreamPlayer::ShowFirstFrame(std::vector<BYTE> bgrx, int width, int height) {
+    if (width <= 0 || height <= 0 || bgrx.size() != static_cast<size_t>(width) * 4 * height)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        m_shown = std::move(bgrx);
+        m_shownWidth = width;
+        m_shownHeight = height;
+        m_shownIsOwn = true;
+    }
+    if (HWND window = m_window.load())
+        ::InvalidateRect(window, nullptr, FALSE);
 }
 
 int StreamPlayer::Play() {
@@ -145,9 +160,10 @@ void StreamPlayer::Display(void* opaque, void*) {
     auto* self = static_cast<StreamPlayer*>(opaque);
     // The library shows the last picture again when no new one came within its refresh time
     // (at 10 frames a second, every frame twice): a frame equal to the one shown is no new
-    // frame. Only this thread writes the shown frame, so it is read here without the lock; the
-    // comparison of two different frames ends at their first difference.
-    if (self->m_decoding.size() == self->m_shown.size() &&
+    // frame. Only this thread writes the shown frame while the library plays (the program's own
+    // first frame is set before), so it is read here without the lock; the comparison of two
+    // different frames ends at their first difference.
+    if (!self->m_shownIsOwn && self->m_decoding.size() == self->m_shown.size() &&
         self->m_decodingWidth == self->m_shownWidth &&
         std::memcmp(self->m_decoding.data(), self->m_shown.data(), self->m_shown.size()) == 0)
         return;
@@ -156,6 +172,7 @@ void StreamPlayer::Display(void* opaque, void*) {
         self->m_shown.swap(self->m_decoding);
         std::swap(self->m_shownWidth, self->m_decodingWidth);
         std::swap(self->m_shownHeight, self->m_decodingHeight);
+        self->m_shownIsOwn = false;
         // The buffer given back to the library must hold a frame of the current size.
         if (self->m_decodingWidth != self->m_shownWidth ||
             self->m_decodingHeight != self->m_shownHeight) {

@@ -9,6 +9,15 @@
 // the last frame in the window's paint handler under the same lock. Nothing else of the player
 // is touched off the UI thread.
 //
+// Before the library's first frame, the player may show one of the program's own
+// (ShowFirstFrame): the recording's first frame, decoded before the library starts, so that the
+// window shows the recording at once instead of waiting on the library's threads.
+//
+// The player reads its file without reading ahead (no file caching): the library counts the end
+// of a file from when its reading reached the end, and with the second it reads ahead by default
+// it ends that much before the recording's last frames are shown, a recording of a second or
+// less as soon as its first frame is.
+//
 // The player stops and is released by its destructor; when it returns, no callback runs any
 // more.
 #pragma once
@@ -34,6 +43,10 @@ public:
 
     // The window whose client area shows the frames (null: none). Every frame invalidates it.
     void SetOutputWindow(HWND window) { m_window.store(window); }
+    // Shows `bgrx` (top-down rows of width x 4 bytes, as the library's frames) as the last frame
+    // until the library hands over its first; not counted in FrameCount nor watched. UI thread,
+    // before Play.
+    void ShowFirstFrame(std::vector<BYTE> bgrx, int width, int height);
     // 0 when the player started; the connection is made on the library's threads afterwards.
     int Play();
     void Stop();
@@ -104,4 +117,5 @@ private:
     mutable std::mutex m_lock;
     std::vector<BYTE> m_shown;
     int m_shownWidth = 0, m_shownHeight = 0;
+    bool m_shownIsOwn = false; // the program's own first frame, not the library's
 };

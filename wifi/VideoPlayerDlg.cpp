@@ -1,5 +1,6 @@
 #include "wifi/VideoPlayerDlg.h"
 
+#include "wifi/FirstFrame.h"
 #include "wifi/StreamInstance.h"
 #include "wifi/StreamMedia.h"
 #include "wifi/StreamPlayer.h"
@@ -48,6 +49,12 @@ constexpr int kSeekButtons[] = {IDC_PLAYER_FIRST, IDC_PLAYER_PREVIOUS, IDC_PLAYE
 std::u16string NotPlayable(const std::u16string& video, const std::u16string& why) {
     return ms::ui::FailureText(LangString(u"VideoNotPlayable", u"The video cannot be played."),
                                {video, why});
+}
+
+// The file is no video, or the library gave up on it without a frame.
+std::u16string NotReadable(const std::u16string& video) {
+    return NotPlayable(video,
+                       LangString(u"VideoNotReadable", u"It is not a video the player can read."));
 }
 
 } // namespace
@@ -204,6 +211,13 @@ void CVideoPlayerDlg::OpenAndPlay() {
         MessageBox(trouble.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // Read before the library is started: a file without a video frame is said at once, and
+    // the first frame is shown the moment the player exists.
+    wifi::FirstFrame first = wifi::ReadFirstFrame(ms::ToUtf8(m_videoPath.GetString()));
+    if (first.found == wifi::FirstFrame::Found::NoVideo) {
+        MessageBox(NotReadable(m_videoPath.Str()).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     m_vlc = StreamInstance::Create();
     if (!m_vlc) {
         MessageBox(u"initial vlc fault", nullptr, MB_OK);
@@ -222,6 +236,11 @@ void CVideoPlayerDlg::OpenAndPlay() {
         return;
     }
     m_player->SetOutputWindow(m_video.m_hWnd);
+    m_onlyFrame = false;
+    if (first.found == wifi::FirstFrame::Found::Frame) {
+        m_player->ShowFirstFrame(std::move(first.bgrx), first.width, first.height);
+        m_onlyFrame = first.only;
+    }
     m_video.SetPlayer(m_player.get());
     m_player->Play();
 
@@ -234,10 +253,11 @@ void CVideoPlayerDlg::OpenAndPlay() {
 }
 
 void CVideoPlayerDlg::ReleasePlayer() {
-    if (!m_player)
+    if (!m_player && !m_ended)
         return;
     m_video.SetPlayer(nullptr);
     m_player.reset();
+    m_ended.reset();
     m_pendingSeek.reset();
 }
 
@@ -268,11 +288,24 @@ void CVideoPlayerDlg::OnStop() {
     if (!m_player)
         return;
     ReleasePlayer();
+    ShowStopped();
+}
+
+void CVideoPlayerDlg::ShowStopped() {
     m_started = m_paused = false;
     m_playPause.ClearPressed();
     KillTimer(TIMER_VLC_POSITION);
     m_trackbar.SetPos(0);
     EnableSeekButtons(FALSE);
+}
+
+void CVideoPlayerDlg::StopOnTheOnlyFrame() {
+    // Stopped, the library hands over nothing more; the window keeps painting the player's
+    // last frame, the recording's only one (the program's own when the library's came late).
+    m_player->Stop();
+    m_ended = std::move(m_player);
+    m_pendingSeek.reset();
+    ShowStopped();
 }
 
 void CVideoPlayerDlg::OnFirst() {
@@ -315,8 +348,14 @@ void CVideoPlayerDlg::OnTimer(UINT_PTR id) {
         }
         // A file the library could not read as a video ends or fails before any frame came.
         // The state is read first: a very short file may hand over its frame and end between
-        // the two reads, and its frame is counted once the end is seen.
+        // the two reads, and its frame is counted once the end is seen. A recording of one
+        // frame has shown it already (the program's own), whatever the library made of it.
         const bool over = m_player->Ended() || m_player->Failed();
+        if (over && m_onlyFrame) {
+            if (!m_trackbar.Held())
+                StopOnTheOnlyFrame();
+            return;
+        }
         if (over && m_player->FrameCount() == 0) {
             SayNotPlayable();
             return;
@@ -332,11 +371,7 @@ void CVideoPlayerDlg::OnTimer(UINT_PTR id) {
 void CVideoPlayerDlg::SayNotPlayable() {
     // Stopped first: the timer must not ask again while the box is open.
     OnStop();
-    MessageBox(NotPlayable(m_videoPath.Str(),
-                           LangString(u"VideoNotReadable", u"It is not a video the player can "
-                                                           u"read."))
-                   .c_str(),
-               nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(NotReadable(m_videoPath.Str()).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CVideoPlayerDlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {

@@ -8,12 +8,21 @@
 //
 // States: playing (a player, not paused, position timer running, seek buttons enabled),
 // paused (seek buttons disabled), stopped (no player, timer off, trackbar at 0). The end of the
-// file stops; Play then starts the file again from the beginning.
+// file stops and the video area goes dark; Play then starts the file again from the beginning.
+// A recording of a single frame is the exception: its end stops with its frame still shown, as
+// there would otherwise be nothing to see of it.
+//
+// Each start shows the recording's first frame at once, read by the program itself
+// (FirstFrame.h), until the library's frames follow: the library shows its first picture only
+// when its threads have decoded it in time, which a recording of one frame on a busy machine
+// may never see.
 //
 // A file that cannot be played is said, with its path and why: one that is not there, cannot be
-// read or is empty before the library is given it (VideoOpenTrouble); one the library cannot
-// read as a video (it ends, or fails, without a frame) when the position timer sees it, so that
-// the decision never holds up the window.
+// read or is empty before the library is given it (VideoOpenTrouble); one that holds no video
+// frame when the player opens (FFmpeg does not know it or finds no frame in it); one the library
+// cannot read as a video (it ends, or fails, without a frame) when the position timer sees it,
+// for a file that was not decided at the start (one of another codec), so that the decision
+// never holds up the window.
 #pragma once
 
 #include "kit/ButtonTips.h"
@@ -85,6 +94,10 @@ private:
     // Stops the player and says that its file cannot be played: the library ended or failed
     // without a frame.
     void SayNotPlayable();
+    // The stopped state: the buttons, the trackbar and the timer (the player is gone or kept).
+    void ShowStopped();
+    // The end of a recording of one frame: stops with the frame kept in the video area.
+    void StopOnTheOnlyFrame();
 
     CToggleBitmapButton m_playPause;
     CBitmapButton m_stop, m_first, m_previous, m_next, m_last;
@@ -97,6 +110,11 @@ private:
 
     std::unique_ptr<StreamInstance> m_vlc;
     std::unique_ptr<StreamPlayer> m_player;
+    // The stopped player of a recording of one frame that ended, kept for its frame, which the
+    // video area goes on showing until the next start or the window closes.
+    std::unique_ptr<StreamPlayer> m_ended;
+    // The recording holds one frame only (read at the start).
+    bool m_onlyFrame = false;
     long long m_length = 1; // milliseconds, as last reported
     // Where to play on once the player, started again, knows its length: a knob let go after
     // the recording ended under it (trackbar value 0-1000).

@@ -411,9 +411,11 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
 }
 
 // A recording that cannot be played is said with its path and why instead of a black player: one
-// that is gone (its companion picture stayed) or empty before the player opens, and one of bytes
-// that are no video once the library has given up on it, the player then stopped. A recording
-// of one frame shows its frame and says nothing.
+// that is gone (its companion picture stayed) or empty before the player opens, one of bytes that
+// are no video when it opens, the player then stopped. A short recording says nothing and shows
+// its first frame the moment the player opens and each time Play starts it again, decoded by the
+// player itself, whatever the library's threads make of it meanwhile; at its end a recording of
+// one frame keeps its frame, one of more goes dark.
 TEST_F(WifiFileCommandsTest, AVideoThatCannotBePlayedIsSaidWithItsPathAndWhy) {
     Open();
     const fs::path folder = program_ / "Favorite" / "Video";
@@ -424,14 +426,24 @@ TEST_F(WifiFileCommandsTest, AVideoThatCannotBePlayedIsSaidWithItsPathAndWhy) {
         for (int i = 0; i < 64 * 1024; ++i)
             out.put(static_cast<char>(bytes() & 0xFF));
     };
-    const auto oneFrame = [](const fs::path& video) {
-        wifi::Mp4FragmentWriter writer;
-        ASSERT_TRUE(writer.Open(video.string())) << writer.Error();
-        const std::vector<unsigned char> jpeg = ms_test::EncodeMjpegFrame(
-            160, 120, 90, [](unsigned, unsigned char* rgb) { std::fill_n(rgb, 160 * 3, 200); });
-        const auto start = wifi::Mp4FragmentWriter::Clock::now();
-        ASSERT_TRUE(writer.Write(jpeg.data(), jpeg.size(), 160, 120, start));
-        ASSERT_EQ(writer.Close(start + 100ms), 1);
+    // Frames lasting `lengths` each, the first grey 200, the others grey 60.
+    constexpr int kFirstGrey = 200;
+    const auto recording = [](std::vector<std::chrono::milliseconds> lengths) {
+        return [lengths](const fs::path& video) {
+            wifi::Mp4FragmentWriter writer;
+            ASSERT_TRUE(writer.Open(video.string())) << writer.Error();
+            auto at = wifi::Mp4FragmentWriter::Clock::now();
+            for (size_t i = 0; i < lengths.size(); ++i) {
+                const unsigned char grey = i == 0 ? kFirstGrey : 60;
+                const std::vector<unsigned char> jpeg =
+                    ms_test::EncodeMjpegFrame(160, 120, 90, [grey](unsigned, unsigned char* rgb) {
+                        std::fill_n(rgb, 160 * 3, grey);
+                    });
+                ASSERT_TRUE(writer.Write(jpeg.data(), jpeg.size(), 160, 120, at));
+                at += lengths[i];
+            }
+            ASSERT_EQ(writer.Close(at), static_cast<int>(lengths.size()));
+        };
     };
     struct Case {
         const char* name;
@@ -439,15 +451,19 @@ TEST_F(WifiFileCommandsTest, AVideoThatCannotBePlayedIsSaidWithItsPathAndWhy) {
         bool playerOpens;
         const char16_t* said; // the box's first line, before the path; null: no box
         const char16_t* why;  // the box's line after the path
+        bool keptAtEnd;       // played: its frame stays once it ended
     };
     for (const Case& c : {
              Case{"gone", [](const fs::path&) {}, false,
-                  u"The video cannot be opened, please check that the file exists!", nullptr},
+                  u"The video cannot be opened, please check that the file exists!", nullptr,
+                  false},
              Case{"empty", [](const fs::path& v) { std::ofstream(v, std::ios::binary); }, false,
-                  u"The video cannot be played.", u"The file is empty."},
+                  u"The video cannot be played.", u"The file is empty.", false},
              Case{"noise", noise, true, u"The video cannot be played.",
-                  u"It is not a video the player can read."},
-             Case{"one frame", oneFrame, true, nullptr, nullptr},
+                  u"It is not a video the player can read.", false},
+             Case{"one frame", recording({100ms}), true, nullptr, nullptr, true},
+             Case{"one frame of a second", recording({1000ms}), true, nullptr, nullptr, true},
+             Case{"two frames", recording({1000ms, 130ms}), true, nullptr, nullptr, false},
          }) {
         SCOPED_TRACE(c.name);
         ms::test::ResetSeams();
@@ -461,16 +477,31 @@ TEST_F(WifiFileCommandsTest, AVideoThatCannotBePlayedIsSaidWithItsPathAndWhy) {
             opened = true;
             auto* player = dynamic_cast<CVideoPlayerDlg*>(CWnd::FromHandlePermanent(h));
             ASSERT_NE(player, nullptr);
-            // Told once the library has decided; the position timer decides on its tick.
-            EXPECT_TRUE(PumpUntil(
-                [&] {
-                    return !MessageBoxes().empty() ||
-                           (player->Player() && player->Player()->FrameCount() > 0);
-                },
-                60s));
+            // The grey in the middle of the video area, -1 where the area shows no frame.
+            const auto shownGrey = [&] {
+                const QImage area = ms::test::GrabWindow(GetDlgItem(h, IDC_PLAYER_VIDEO));
+                const QRgb middle = area.pixel(area.width() / 2, area.height() / 2);
+                return middle == qRgb(0, 0, 0) ? -1 : qGreen(middle);
+            };
             if (c.said) {
+                // Said before the library was given the file.
+                EXPECT_EQ(player->Player(), nullptr);
                 EXPECT_FALSE(player->Started());
                 EXPECT_FALSE(ms::test::TimerAlive(h, TIMER_VLC_POSITION));
+                EXPECT_EQ(shownGrey(), -1);
+            } else {
+                EXPECT_TRUE(player->Started());
+                EXPECT_NEAR(shownGrey(), kFirstGrey, 8) << "when the player opened";
+                // The position timer sees the library's end (it plays in real time).
+                ASSERT_TRUE(PumpUntil([&] { return !player->Started(); }));
+                if (c.keptAtEnd)
+                    EXPECT_NEAR(shownGrey(), kFirstGrey, 8) << "at the end";
+                else
+                    EXPECT_EQ(shownGrey(), -1) << "at the end";
+                SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_PLAYER_PLAY, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(GetDlgItem(h, IDC_PLAYER_PLAY)));
+                EXPECT_TRUE(player->Started());
+                EXPECT_NEAR(shownGrey(), kFirstGrey, 8) << "when Play started it again";
             }
             SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         });
