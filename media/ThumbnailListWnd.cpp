@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr COLORREF kFrameColor = RGB(0x0C, 0xBF, 0x00);
@@ -81,6 +83,15 @@ void CThumbnailListWnd::FillBackdrop(HDC) {}
 
 const ThumbPicture* CThumbnailListWnd::StandIn(std::u16string_view) {
     return nullptr;
+}
+
+bool CThumbnailListWnd::RecordingThere(std::u16string_view item) const {
+    if (*m_showsPictures)
+        return false;
+    const std::u16string recording = RecordingOf(item);
+    struct stat st {};
+    return !recording.empty() && ::stat(ms::NativePath(recording).c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 void CThumbnailListWnd::EnsureGeometry() {
@@ -329,7 +340,9 @@ bool CThumbnailListWnd::SaidGone(LPCWSTR item, bool recording) {
     return true;
 }
 
-bool CThumbnailListWnd::SelectAgain(LPCWSTR path) {
+bool CThumbnailListWnd::ChosenAgain(LPCWSTR path) {
+    if (SaidGone(path, false))
+        return false;
     ThumbnailList& list = CurrentList();
     const int index = path && *path ? list.IndexOf(path) : -1;
     if (index < 0)

@@ -45,10 +45,11 @@ public:
     // `recording` the recording a video item stands for. Then a box names the file and says it
     // does not exist, and an item whose own file went leaves the list, which is drawn again.
     bool SaidGone(LPCWSTR item, bool recording);
-    // The item at `path` of the current list becomes its only selected item again, framed where
-    // it is drawn: a command the operator chose for it acts on it, also when another item was
-    // listed and selected meanwhile. False, the selection untouched, when it is not listed.
-    bool SelectAgain(LPCWSTR path);
+    // Whether a command the operator chose for the item at `path` of the current list may act on
+    // it, also when another item was listed and selected meanwhile: it becomes the only selected
+    // item again, framed where it is drawn. False when its own file went meanwhile, which is
+    // said (SaidGone), or when it is no longer listed (the selection then untouched).
+    bool ChosenAgain(LPCWSTR path);
     // Copies the path of the first selected item of the current list and returns its flags;
     // 0 (the buffer unchanged) when none is selected.
     DWORD GetSelectedPath(WCHAR out[MAX_PATH]) const;
@@ -114,6 +115,9 @@ protected:
     // it lives until the next use of the cache. Null by default: such an item leaves the list,
     // or leaves no gap when only its picture cannot be drawn.
     virtual const ThumbPicture* StandIn(std::u16string_view item);
+    // Whether `item` is a video item of the current list whose recording is there, a file that
+    // is not empty: what a stand-in may be drawn for.
+    bool RecordingThere(std::u16string_view item) const;
     // Whether the item at `path` of the current list has gone: its own file has (FileGone) and
     // nothing stands in for it.
     bool ItemGone(std::u16string_view path);

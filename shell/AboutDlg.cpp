@@ -2,8 +2,8 @@
 #include "shell/AboutDlg.h"
 
 #include "kit/LangText.h"
-#include "kit/SkinMenu.h"
 #include "shell/MicroscopeDlg.h"
+#include "kit/SkinMenu.h"
 
 #include "platform/services/Shell.h"
 #include "res/TessaryResource.h"

@@ -104,9 +104,7 @@ void StripFiles::OnMouse(const MSG& msg) {
         WCHAR clicked[MAX_PATH];
         g_thumbnailView->GetSelectedPath(clicked);
         const UINT command = TrackForCommand(BuildStripPopup(), msg.pt, &m_window);
-        if (!command || !g_thumbnailView)
-            return;
-        if (g_thumbnailView->SaidGone(clicked, false) || !g_thumbnailView->SelectAgain(clicked))
+        if (!command || !g_thumbnailView || !g_thumbnailView->ChosenAgain(clicked))
             return;
         m_window.SendMessage(WM_COMMAND, command, 0);
     }

@@ -21,8 +21,6 @@
 #include <set>
 #include <string>
 
-#include <sys/stat.h>
-
 extern WCHAR g_windowTitle[128];
 
 CThumbnailView* g_thumbnailView = nullptr;
@@ -90,11 +88,6 @@ ThumbPicture PlayPicture(int width, int height) {
     return picture;
 }
 
-bool IsNonEmptyFile(const std::u16string& path) {
-    struct stat st {};
-    return ::stat(ms::NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
 // Whether `path` is the running recording or its first-frame picture: a file the writer still
 // fills, which no command over the whole list copies or deletes. A rescan of the folder lists
 // the picture while the recording runs.
@@ -160,10 +153,7 @@ std::u16string CThumbnailView::RecordingOf(std::u16string_view item) const {
 }
 
 const ThumbPicture* CThumbnailView::StandIn(std::u16string_view item) {
-    if (g_listShowsPictures)
-        return nullptr;
-    const std::u16string recording = RecordingOfThumbnail(item);
-    if (recording.empty() || !IsNonEmptyFile(recording))
+    if (!RecordingThere(item))
         return nullptr;
     const SIZE slot = SlotSize();
     const int width = std::max<int>(slot.cx, 1), height = std::max<int>(slot.cy, 1);

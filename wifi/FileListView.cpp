@@ -132,10 +132,7 @@ std::u16string CFileListView::RecordingOf(std::u16string_view item) const {
 }
 
 const ThumbPicture* CFileListView::StandIn(std::u16string_view item) {
-    if (g_listShowsPictures)
-        return nullptr;
-    const std::u16string recording = RecordingOfCompanion(item);
-    if (recording.empty() || !IsNonEmptyFile(recording.c_str()))
+    if (!RecordingThere(item))
         return nullptr;
     WCHAR picture[MAX_PATH];
     ProgramFilePath(picture, u"video.png");

@@ -83,9 +83,7 @@ void CWifiMicroscopeDlg::OnFileListMouse(const MSG& msg) {
         const UINT command = static_cast<UINT>(
             ::TrackPopupMenu(m_listMenu, TPM_LEFTALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD, msg.pt.x,
                              msg.pt.y, 0, m_hWnd, nullptr));
-        if (!command || !g_fileListView)
-            return;
-        if (g_fileListView->SaidGone(clicked, false) || !g_fileListView->SelectAgain(clicked))
+        if (!command || !g_fileListView || !g_fileListView->ChosenAgain(clicked))
             return;
         SendMessage(WM_COMMAND, command, 0);
     }
