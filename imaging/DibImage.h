@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "imaging/DibFile.h"
+#include "imaging/ExactLine.h"
 #include "platform/win/WinTypes.h"
 #include "platform/win/core/TempFiles.h" // StaleTemps
 
@@ -522,12 +523,16 @@ public:
     // one image never runs two of them at once.
     static int OtsuThreshold(const DWORD histogram[256]);
     // The end points of one straight edge inside the section with corners (x1, y1), (x2, y2)
-    // (any order; clipped to the picture); bandMode 1-4 says along which band it runs.
+    // (any order; clipped to the picture); bandMode 1-4 says along which band it runs. The
+    // segment search says which edge it is; its line is then traced along the edge's gray
+    // values (EdgeTrace.h) within the section, and `exact`, where given, receives it unrounded,
+    // end1 and end2 its ends on their nearest pixels. Where the tracing finds nothing to
+    // follow, the segment found is the line.
     bool DetectLineInSection(int x1, int y1, int x2, int y2, int bandMode, POINT* end1,
-                             POINT* end2);
+                             POINT* end2, ExactLine* exact = nullptr);
     // As above on the dilated outline; bandMode is not used.
     bool DetectLineInSectionDilated(int x1, int y1, int x2, int y2, int bandMode, POINT* end1,
-                                    POINT* end2);
+                                    POINT* end2, ExactLine* exact = nullptr);
     static void WhitenOutsideBand(BYTE* sectionImage, int w, int h, int bandMode);
     // Snaps a click to the nearest strong edge within the square of side 2r + 1 around it.
     // False (result = the click) when the square leaves the picture or holds no edge.

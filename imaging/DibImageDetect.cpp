@@ -18,6 +18,7 @@
 
 #include "imaging/DibImage.h"
 #include "imaging/DibLines.h"
+#include "imaging/EdgeTrace.h"
 #include "platform/win/core/Module.h"
 
 namespace {
@@ -59,6 +60,11 @@ std::vector<Segment> FindSegments(const BYTE* pixels, int w, int h, int stride, 
     for (size_t i = 0; i < segments.size(); ++i)
         segments[i] = {ends[4 * i], ends[4 * i + 1], ends[4 * i + 2], ends[4 * i + 3]};
     return segments;
+}
+
+// The pixel nearest to an exact point (halves rounded up).
+POINT NearestPixel(double x, double y) {
+    return POINT{static_cast<LONG>(std::floor(x + 0.5)), static_cast<LONG>(std::floor(y + 0.5))};
 }
 
 inline int Stride8(int w) {
@@ -294,7 +300,8 @@ static bool BuildGrayWorkImage(const CDibImage& picture, BYTE*& gray, RGBQUAD*& 
 // Hough transform, and no band mask is applied.
 static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& bpp, int& width,
                        int& height, int& entries, DWORD histogram[256], int x1, int y1, int x2,
-                       int y2, int bandMode, bool dilate, POINT* end1, POINT* end2) {
+                       int y2, int bandMode, bool dilate, POINT* end1, POINT* end2,
+                       ExactLine* exact) {
     GrayWorkGuard guard{gray, palette};
     if (x1 == x2 || y1 == y2)
         return false;
@@ -352,25 +359,31 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
     const POINT b{s.x1 + l[2], s.y2 - l[3]};
     if (a.x == 0 || b.x == 0 || a.y == H - 1 || b.y == H - 1 || (a.x == b.x && a.y == b.y))
         return false;
+    // The segment lies on the outline's pixels, along one run of an edge's staircase where the
+    // edge leans by less than a pixel over its length: the edge's own gray values give its line.
+    ExactLine line{double(a.x), double(a.y), double(b.x), double(b.y)};
+    TraceStraightEdge(GrayArea{gray, Stride8(width), height, s.x1, s.y1, s.x2, s.y2}, a, b, line);
     if (end1)
-        *end1 = a;
+        *end1 = NearestPixel(line.x1, line.y1);
     if (end2)
-        *end2 = b;
+        *end2 = NearestPixel(line.x2, line.y2);
+    if (exact)
+        *exact = line;
     return true;
 }
 
 bool CDibImage::DetectLineInSection(int x1, int y1, int x2, int y2, int bandMode, POINT* end1,
-                                    POINT* end2) {
+                                    POINT* end2, ExactLine* exact) {
     return DetectLine(*this, m_grayImage, m_grayPalette, m_grayBpp, m_grayWidth, m_grayHeight,
                       m_grayPaletteEntries, m_histogram, x1, y1, x2, y2, bandMode, false, end1,
-                      end2);
+                      end2, exact);
 }
 
 bool CDibImage::DetectLineInSectionDilated(int x1, int y1, int x2, int y2, int bandMode,
-                                           POINT* end1, POINT* end2) {
+                                           POINT* end1, POINT* end2, ExactLine* exact) {
     return DetectLine(*this, m_grayImage, m_grayPalette, m_grayBpp, m_grayWidth, m_grayHeight,
                       m_grayPaletteEntries, m_histogram, x1, y1, x2, y2, bandMode, true, end1,
-                      end2);
+                      end2, exact);
 }
 
 // The first pixel, by ring and then in scan order (stored row 0 up, left to right), whose gray

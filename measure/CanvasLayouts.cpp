@@ -19,10 +19,6 @@ LONG Round(double v) {
     return static_cast<LONG>(v + 0.5);
 }
 
-bool Same(POINT a, POINT b) {
-    return a.x == b.x && a.y == b.y;
-}
-
 // A pixel coordinate an int holds; the fits refuse anything else.
 bool Pixel(double v) {
     return std::isfinite(v) && std::fabs(v) <= 1e7;
@@ -145,32 +141,20 @@ bool FourPointAngle(const std::vector<POINT>& k, const MeasureContext& x, CMeasu
     return true;
 }
 
-// The line the edge finder sees in the section dragged from a to b, in frame pixels.
-bool SectionEdge(const MeasureContext& x, POINT a, POINT b, POINT& e1, POINT& e2) {
-    RECT box;
-    int orientation = 0;
-    if (!LineSectionBox(a, b, box, orientation) || !x.edges)
-        return false;
-    const POINT from = x.ToFrame(POINT{box.left, box.top});
-    const POINT to = x.ToFrame(POINT{box.right, box.bottom});
-    return x.edges->EdgeInSection(from, to, orientation, e1, e2) && !Same(e1, e2);
-}
-
 // Both sections of the automatic spacing or angle are dragged: the lines found in them make
 // the shape; without a line in both the sections stand in, by their centres (spacing) or
 // their drags (angle).
 bool Sections(const std::vector<POINT>& k, const MeasureContext& x, CMeasureRecord& r,
               double& calibration, bool spacing) {
-    POINT found[2][2]{};
-    bool has[2]{};
-    for (int s = 0; s < 2; ++s)
-        has[s] = SectionEdge(x, k[size_t(2 * s)], k[size_t(2 * s + 1)], found[s][0], found[s][1]);
-    const bool both = has[0] && has[1];
+    ExactLine found[2]{};
+    const bool both = EdgeInSection(k[0], k[1], x, found[0]) && EdgeInSection(k[2], k[3], x, found[1]);
     r.m_fontSize = x.pen.labelStep;
     if (!spacing) {
         POINT g[4];
-        for (int i = 0; i < 4; ++i)
-            g[i] = both ? x.ToSession(found[i / 2][i % 2]) : k[size_t(i)];
+        if (both)
+            SectionEndsInSession(found, x, g);
+        else
+            std::copy(k.begin(), k.begin() + 4, g);
         r.m_points = {g[0], g[1], g[2], g[3], k[3]};
         r.m_labels = {AngleLabel(AngleOfSections(k.data(), both ? found : nullptr, x))};
         return true;

@@ -127,9 +127,9 @@ bool CMeasureCanvas::EdgeNear(POINT at, POINT& edge) {
                                                  g_detectRange);
 }
 
-bool CMeasureCanvas::EdgeInSection(POINT from, POINT to, int orientation, POINT& e1, POINT& e2) {
-    return m_image &&
-           m_image->DetectLineInSection(from.x, from.y, to.x, to.y, orientation, &e1, &e2);
+bool CMeasureCanvas::EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) {
+    return m_image && m_image->DetectLineInSection(from.x, from.y, to.x, to.y, orientation,
+                                                   nullptr, nullptr, &edge);
 }
 
 std::unique_ptr<CMeasureRecord> CMeasureCanvas::NewRecord(int kind) {

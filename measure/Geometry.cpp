@@ -107,6 +107,19 @@ void ExactFoot(POINT a, POINT b, double px, double py, double& fx, double& fy) {
     }
 }
 
+void ExactFoot(double x1, double y1, double x2, double y2, double px, double py, double& fx,
+               double& fy) {
+    const double dx = x2 - x1, dy = y2 - y1, d2 = dx * dx + dy * dy;
+    if (!(d2 > 0.0)) {
+        fx = x1;
+        fy = py;
+        return;
+    }
+    const double t = ((px - x1) * dx + (py - y1) * dy) / d2;
+    fx = x1 + t * dx;
+    fy = y1 + t * dy;
+}
+
 double DistanceToLine(POINT a, POINT b, POINT p) {
     double fx = 0.0, fy = 0.0;
     ExactFoot(a, b, p.x, p.y, fx, fy);

@@ -30,6 +30,10 @@ void PerpendicularFoot(int x1, int y1, int x2, int y2, int px, int py, double sx
 // share their y for that horizontal. Computed in double: the points may lie anywhere in the
 // range of LONG.
 void ExactFoot(POINT a, POINT b, double px, double py, double& fx, double& fy);
+// The same on the line through two points given unrounded (a line measured along an edge); two
+// equal points stand for the vertical through them.
+void ExactFoot(double x1, double y1, double x2, double y2, double px, double py, double& fx,
+               double& fy);
 
 // The distance of p from the line through a and b, to the exact foot (ExactFoot).
 double DistanceToLine(POINT a, POINT b, POINT p);

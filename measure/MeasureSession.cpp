@@ -39,14 +39,6 @@ bool RoundedPixel(double v, LONG& out) {
     return true;
 }
 
-// The foot of the perpendicular from p on the line through a and b (a vertical one included),
-// rounded.
-POINT FootOnLine(POINT a, POINT b, POINT p) {
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
-    return POINT{Rounded(a.x + t * dx), Rounded(a.y + t * dy)};
-}
-
 // The canvas's numbering of its record kinds; every other kind has no canvas code (the
 // selection and the magnifier are tools that make no record).
 struct CodePair {
@@ -191,6 +183,10 @@ POINT MeasureContext::ToSession(POINT q) const {
     return POINT{Rounded(q.x / xScale), Rounded(q.y / yScale)};
 }
 
+POINT MeasureContext::ToSession(double x, double y) const {
+    return POINT{Rounded(x / xScale), Rounded(y / yScale)};
+}
+
 int StoredKind(ShapeKind kind, KindCodes codes) {
     if (codes == KindCodes::Live)
         return kind;
@@ -301,7 +297,18 @@ bool FitAutoLine(const std::vector<POINT>& edge, const MeasureContext& x, Fitted
     return true;
 }
 
-SpacingEnds SpacingOfSections(const POINT* c, const POINT (*e)[2], const MeasureContext& x) {
+bool EdgeInSection(POINT a, POINT b, const MeasureContext& x, ExactLine& edge) {
+    RECT box{};
+    int orientation = 0;
+    if (!x.edges || !LineSectionBox(a, b, box, orientation))
+        return false;
+    const POINT from = x.ToFrame(POINT{box.left, box.top});
+    const POINT to = x.ToFrame(POINT{box.right, box.bottom});
+    return x.edges->EdgeInSection(from, to, orientation, edge) &&
+           (edge.x1 != edge.x2 || edge.y1 != edge.y2);
+}
+
+SpacingEnds SpacingOfSections(const POINT* c, const ExactLine* e, const MeasureContext& x) {
     SpacingEnds s;
     if (!e) {
         s.a = Middle(c[0], c[1]);
@@ -311,26 +318,67 @@ SpacingEnds SpacingOfSections(const POINT* c, const POINT (*e)[2], const Measure
         s.pixels = std::hypot(dx, dy);
         return s;
     }
-    const POINT mid = Middle(e[0][0], e[0][1]);
-    s.a = x.ToSession(mid);
-    s.b = x.ToSession(FootOnLine(e[1][0], e[1][1], mid));
-    const double mx = (double(e[0][0].x) + e[0][1].x) / 2.0;
-    const double my = (double(e[0][0].y) + e[0][1].y) / 2.0;
+    const double mx = (e[0].x1 + e[0].x2) / 2.0, my = (e[0].y1 + e[0].y2) / 2.0;
     double fx = 0.0, fy = 0.0;
-    ExactFoot(e[1][0], e[1][1], mx, my, fx, fy);
+    ExactFoot(e[1].x1, e[1].y1, e[1].x2, e[1].y2, mx, my, fx, fy);
+    s.a = x.ToSession(mx, my);
+    s.b = x.ToSession(fx, fy);
     s.pixels = std::hypot((fx - mx) / x.xScale, (fy - my) / x.yScale);
     return s;
 }
 
-double AngleOfSections(const POINT* c, const POINT (*e)[2], const MeasureContext& x) {
+double AngleOfSections(const POINT* c, const ExactLine* e, const MeasureContext& x) {
     if (!e)
         return AngleBetweenLines(c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y);
-    double q[8];
-    for (int i = 0; i < 4; ++i) {
-        q[2 * i] = e[i / 2][i % 2].x / x.xScale;
-        q[2 * i + 1] = e[i / 2][i % 2].y / x.yScale;
+    return AngleBetweenLines(e[0].x1 / x.xScale, e[0].y1 / x.yScale, e[0].x2 / x.xScale,
+                             e[0].y2 / x.yScale, e[1].x1 / x.xScale, e[1].y1 / x.yScale,
+                             e[1].x2 / x.xScale, e[1].y2 / x.yScale);
+}
+
+namespace {
+
+// The pixel ends a record keeps of a line measured off the pixels (session coordinates): each
+// on the pixel nearest to the line, the pair chosen among the pixels of the outer fifth at each
+// end whose line runs most nearly as the measured one does, the longest of equals. Each end
+// rounded alone turns a line a few hundred pixels long by up to a few tenths of a degree, and
+// the drawing, the still and the exported drawing would show another angle than the label.
+void DrawnEnds(double x1, double y1, double x2, double y2, POINT& a, POINT& b) {
+    a = POINT{Rounded(x1), Rounded(y1)};
+    b = POINT{Rounded(x2), Rounded(y2)};
+    const bool steep = std::fabs(y2 - y1) >= std::fabs(x2 - x1);
+    const double u1 = steep ? y1 : x1, u2 = steep ? y2 : x2;
+    const double v1 = steep ? x1 : y1, v2 = steep ? x2 : y2;
+    if (!InPixelRange(u1) || !InPixelRange(u2) || !InPixelRange(v1) || !InPixelRange(v2) ||
+        std::fabs(u2 - u1) < 2.0)
+        return;
+    const double slope = (v2 - v1) / (u2 - u1);
+    const LONG step = u2 > u1 ? 1 : -1;
+    const LONG reach = std::min<LONG>(static_cast<LONG>(std::fabs(u2 - u1) / 5.0), 200);
+    const LONG from = Rounded(u1), to = Rounded(u2);
+    const auto on = [&](LONG u) { return Rounded(v1 + slope * (u - u1)); };
+    double best = 0.0;
+    bool chosen = false;
+    for (LONG i = 0; i <= reach; ++i) {
+        const LONG ua = from + i * step, va = on(ua);
+        for (LONG j = 0; j <= reach; ++j) {
+            const LONG ub = to - j * step, vb = on(ub);
+            const double off = std::fabs(double(vb - va) / double(ub - ua) - slope);
+            if (!chosen || off < best) {
+                best = off;
+                chosen = true;
+                a = steep ? POINT{va, ua} : POINT{ua, va};
+                b = steep ? POINT{vb, ub} : POINT{ub, vb};
+            }
+        }
     }
-    return AngleBetweenLines(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+}
+
+} // namespace
+
+void SectionEndsInSession(const ExactLine* e, const MeasureContext& x, POINT out[4]) {
+    for (int i = 0; i < 2; ++i)
+        DrawnEnds(e[i].x1 / x.xScale, e[i].y1 / x.yScale, e[i].x2 / x.xScale, e[i].y2 / x.yScale,
+                  out[2 * i], out[2 * i + 1]);
 }
 
 double PolygonAreaPixels(const std::vector<POINT>& points) {
@@ -1041,17 +1089,8 @@ PressOutcome MeasureSession::SectionsPress(POINT p, const MeasureContext& x) {
 PressOutcome MeasureSession::SectionsEdges(POINT, const MeasureContext& x) {
     const POINT* c = m_clicks.data();
     POINT* P = m_found;
-    const auto edgeIn = [&](POINT a, POINT b, POINT& e1, POINT& e2) {
-        RECT box{};
-        int orientation = 0;
-        if (!x.edges || !LineSectionBox(a, b, box, orientation))
-            return false;
-        const POINT from = x.ToFrame(POINT{box.left, box.top});
-        const POINT to = x.ToFrame(POINT{box.right, box.bottom});
-        return x.edges->EdgeInSection(from, to, orientation, e1, e2) && !SamePoint(e1, e2);
-    };
-    POINT e[2][2]{};
-    const bool found = edgeIn(c[0], c[1], e[0][0], e[0][1]) && edgeIn(c[2], c[3], e[1][0], e[1][1]);
+    ExactLine e[2]{};
+    const bool found = EdgeInSection(c[0], c[1], x, e[0]) && EdgeInSection(c[2], c[3], x, e[1]);
     std::vector<POINT> draft;
     double pixels = 0.0;
     if (m_shape == LIVE_AUTO_DISTANCE) {
@@ -1061,8 +1100,10 @@ PressOutcome MeasureSession::SectionsEdges(POINT, const MeasureContext& x) {
         pixels = spacing.pixels;
         draft = {P[0], P[1], P[1]};
     } else {
-        for (int i = 0; i < 4; ++i)
-            P[i] = found ? x.ToSession(e[i / 2][i % 2]) : c[i];
+        if (found)
+            SectionEndsInSession(e, x, P);
+        else
+            std::copy(c, c + 4, P);
         draft = {P[0], P[1], P[2], P[3], P[3]};
     }
     const bool calibrate = m_shape == LIVE_AUTO_DISTANCE && x.calibrating;

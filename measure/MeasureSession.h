@@ -25,6 +25,8 @@
 #include "measure/MeasureRecords.h"
 #include "measure/Units.h"
 
+#include "imaging/ExactLine.h"
+
 #include "platform/win/WinTypes.h"
 #include "platform/win/core/CString.h"
 
@@ -41,8 +43,8 @@ public:
     // The edge point nearest to `at` within the search range; false where there is none.
     virtual bool EdgeNear(POINT at, POINT& edge) = 0;
     // The straight edge in the section from `from` to `to` of the given orientation (see
-    // LineSectionBox); false where none is found.
-    virtual bool EdgeInSection(POINT from, POINT to, int orientation, POINT& e1, POINT& e2) = 0;
+    // LineSectionBox), as measured along the edge, unrounded; false where none is found.
+    virtual bool EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) = 0;
 };
 
 // The look a new record takes.
@@ -86,6 +88,8 @@ struct MeasureContext {
     // Session point to frame pixel (rounded, clamped to the frame) and back (rounded).
     POINT ToFrame(POINT p) const;
     POINT ToSession(POINT q) const;
+    // An exact frame point to its nearest session pixel.
+    POINT ToSession(double x, double y) const;
 };
 
 // How a press ended.
@@ -147,25 +151,34 @@ bool FitAutoArc(const std::vector<POINT>& edge, const MeasureContext& ctx, Fitte
 // False when the points give no direction.
 bool FitAutoLine(const std::vector<POINT>& edge, const MeasureContext& ctx, FittedShape& out);
 
+// The straight edge in the section dragged from a to b (session points; see LineSectionBox),
+// in frame pixels, as the context's edge finder measures it; false without a finder, for a drag
+// that gives no section, or where the section shows no edge.
+bool EdgeInSection(POINT a, POINT b, const MeasureContext& ctx, ExactLine& edge);
+
 // The automatic distance of two dragged sections (clicks 0-1 and 2-3): from the middle of the
-// first edge found across to the line of the second (`edges`: the lines found in the sections,
-// in frame pixels; null where not both were found), else between the middles of the two drags.
-// The ends are the session points a record keeps and draws, each on a pixel; the length, in
-// session pixels, is measured between the exact ends, so that no half pixel cut off a middle
-// or a foot reaches the label or a calibration.
+// first edge found across to the line of the second (`edges`: the two lines found in the
+// sections, in frame pixels; null where not both were found), else between the middles of the
+// two drags. The ends are the session points a record keeps and draws, each on a pixel; the
+// length, in session pixels, is measured between the exact ends, so that no half pixel cut off
+// a middle or a foot reaches the label or a calibration.
 struct SpacingEnds {
     POINT a{};
     POINT b{};
     double pixels = 0.0;
 };
-SpacingEnds SpacingOfSections(const POINT* clicks, const POINT (*edges)[2],
+SpacingEnds SpacingOfSections(const POINT* clicks, const ExactLine* edges,
                               const MeasureContext& ctx);
 
 // The automatic angle of two dragged sections (clicks 0-1 and 2-3), in degrees: between the
 // lines found in them (`edges` in frame pixels, as above; null where not both were found), else
 // between the drags. The found lines are measured where they lie in session pixels, off the
 // pixels a record keeps and draws them on, so that no half pixel cut off an end turns a line.
-double AngleOfSections(const POINT* clicks, const POINT (*edges)[2], const MeasureContext& ctx);
+double AngleOfSections(const POINT* clicks, const ExactLine* edges, const MeasureContext& ctx);
+
+// The ends of the two lines found, each on its session pixel: the points a record of the
+// automatic angle keeps and draws.
+void SectionEndsInSession(const ExactLine* edges, const MeasureContext& ctx, POINT out[4]);
 
 // The number of pixels inside a closed polygon (its region's pixels, alternate filling).
 double PolygonAreaPixels(const std::vector<POINT>& points);

@@ -95,9 +95,9 @@ public:
         return m_still && m_still->FindEdgePointNear(at.x, at.y, g_captureWidth, g_captureHeight,
                                                      &edge, g_detectRange);
     }
-    bool EdgeInSection(POINT from, POINT to, int orientation, POINT& e1, POINT& e2) override {
-        return m_still &&
-               m_still->DetectLineInSection(from.x, from.y, to.x, to.y, orientation, &e1, &e2);
+    bool EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) override {
+        return m_still && m_still->DetectLineInSection(from.x, from.y, to.x, to.y, orientation,
+                                                       nullptr, nullptr, &edge);
     }
 
 private:

@@ -14,6 +14,7 @@
 
 #include "imaging/DibHough.h"
 #include "imaging/DibImage.h"
+#include "tests/support/EdgePicture.h"
 
 namespace {
 
@@ -484,4 +485,58 @@ TEST(DibImageDetect, HoughBisectionMatchesTheTopDownThresholdSearch) {
             EXPECT_EQ(got[i], expected[i]);
     }
     EXPECT_TRUE(dibdetect::HoughAtHighestThreshold(cv::Mat::zeros(20, 20, CV_8UC1), 28, 6).empty());
+}
+
+// The line found is the edge's own, though the segment search finds one run of the edge's pixel
+// staircase where it leans by less than a pixel over that run: pictures of two edges leaning
+// by +angle/2 and -angle/2, antialiased (and blurred by 1.5 pixels), each edge found in the
+// section an operator drags along it from near the top to near the bottom (a vertical band
+// around a nearly upright drag, else the drag's box with its diagonal band). The search's own
+// segments read 1 degree as 0 and 5 degrees as 4.4 to 5.5.
+TEST(DibImageDetect, TheLineFoundFollowsTheEdgeToAFractionOfAPixel) {
+    struct Row {
+        int w, h;
+        double angle, blur;
+    };
+    const Row rows[] = {
+        {640, 480, 0.3, 0},    {640, 480, 1, 0},     {640, 480, 5, 1.5},    {640, 480, 45, 0},
+        {1280, 960, 0.3, 1.5}, {1280, 960, 1, 0},    {1280, 960, 1, 1.5},   {1280, 960, 5, 0},
+        {1280, 960, 20, 1.5},  {1280, 960, 45, 0},   {1600, 1200, 0.3, 0},  {1600, 1200, 1, 1.5},
+        {1600, 1200, 10, 0},   {1600, 1200, 45, 1.5},
+    };
+    for (const Row& row : rows) {
+        const mstest::EdgePicture edges{row.w, row.h, row.angle, row.blur};
+        SCOPED_TRACE(testing::Message() << row.w << "x" << row.h << ", " << row.angle
+                                        << " degrees, blur " << row.blur);
+        CDibImage img = edges.Picture();
+        double lean[2]{};
+        for (int e = 0; e < 2; ++e) {
+            const int top = row.h / 10, bottom = row.h - row.h / 10;
+            const int xTop = static_cast<int>(std::lround(edges.EdgeX(e, top)));
+            const int xBottom = static_cast<int>(std::lround(edges.EdgeX(e, bottom)));
+            const bool upright = std::abs(xBottom - xTop) < 40;
+            const int band = upright ? 3 : (xBottom > xTop ? 1 : 2);
+            const int left = upright ? std::min(xTop, xBottom) - 40 : xTop;
+            const int right = upright ? std::max(xTop, xBottom) + 40 : xBottom;
+            POINT a{}, b{};
+            ExactLine line;
+            ASSERT_TRUE(img.DetectLineInSection(left, top, right, bottom, band, &a, &b, &line))
+                << "edge " << e;
+            lean[e] = std::atan2(line.x2 - line.x1, line.y2 - line.y1) * 180.0 / 3.14159265358979;
+            if (lean[e] > 90.0)
+                lean[e] -= 180.0;
+            else if (lean[e] < -90.0)
+                lean[e] += 180.0;
+            EXPECT_NEAR(lean[e], e == 0 ? row.angle / 2 : -row.angle / 2, 0.05) << "edge " << e;
+            // Where the line lies: on the edge, along the most of the section.
+            for (const double y : {line.y1, line.y2})
+                EXPECT_NEAR(line.x1 + (y - line.y1) * (line.x2 - line.x1) / (line.y2 - line.y1),
+                            edges.EdgeX(e, y), 0.1)
+                    << "edge " << e << " at " << y;
+            EXPECT_GT(std::hypot(line.x2 - line.x1, line.y2 - line.y1), 0.5 * (bottom - top))
+                << "edge " << e;
+            EXPECT_EQ(a.x, std::lround(line.x1));
+            EXPECT_EQ(b.y, std::lround(line.y2));
+        }
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "tests/measure/DialogFixture.h"
 #include "tests/measure/LabelTexts.h"
+#include "tests/support/EdgePicture.h"
 
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxCmn.h"
@@ -60,6 +61,9 @@ protected:
                 const BYTE v = edgeFrom > 0 && x >= edgeFrom && x < edgeTo ? 0 : 255;
                 image.SetPixelColor(x, y, RGBQUAD{v, v, v, 0});
             }
+        return Open(image, mode);
+    }
+    CMeasureCanvas& Open(CDibImage image, CanvasViewMode mode) {
         const std::u16string path = ms::FromUtf8((program_ / "p.bmp").string());
         EXPECT_TRUE(image.SaveToFile(path.c_str(), DIBIMAGE_TYPE_BMP));
         canvas_ = std::make_unique<CMeasureCanvas>(&host_);
@@ -338,6 +342,65 @@ TEST_F(CanvasToolsTest, AnAutomaticLineSnapsToAnEdge) {
         EXPECT_NEAR(angle->m_points[size_t(i)].x, 320, 1) << i;
     const std::u16string degrees = Labels(angle)[0];
     EXPECT_TRUE(degrees == u"0.00°" || degrees == u"180.00°") << ms::ToUtf8(degrees);
+}
+
+// The automatic angle and line spacing read what the edges of a picture hold, to a tenth of a
+// degree and of a pixel, at every capture size: pictures of two antialiased (or blurred)
+// edges, each dragged along from near the top to near the bottom in the fixed view, then the
+// label placed. The lines a record keeps (and the drawing, the still and the exports draw) lie
+// along the edges, on view pixels. The segments of the straight-edge search alone read 1
+// degree as 0.00 and a spacing of 383.6 view pixels 0.3 pixels short.
+TEST_F(CanvasToolsTest, TheAutomaticAngleAndSpacingReadTheEdgesOfAPicture) {
+    using mstest::EdgePicture;
+    struct Row {
+        EdgePicture picture;
+        MeasureTool tool;
+        double expected; // degrees, or fixed-view pixels
+    };
+    const auto angle = [](int w, int h, double degrees, double blur) {
+        return Row{EdgePicture(w, h, degrees, blur), TOOL_AUTO_ANGLE, degrees};
+    };
+    const auto spacing = [](int w, int h, double lean, double apart, double blur) {
+        const double x = 0.3 * w + 0.37;
+        return Row{EdgePicture(w, h, {x, lean}, {x + apart, lean}, blur), TOOL_AUTO_LINE_SPACING,
+                   apart * std::cos(lean * EdgePicture::kRadians) * 640.0 / w};
+    };
+    const Row rows[] = {
+        angle(640, 480, 0.3, 0),    angle(640, 480, 1, 0),       angle(640, 480, 45, 0),
+        angle(1280, 960, 0.3, 0),   angle(1280, 960, 1, 0),      angle(1280, 960, 1, 1.5),
+        angle(1280, 960, 5, 0),     angle(1280, 960, 45, 1.5),   angle(1600, 1200, 1, 0),
+        angle(1600, 1200, 5, 1.5),  angle(1600, 1200, 20, 0),    spacing(1280, 960, 0.5, 600.4, 0),
+        spacing(640, 480, -2, 191.8, 1.5),
+    };
+    for (const Row& row : rows) {
+        const EdgePicture& p = row.picture;
+        SCOPED_TRACE(testing::Message() << p.width << "x" << p.height << " "
+                                        << (row.tool == TOOL_AUTO_ANGLE ? "angle " : "spacing ")
+                                        << row.expected << ", blur " << p.blur);
+        Open(p.Picture(), CANVAS_VIEW_FIXED);
+        const double view = 640.0 / p.width; // fixed-view pixels per picture pixel
+        std::vector<POINT> drags;
+        for (int e = 0; e < 2; ++e)
+            for (const double y : {0.1 * p.height, 0.9 * p.height})
+                drags.push_back(POINT{LONG(std::lround(p.EdgeX(e, y) * view)),
+                                      LONG(std::lround(y * view))});
+        Tool(row.tool);
+        Presses({drags[0], drags[1], drags[2], drags[3], {600, 20}});
+        ASSERT_EQ(canvas_->m_shapes.GetSize(), 1);
+        const CMeasureRecord* r = Last();
+        const std::string label = ms::ToUtf8(Labels(r).at(0));
+        if (row.tool == TOOL_AUTO_ANGLE) {
+            EXPECT_NEAR(std::stod(label), row.expected, 0.1) << label;
+            const std::vector<POINT>& k = r->m_points;
+            ASSERT_GE(k.size(), 4u);
+            const double drawn = AngleBetweenLines(k[0].x, k[0].y, k[1].x, k[1].y, k[2].x, k[2].y,
+                                                   k[3].x, k[3].y);
+            EXPECT_NEAR(drawn, row.expected, 0.1) << "the lines kept";
+        } else {
+            EXPECT_NEAR(std::stod(label.substr(2)) / 0.6383, row.expected, 0.1) << label;
+        }
+        canvas_->DestroyWindow();
+    }
 }
 
 TEST_F(CanvasToolsTest, LineSpacingBetweenFoundEdgesOrBetweenTheSections) {

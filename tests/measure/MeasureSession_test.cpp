@@ -741,10 +741,8 @@ TEST_F(ExactLengthTest, TheAutomaticDistanceAndLineMeasureBetweenTheirExactEnds)
     // The edge found in a section left of x = 200, and the one right of it (frame pixels).
     struct TwoEdges : EdgeFinder {
         bool EdgeNear(POINT, POINT&) override { return false; }
-        bool EdgeInSection(POINT from, POINT, int, POINT& e1, POINT& e2) override {
-            const bool left = from.x < 200;
-            e1 = left ? POINT{100, 50} : POINT{300, 50};
-            e2 = left ? POINT{101, 150} : POINT{310, 150};
+        bool EdgeInSection(POINT from, POINT, int, ExactLine& edge) override {
+            edge = from.x < 200 ? ExactLine{100, 50, 101, 150} : ExactLine{300, 50, 310, 150};
             return true;
         }
     } found;
@@ -792,16 +790,16 @@ TEST_F(ExactLengthTest, TheAutomaticDistanceAndLineMeasureBetweenTheirExactEnds)
 // The automatic angle measures between the edges as found in a 1600 x 1200 frame, 2.5 frame
 // pixels to a view pixel, though a record keeps and draws their ends on view pixels: a found
 // edge 1 frame pixel off the vertical lies on (40, 20)-(40, 60) there, which read the angle
-// between two such edges 0.00 degrees.
+// between two such edges 0.00 degrees. The ends kept are the view pixels near the lines' ends
+// whose lines run most nearly as the found ones.
 TEST_F(ExactLengthTest, TheAutomaticAngleMeasuresBetweenTheExactEdges) {
     // The edge found in a section left of frame x = 200, and the one right of it.
     struct TwoEdges : EdgeFinder {
         POINT left[2], right[2];
         bool EdgeNear(POINT, POINT&) override { return false; }
-        bool EdgeInSection(POINT from, POINT, int, POINT& e1, POINT& e2) override {
+        bool EdgeInSection(POINT from, POINT, int, ExactLine& edge) override {
             const POINT* e = from.x < 200 ? left : right;
-            e1 = e[0];
-            e2 = e[1];
+            edge = ExactLine{double(e[0].x), double(e[0].y), double(e[1].x), double(e[1].y)};
             return true;
         }
     };
@@ -816,11 +814,12 @@ TEST_F(ExactLengthTest, TheAutomaticAngleMeasuresBetweenTheExactEdges) {
          {{300, 50}, {300, 150}},
          u"0.57\u00b0",
          {{40, 20}, {40, 60}, {120, 20}, {120, 60}}},
-        // atan(82 / 99) - atan(3 / 100) = 37.92; the pixels give 38.80 (40.24 - 1.43).
+        // atan(82 / 99) - atan(3 / 100) = 37.92; the pixels kept give 37.90 (39.64 - 1.74),
+        // the ends' own pixels 38.80 (40.24 - 1.43).
         {{{101, 52}, {183, 151}},
          {{302, 50}, {305, 150}},
          u"37.92\u00b0",
-         {{40, 21}, {73, 60}, {121, 20}, {122, 60}}},
+         {{41, 21}, {70, 56}, {121, 20}, {122, 53}}},
     };
     const std::vector<POINT> drags{{40, 20}, {42, 60}, {120, 20}, {122, 60}};
     TwoEdges found;

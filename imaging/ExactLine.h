@@ -1,0 +1,11 @@
+// A straight line as measured, never rounded: its two ends, x from the left and y from the top
+// of the picture, on the scale of the pixels' centres (pixel (x, y) covers x - 0.5 to x + 0.5).
+// Only a figure drawn or a record kept rounds, at the end.
+#pragma once
+
+struct ExactLine {
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+};
