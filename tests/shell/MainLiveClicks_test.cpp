@@ -15,6 +15,7 @@
 #include "platform/win/core/WString.h"
 #include "platform/win/window/TestSeams.h"
 
+#include "tests/support/EdgePicture.h"
 #include "tests/support/Mouse.h"
 
 #include <chrono>
@@ -725,6 +726,28 @@ TEST_F(MainLiveClicksTest, AutomaticDistanceAndAngleFromTwoSections) {
     EXPECT_EQ(shapes[0].labels, Labels{u"45.00\u00b0"});
     EXPECT_TRUE(
         Same(shapes[0].points, Pts({{100, 100}, {200, 100}, {100, 200}, {200, 300}, {50, 50}})));
+}
+
+// The automatic angle of the live view reads the angle between two edges of the still to a
+// tenth of a degree, as the photo-measure window does: antialiased edges 1 degree apart (the
+// straight-edge search's own segments read 0.00) and 5 degrees apart, blurred.
+TEST_F(MainLiveClicksTest, TheAutomaticAngleReadsTheEdgesOfTheStill) {
+    for (const double degrees : {1.0, 5.0}) {
+        SCOPED_TRACE(degrees);
+        const mstest::EdgePicture picture(640, 480, degrees, degrees > 1.0 ? 1.5 : 0.0);
+        DeleteAllLiveShapes();
+        dlg_->Measuring().FrozenImage() = std::make_unique<CDibImage>(picture.Picture());
+        Command(1356);
+        for (int e = 0; e < 2; ++e)
+            for (const int y : {48, 432})
+                Press(static_cast<int>(std::lround(picture.EdgeX(e, y))), y);
+        Press(600, 40);
+        const std::vector<ShapeCopy> shapes = Shapes();
+        ASSERT_EQ(shapes.size(), 1u);
+        ASSERT_EQ(shapes[0].labels.size(), 1u);
+        EXPECT_NEAR(std::stod(ms::ToUtf8(shapes[0].labels[0])), degrees, 0.1);
+    }
+    dlg_->Measuring().FrozenImage().reset();
 }
 
 // ---- Guides, the ruler and the calibration ----
