@@ -200,6 +200,16 @@ void CAviPlayerDlg::SeekTo(double seconds) {
     if (!m_graph)
         return;
     m_graph->SetPosition(std::clamp(seconds, 0.0, Duration()));
+    // Stopped, no timer runs to move the slider.
+    ShowPosition();
+}
+
+void CAviPlayerDlg::ShowPosition() {
+    const int value = static_cast<int>(Position() * 1000.0 / Duration());
+    if (m_slider.GetPos() != value) {
+        m_slider.SetPos(value);
+        m_slider.Invalidate(TRUE);
+    }
 }
 
 void CAviPlayerDlg::StartPositionTimer() {
@@ -229,11 +239,12 @@ void CAviPlayerDlg::OnStop() {
     // Stopped first, then back to the start: a player still running would play on from the start
     // until it stopped.
     m_graph->Stop();
-    m_graph->SetPosition(0.0);
+    m_graph->SetPosition(0.0); // shows the first frame
     if (m_timer) {
         KillTimer(m_timer);
         m_timer = 0;
     }
+    ShowPosition();
 }
 
 void CAviPlayerDlg::OnOpen() {
@@ -276,13 +287,8 @@ BOOL CAviPlayerDlg::DestroyWindow() {
 // ---- Position ----
 
 void CAviPlayerDlg::OnTimer(UINT_PTR id) {
-    if (id == m_timer && m_timer && m_graph) {
-        const int value = static_cast<int>(Position() * 1000.0 / Duration());
-        if (m_slider.GetPos() != value) {
-            m_slider.SetPos(value);
-            m_slider.Invalidate(TRUE);
-        }
-    }
+    if (id == m_timer && m_timer && m_graph)
+        ShowPosition();
     CDialog::OnTimer(id);
 }
 

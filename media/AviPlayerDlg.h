@@ -62,8 +62,10 @@ private:
     void RefreshToolTips();
     void OpenFile();
     void CloseGraph();
-    // Seeks to `seconds`, held within 0 and the duration.
+    // Seeks to `seconds`, held within 0 and the duration; the slider follows.
     void SeekTo(double seconds);
+    // Sets the slider to the graph's position.
+    void ShowPosition();
     double Position() const;
     double Duration() const;
     void StartPositionTimer();

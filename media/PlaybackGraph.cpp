@@ -117,7 +117,8 @@ bool CPlaybackGraph::Run() {
     return true;
 }
 
-// Pause and Stop both end the worker and keep the position; they differ only in the state.
+// Pause and Stop both end the worker and keep the position; a paused player shows where it
+// stands at once, a stopped one at its next seek (the player's Stop goes to the start).
 bool CPlaybackGraph::Halt(State to) {
     if (!m_created || !m_reader)
         return false;
@@ -174,8 +175,9 @@ bool CPlaybackGraph::SetPosition(double seconds) {
     long frame = std::clamp<long>(std::lround(seconds * m_fps), 0, m_frames);
     m_next = frame;
     ++m_seeks;
-    if (m_state == State::Paused)
-        ShowCurrentFrame(); // a seek while paused shows the frame it lands on
+    // A seek while paused or stopped shows the frame it lands on: nothing else would until Play.
+    if (m_state != State::Running)
+        ShowCurrentFrame();
     m_wake.notify_all();
     return true;
 }

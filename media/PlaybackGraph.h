@@ -49,6 +49,7 @@ public:
     bool IsStopped() const;
     bool GetPosition(double* seconds) const;
     bool GetDuration(double* seconds) const;
+    // Seeks; while paused or stopped, the frame it lands on is painted before it returns.
     bool SetPosition(double seconds);
     long FramesPainted() const;
 

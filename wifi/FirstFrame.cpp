@@ -57,13 +57,23 @@ FirstFrame ReadFirstFrame(const std::string& path) {
     const LibAv* av = LoadLibAv();
     if (!av)
         return frame;
+    // Read as an MP4 only, never as whatever FFmpeg's probe takes it for: a concat script that
+    // names itself would be opened again and again until the process has no file descriptor
+    // left, and the player's library would be handed a file it is not made for.
+    const AVInputFormat* mp4 = av->av_find_input_format("mp4");
+    if (!mp4)
+        return frame;
+    // Without the fragments' indexes: the demuxer would otherwise read every fragment's index
+    // before the first frame, and a recording holds one fragment per frame (an hour's: 36,000).
+    AVDictionary* options = nullptr;
+    av->av_dict_set(&options, "fflags", "+ignidx", 0);
     Input in{av};
-    const int opened = av->avformat_open_input(&in.context, path.c_str(), nullptr, nullptr);
+    const int opened = av->avformat_open_input(&in.context, path.c_str(), mp4, &options);
+    av->av_dict_free(&options);
     if (opened < 0) {
         in.context = nullptr; // freed by the failed open
-        // Nothing FFmpeg knows; any other failure (a read error, no memory) decides nothing.
-        if (opened == AVERROR_INVALIDDATA)
-            frame.found = FirstFrame::Found::NoVideo;
+        // Not an MP4 the demuxer can read: neither this program nor the library is given it.
+        frame.found = FirstFrame::Found::NoVideo;
         return frame;
     }
     in.packet = av->av_packet_alloc();

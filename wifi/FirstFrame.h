@@ -3,7 +3,9 @@
 // starts again. The library that plays the file shows its first picture only once its own
 // threads have decoded it and its clock says it is due, and a picture that comes too late it
 // drops: of a recording of one frame, on a busy machine, nothing may be shown at all. Reading
-// stops at the second frame, so that a recording of any length costs its header and two frames.
+// stops at the second frame, and the fragments' indexes are not read ahead, so that a recording
+// of any length costs its header and two frames. The file is read as an MP4 (FFmpeg's
+// "mov,mp4,m4a,3gp,3g2,mj2" demuxer) and as nothing else, whatever else FFmpeg could make of it.
 //
 // Any thread; the caller waits for it (a few milliseconds for a recording on a local disk, the
 // first call longer, as it loads FFmpeg's libraries).
@@ -19,9 +21,10 @@ namespace wifi {
 struct FirstFrame {
     enum class Found {
         Frame,   // its first frame is in `bgrx`
-        NoVideo, // FFmpeg does not know the file, or read it to its end without a video frame
+        NoVideo, // not an MP4 that FFmpeg opens, or one read to its end without a video frame
         Unknown, // not decided here: a codec other than motion-JPEG, a frame that does not
-                 // decode, a read that failed, FFmpeg missing; the player's library decides
+                 // decode, a read that failed after the open, FFmpeg (or its MP4 demuxer)
+                 // missing; the player's library decides
     };
     Found found = Found::Unknown;
     // Top-down rows of width x 4 bytes: blue, green, red, unused.

@@ -26,6 +26,7 @@ struct HttpStatusLine;
     X(avformat, avformat_new_stream)                                                               \
     X(avformat, avformat_open_input)                                                               \
     X(avformat, avformat_write_header)                                                             \
+    X(avformat, av_find_input_format)                                                              \
     X(avformat, av_read_frame)                                                                     \
     X(avformat, av_write_frame)                                                                    \
     X(avformat, av_write_trailer)                                                                  \

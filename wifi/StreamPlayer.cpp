@@ -21,6 +21,10 @@ void StreamPlayer::WatchFramesForTests(FrameWatch watch) {
 
 std::unique_ptr<StreamPlayer> StreamPlayer::Create(StreamMedia& media) {
     libvlc_media_add_option(media.Handle(), ":file-caching=0");
+    // Recordings are MP4s: the library reads nothing else, whatever its probe would make of a
+    // file (a concat script that names itself is opened within itself until the library
+    // crashes).
+    libvlc_media_add_option(media.Handle(), ":demux=mp4");
     libvlc_media_player_t* player = libvlc_media_player_new_from_media(media.Handle());
     if (!player)
         return nullptr;

@@ -16,7 +16,8 @@
 // The player reads its file without reading ahead (no file caching): the library counts the end
 // of a file from when its reading reached the end, and with the second it reads ahead by default
 // it ends that much before the recording's last frames are shown, a recording of a second or
-// less as soon as its first frame is.
+// less as soon as its first frame is. It reads the file as an MP4 only (the library's mp4
+// demuxer): any other file ends at once without a frame.
 //
 // The player stops and is released by its destructor; when it returns, no callback runs any
 // more.

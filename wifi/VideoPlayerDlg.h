@@ -19,10 +19,10 @@
 //
 // A file that cannot be played is said, with its path and why: one that is not there, cannot be
 // read or is empty before the library is given it (VideoOpenTrouble); one that holds no video
-// frame when the player opens (FFmpeg does not know it or finds no frame in it); one the library
-// cannot read as a video (it ends, or fails, without a frame) when the position timer sees it,
-// for a file that was not decided at the start (one of another codec), so that the decision
-// never holds up the window.
+// frame when the player opens (it does not open as an MP4, or FFmpeg finds no frame in it),
+// which the library is then never given; one the library cannot read as a video (it ends, or
+// fails, without a frame) when the position timer sees it, for a file that was not decided at
+// the start (one of another codec), so that the decision never holds up the window.
 #pragma once
 
 #include "kit/ButtonTips.h"

@@ -1,6 +1,7 @@
 // The video player over a 40-second recording: the buttons and the slider seek where the
-// operator expects, the end of the file leaves it paused at the start, and Esc and Enter leave
-// it open while its close button closes it.
+// operator expects, the end of the file leaves it paused at the start, Stop goes to the start
+// and shows it, and Esc and Enter leave it open while its close button closes it.
+#include "imaging/AviReader.h"
 #include "kit/LangText.h"
 #include "media/AviPlayerDlg.h"
 
@@ -11,6 +12,7 @@
 #include "tests/media/Recording.h"
 #include "tests/support/Pump.h"
 
+#include <QColor>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
@@ -46,6 +48,27 @@ protected:
         return seconds;
     }
     static void Click(HWND h, int id) { SendMessage(h, WM_COMMAND, id, 0); }
+    static void DropSlider(CAviPlayerDlg& dlg, HWND h, int value) {
+        dlg.m_slider.SetPos(value);
+        SendMessage(h, WM_HSCROLL, SB_THUMBPOSITION,
+                    reinterpret_cast<LPARAM>(dlg.m_slider.GetSafeHwnd()));
+    }
+    // The colour in the middle of the video area, as "#rrggbb".
+    static std::string Shown(CAviPlayerDlg& dlg) {
+        const QImage area = ms::test::GrabWindow(dlg.m_video.GetSafeHwnd());
+        return QColor(area.pixel(area.width() / 2, area.height() / 2)).name().toStdString();
+    }
+    // The colour in the middle of the recording's frame `index` as the player's reader decodes
+    // it (each frame is one colour).
+    std::string FrameColour(long index) const {
+        ms::avi::AviReader reader;
+        std::vector<uint8_t> bgr;
+        int w = 0, h = 0;
+        if (!reader.Open(path_) || !reader.ReadFrame(index, bgr, &w, &h))
+            return "unreadable";
+        const uint8_t* p = bgr.data() + (static_cast<size_t>(h / 2) * w + w / 2) * 3;
+        return QColor(p[2], p[1], p[0]).name().toStdString();
+    }
 
     QTemporaryDir dir_;
     std::string path_;
@@ -96,6 +119,7 @@ TEST_F(AviPlayerTest, TheEndOfTheFileLeavesItPausedAtTheStartAndTheSliderFollows
         dlg.Graph()->SetPosition(39.5);
         ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg.Graph()->IsPaused(); }));
         EXPECT_NEAR(Position(dlg), 0.0, 0.01);
+        EXPECT_EQ(Shown(dlg), FrameColour(0));
         ASSERT_TRUE(ms::test::PumpUntil([&] { return dlg.m_slider.GetPos() == 0; }));
 
         Click(h, IDC_PLAYER_PLAY);
@@ -103,6 +127,56 @@ TEST_F(AviPlayerTest, TheEndOfTheFileLeavesItPausedAtTheStartAndTheSliderFollows
         EXPECT_TRUE(dlg.Graph()->IsStopped());
         EXPECT_NEAR(Position(dlg), 0.0, 0.01);
     });
+}
+
+// Stop goes to the start and shows it, whatever the player was doing; a seek while stopped shows
+// the frame it lands on, and the slider follows, as while paused. The recording's frames are
+// four a second: 2 s are 8 frames.
+TEST_F(AviPlayerTest, StopShowsTheStartAndASeekWhileStoppedShowsItsFrame) {
+    ASSERT_NE(FrameColour(0), FrameColour(8));
+    const struct {
+        const char* name;
+        void (*before)(CAviPlayerDlg&, HWND); // leaves the player away from the start
+    } cases[] = {
+        {"playing",
+         [](CAviPlayerDlg& dlg, HWND h) {
+             DropSlider(dlg, h, 500);
+             const long painted = dlg.Graph()->FramesPainted();
+             Click(h, IDC_PLAYER_PLAY);
+             // Played on past where it was dropped, far from the end.
+             ASSERT_TRUE(ms::test::PumpUntil([&] {
+                 return dlg.Graph()->FramesPainted() > painted + 1 && dlg.m_slider.GetPos() > 500;
+             }));
+             ASSERT_TRUE(dlg.Graph()->IsRunning());
+         }},
+        {"paused", [](CAviPlayerDlg& dlg, HWND h) { DropSlider(dlg, h, 500); }},
+        {"at its end",
+         [](CAviPlayerDlg& dlg, HWND h) {
+             Click(h, IDC_PLAYER_LAST);
+             ASSERT_DOUBLE_EQ(Position(dlg), 40.0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunPlayer([&](CAviPlayerDlg& dlg, HWND h) {
+            c.before(dlg, h);
+            ASSERT_NE(Shown(dlg), FrameColour(0));
+            Click(h, IDC_PLAYER_STOP);
+            EXPECT_TRUE(dlg.Graph()->IsStopped());
+            EXPECT_EQ(Position(dlg), 0.0);
+            EXPECT_EQ(dlg.m_slider.GetPos(), 0);
+            EXPECT_EQ(Shown(dlg), FrameColour(0));
+
+            Click(h, IDC_PLAYER_FORWARD);
+            EXPECT_DOUBLE_EQ(Position(dlg), 2.0);
+            EXPECT_EQ(dlg.m_slider.GetPos(), 50);
+            EXPECT_EQ(Shown(dlg), FrameColour(8));
+            DropSlider(dlg, h, 250);
+            EXPECT_DOUBLE_EQ(Position(dlg), 10.0);
+            EXPECT_EQ(Shown(dlg), FrameColour(40));
+            EXPECT_TRUE(dlg.Graph()->IsStopped());
+        });
+    }
 }
 
 // The main window's tests (MainRecord_test) close it every other way and see the camera start.

@@ -85,13 +85,16 @@ TEST_F(PlaybackGraphTest, DurationSeekAndEndOfFile) {
     ASSERT_TRUE(graph_.SetPosition(99.0)); // never past the end
     ASSERT_TRUE(graph_.GetPosition(&pos));
     EXPECT_DOUBLE_EQ(pos, 40.0);
+    // Each seek of the stopped graph painted the frame it landed on (the last one at the end).
+    EXPECT_EQ(graph_.FramesPainted(), 2);
 
     ASSERT_TRUE(graph_.SetPosition(39.0));
+    const long painted = graph_.FramesPainted();
     ASSERT_TRUE(graph_.Run());
     EXPECT_TRUE(graph_.IsRunning());
     ASSERT_TRUE(WaitForEnd(std::chrono::seconds(10)));
     EXPECT_EQ(g_events, std::vector<WPARAM>{EC_COMPLETE});
-    EXPECT_EQ(graph_.FramesPainted(), 4);
+    EXPECT_EQ(graph_.FramesPainted() - painted, 4);
     // What the player does at the end: back to the start, paused.
     EXPECT_TRUE(graph_.SetPosition(0));
     EXPECT_TRUE(graph_.Pause());
@@ -117,10 +120,11 @@ TEST_F(PlaybackGraphTest, FileCutInHalfPlaysWhatItHoldsAndEnds) {
     ASSERT_TRUE(graph_.GetPosition(&pos));
     EXPECT_DOUBLE_EQ(pos, d);
     ASSERT_TRUE(graph_.SetPosition(d - 1.0));
+    const long painted = graph_.FramesPainted();
     ASSERT_TRUE(graph_.Run());
     ASSERT_TRUE(WaitForEnd(std::chrono::seconds(10)));
     EXPECT_EQ(g_events, std::vector<WPARAM>{EC_COMPLETE});
-    EXPECT_EQ(graph_.FramesPainted(), 4);
+    EXPECT_EQ(graph_.FramesPainted() - painted, 4);
 }
 
 // A recording whose writer was killed (no frame declared, no index, the last frame cut short)
@@ -134,10 +138,11 @@ TEST_F(PlaybackGraphTest, AKilledRecordingPlaysTheFramesItHolds) {
     ASSERT_TRUE(graph_.GetDuration(&d));
     EXPECT_DOUBLE_EQ(d, 39 / 4.0);
     ASSERT_TRUE(graph_.SetPosition(9.0));
+    const long painted = graph_.FramesPainted();
     ASSERT_TRUE(graph_.Run());
     ASSERT_TRUE(WaitForEnd(std::chrono::seconds(10)));
     EXPECT_EQ(g_events, std::vector<WPARAM>{EC_COMPLETE});
-    EXPECT_EQ(graph_.FramesPainted(), 3);
+    EXPECT_EQ(graph_.FramesPainted() - painted, 3);
     graph_.Release();
 
     const struct {

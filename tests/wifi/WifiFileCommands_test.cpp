@@ -411,8 +411,10 @@ TEST_F(WifiFileCommandsTest, ThePlayerPlaysARecordingToItsEndAndTheTrackbarSeeks
 }
 
 // A recording that cannot be played is said with its path and why instead of a black player: one
-// that is gone (its companion picture stayed) or empty before the player opens, one of bytes that
-// are no video when it opens, the player then stopped. A short recording says nothing and shows
+// that is gone (its companion picture stayed) or empty before the player opens, one that is no
+// MP4 when it opens (bytes that are no video, a concat script naming itself, which FFmpeg and the
+// library would open within itself until they fail, a video of another container), the player
+// then stopped and its library never given the file. A short recording says nothing and shows
 // its first frame the moment the player opens and each time Play starts it again, decoded by the
 // player itself, whatever the library's threads make of it meanwhile; at its end a recording of
 // one frame keeps its frame, one of more goes dark.
@@ -425,6 +427,21 @@ TEST_F(WifiFileCommandsTest, AVideoThatCannotBePlayedIsSaidWithItsPathAndWhy) {
         std::ofstream out(video, std::ios::binary);
         for (int i = 0; i < 64 * 1024; ++i)
             out.put(static_cast<char>(bytes() & 0xFF));
+    };
+    const auto namingItself = [](const fs::path& video) {
+        const std::string line = "file '" + video.filename().string() + "'\n";
+        std::ofstream(video) << "ffconcat version 1.0\n" << line << line;
+    };
+    const auto avi = [](const fs::path& video) {
+        const std::string written = video.string() + ".avi";
+        {
+            cv::VideoWriter w(written, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10.0,
+                              cv::Size(160, 120));
+            ASSERT_TRUE(w.isOpened());
+            for (int i = 0; i < 5; ++i)
+                w.write(cv::Mat(120, 160, CV_8UC3, cv::Scalar(200, 200, 200)));
+        }
+        fs::rename(written, video);
     };
     // Frames lasting `lengths` each, the first grey 200, the others grey 60.
     constexpr int kFirstGrey = 200;
@@ -460,6 +477,10 @@ TEST_F(WifiFileCommandsTest, AVideoThatCannotBePlayedIsSaidWithItsPathAndWhy) {
              Case{"empty", [](const fs::path& v) { std::ofstream(v, std::ios::binary); }, false,
                   u"The video cannot be played.", u"The file is empty.", false},
              Case{"noise", noise, true, u"The video cannot be played.",
+                  u"It is not a video the player can read.", false},
+             Case{"concat-naming-itself", namingItself, true, u"The video cannot be played.",
+                  u"It is not a video the player can read.", false},
+             Case{"avi", avi, true, u"The video cannot be played.",
                   u"It is not a video the player can read.", false},
              Case{"one frame", recording({100ms}), true, nullptr, nullptr, true},
              Case{"one frame of a second", recording({1000ms}), true, nullptr, nullptr, true},
