@@ -7,13 +7,13 @@
 // size and offset is checked against the file: damaged input gives false and an error text,
 // never a read outside the file or the buffer.
 //
-// Opening costs what the file's start needs, whatever the rest holds, as it runs where the
-// user waits (the video list's scan at start, the player): what cannot be a chunk (an id that
-// is not four printable ASCII characters, as a run of zeros a crash or a card leaves gives)
-// ends every walk as the file's end would, at most kMaxChunks chunk headers are looked at,
-// and the walk stops at the frames the caller wants. Headers are read through a small window
-// of the file kept in memory; frame payloads are read when decoded. Not thread-safe: one user
-// at a time.
+// Opening runs where the user waits (the video list's scan at start, the player), so what it
+// costs is bounded whatever the file holds: what cannot be a chunk (an id that is not four
+// printable ASCII characters, as a run of zeros a crash or a card leaves gives) ends every walk
+// as the file's end would, no more than kMaxChunks chunk headers are looked at, and the walk
+// stops at the frames the caller wants. Headers are read through a window of a few KB kept in
+// memory, one read call a refill; a frame's payload is read when it is decoded. Not
+// thread-safe: one user at a time.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +51,8 @@ public:
     int Height() const { return m_height; }
     double FramesPerSecond() const { return m_fps; }
     bool IsMotionJpeg() const { return m_mjpeg; }
-    // The frames the file holds whole (up to the ones wanted), and the count its header
-    // declares (zero after a kill).
+    // The frames the file holds whole (up to the ones wanted and the chunk bound), and the
+    // count its header declares (zero after a kill).
     long Frames() const { return static_cast<long>(m_frames.size()); }
     long DeclaredFrames() const { return m_declared; }
 

@@ -1,10 +1,11 @@
 // What opening a recording costs the thread that waits for it (the video list's scan at start,
-// the player): an hour at 30 frames per second walked whole, from frames a few to a window
-// apart to one header per read; the worst a file of valid-looking chunks can ask (empty chunks
-// to the reader's bound, as other chunks and as frames); and a killed recording followed by
-// 256 MB of zeros, opened by the player and by the scan. Goal: each well under 100 ms. The
-// files are made in the temporary folder (sparse where they can be) and removed afterwards;
-// a run with the tests (MS_BENCH_ONCE) makes a short hour.
+// the player): an hour at 30 frames per second walked whole, with frames of 2,000 bytes (two
+// headers a read) and larger than the read window (a read a header: that call's cost times
+// 108,000 is the floor); the worst a file of valid-looking chunks can ask (empty chunks to the
+// reader's bound, as other chunks and as frames); and a killed recording followed by 256 MB of
+// zeros, opened by the player and by the scan. Goal: well under 100 ms where the reads do not
+// set the floor. The files are made in the temporary folder (sparse where they can be) and
+// removed afterwards; a run with the tests (MS_BENCH_ONCE) makes a short hour.
 #include "imaging/AviReader.h"
 #include "imaging/AviWriter.h"
 
