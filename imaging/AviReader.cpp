@@ -2,15 +2,17 @@
 
 #include "imaging/AviJpeg.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ms::avi {
 
 namespace {
-
-// Frames beyond this are not listed: far more than an hour of video, and a bound on what a
-// damaged file of many tiny chunks can make the reader hold.
-constexpr size_t kMaxFrames = 4000000;
 
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -21,6 +23,10 @@ uint16_t Get16(const uint8_t* p) {
 }
 bool Is(const uint8_t* p, const char* id) {
     return std::memcmp(p, id, 4) == 0;
+}
+// Every chunk id is four printable ASCII characters ("LIST", "00dc", "JUNK", "idx1").
+bool IsChunkId(const uint8_t* p) {
+    return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 uint64_t DibStride(uint64_t width) {
@@ -34,11 +40,16 @@ AviReader::~AviReader() {
 }
 
 void AviReader::Close() {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     m_data = nullptr;
     m_size = 0;
+    m_window.clear();
+    m_windowBegin = 0;
+    m_windowSize = 0;
+    m_chunks = 0;
+    m_framesWanted = 0;
     m_error.clear();
     m_width = m_height = 0;
     m_topDown = m_mjpeg = false;
@@ -55,22 +66,24 @@ bool AviReader::Fail(const char* why) {
     return false;
 }
 
-bool AviReader::Open(const std::string& path) {
+bool AviReader::Open(const std::string& path, long framesWanted) {
     Close();
-    m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file)
+    m_framesWanted = static_cast<size_t>(std::max(framesWanted, 0L));
+    // Not waiting for a writer when the name is a pipe's: only a file is read.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0)
         return Fail("the file cannot be opened");
-    if (std::fseek(m_file, 0, SEEK_END) != 0)
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Fail("the file cannot be read");
-    const long size = std::ftell(m_file);
-    if (size < 0)
-        return Fail("the file cannot be read");
-    m_size = static_cast<uint64_t>(size);
+    m_size = static_cast<uint64_t>(st.st_size);
+    m_window.resize(kWindow);
     return Parse();
 }
 
-bool AviReader::OpenMemory(const uint8_t* data, size_t size) {
+bool AviReader::OpenMemory(const uint8_t* data, size_t size, long framesWanted) {
     Close();
+    m_framesWanted = static_cast<size_t>(std::max(framesWanted, 0L));
     m_data = data;
     m_size = data ? size : 0;
     return Parse();
@@ -83,14 +96,47 @@ bool AviReader::ReadAt(uint64_t offset, void* out, size_t size) {
         std::memcpy(out, m_data + offset, size);
         return true;
     }
-    return m_file && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 &&
-           std::fread(out, 1, size, m_file) == size;
+    if (size > kWindow)
+        return ReadFile(offset, out, size);
+    // A header or a header's field: from the window, which is read anew where one lies
+    // outside it, from the start of the page that holds it (one page to copy, not two).
+    if (offset < m_windowBegin || offset + size > m_windowBegin + m_windowSize) {
+        uint64_t begin = offset & ~uint64_t{kWindow - 1};
+        if (offset + size > begin + kWindow)
+            begin = offset;
+        const size_t fill = static_cast<size_t>(std::min<uint64_t>(kWindow, m_size - begin));
+        m_windowSize = 0;
+        if (!ReadFile(begin, m_window.data(), fill))
+            return false;
+        m_windowBegin = begin;
+        m_windowSize = fill;
+    }
+    std::memcpy(out, m_window.data() + (offset - m_windowBegin), size);
+    return true;
+}
+
+bool AviReader::ReadFile(uint64_t offset, void* out, size_t size) {
+    // One call a read: a walk over large frames reads a header each, and the call is its cost.
+    auto* to = static_cast<uint8_t*>(out);
+    while (size > 0 && m_fd >= 0) {
+        const ssize_t n = ::pread(m_fd, to, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        to += n;
+        offset += static_cast<uint64_t>(n);
+        size -= static_cast<size_t>(n);
+    }
+    return size == 0;
 }
 
 bool AviReader::ReadChunk(uint64_t pos, Chunk& chunk) {
-    uint8_t c[8];
-    if (!ReadAt(pos, c, 8))
+    if (++m_chunks > kMaxChunks)
         return false;
+    uint8_t c[8];
+    if (!ReadAt(pos, c, 8) || !IsChunkId(c))
+        return false; // the end of what can be read, as the file's end is
     std::memcpy(chunk.id, c, 4);
     chunk.size = Get32(c + 4);
     chunk.dataBegin = pos + 8;
@@ -213,8 +259,13 @@ bool AviReader::ParseStreamList(uint64_t begin, uint64_t end, int stream) {
 void AviReader::WalkMovi(uint64_t begin, uint64_t end) {
     const char tens = static_cast<char>('0' + m_videoStream / 10);
     const char ones = static_cast<char>('0' + m_videoStream % 10);
+    // The list is made at its largest likely size (pages are only taken as it fills): growing
+    // it would copy it, and touch twice the memory, on the way.
+    m_frames.reserve(static_cast<size_t>(std::min<uint64_t>(
+        {m_framesWanted, static_cast<uint64_t>(std::max(kMaxChunks - m_chunks, 0L)),
+         (end - begin) / 8 + 1})));
     uint64_t pos = begin;
-    while (pos + 8 <= end && m_frames.size() < kMaxFrames) {
+    while (pos + 8 <= end && m_frames.size() < m_framesWanted) {
         Chunk chunk;
         if (!ReadChunk(pos, chunk))
             break;

@@ -5,11 +5,18 @@
 // idx1 index, so a file whose writer was killed before finishing them (counts of zero, no
 // index, a list that runs to the end of the file) plays every frame it holds whole. Every
 // size and offset is checked against the file: damaged input gives false and an error text,
-// never a read outside the file or the buffer. Not thread-safe: one user at a time.
+// never a read outside the file or the buffer.
+//
+// Opening runs where the user waits (the video list's scan at start, the player), so what it
+// costs is bounded whatever the file holds: what cannot be a chunk (an id that is not four
+// printable ASCII characters, as a run of zeros a crash or a card leaves gives) ends every walk
+// as the file's end would, no more than kMaxChunks chunk headers are looked at, and the walk
+// stops at the frames the caller wants. Headers are read through a window of a few KB kept in
+// memory, one read call a refill; a frame's payload is read when it is decoded. Not
+// thread-safe: one user at a time.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,18 +26,24 @@ class AviReader {
 public:
     // Pictures wider or higher than this are refused.
     static constexpr int kMaxSide = 8192;
+    // Chunk headers looked at in one Open, the file's own and the movi list's together: what
+    // lies beyond is not read, so the frames listed are at most this many: over nine hours of
+    // our recordings (15 frames a second, a chunk a frame), more than a gigabyte of them holds;
+    // and a file of nothing but empty frame chunks is listed in a few hundredths of a second.
+    static constexpr long kMaxChunks = 500000;
 
     AviReader() = default;
     ~AviReader();
     AviReader(const AviReader&) = delete;
     AviReader& operator=(const AviReader&) = delete;
 
-    // Opens the file at `path` (UTF-8) and finds its frames. False, with Error(), for a file
-    // that cannot be opened, is no AVI or has no video stream this reader decodes. A file that
-    // holds no frame opens (Frames() is 0).
-    bool Open(const std::string& path);
+    // Opens the file at `path` (UTF-8) and finds its frames, the first `framesWanted` of them
+    // when that is given (the walk stops there). False, with Error(), for a file that cannot be
+    // opened, is no AVI or has no video stream this reader decodes. A file that holds no frame
+    // opens (Frames() is 0).
+    bool Open(const std::string& path, long framesWanted = kMaxChunks);
     // The same over `size` bytes at `data`, borrowed until Close or the next Open.
-    bool OpenMemory(const uint8_t* data, size_t size);
+    bool OpenMemory(const uint8_t* data, size_t size, long framesWanted = kMaxChunks);
     void Close();
 
     const std::string& Error() const { return m_error; }
@@ -38,7 +51,8 @@ public:
     int Height() const { return m_height; }
     double FramesPerSecond() const { return m_fps; }
     bool IsMotionJpeg() const { return m_mjpeg; }
-    // The frames the file holds whole, and the count its header declares (zero after a kill).
+    // The frames the file holds whole (up to the ones wanted and the chunk bound), and the
+    // count its header declares (zero after a kill).
     long Frames() const { return static_cast<long>(m_frames.size()); }
     long DeclaredFrames() const { return m_declared; }
 
@@ -60,17 +74,27 @@ private:
         uint64_t dataBegin, dataEnd;
         uint64_t Next() const { return dataEnd + (size & 1); }
     };
+    // The window's size: what stdio would buffer, so a walk over large frames, one header
+    // each, reads no more than a buffered file would.
+    static constexpr size_t kWindow = 4096;
+
     bool Parse();
     bool ReadAt(uint64_t offset, void* out, size_t size);
+    bool ReadFile(uint64_t offset, void* out, size_t size);
     bool ReadChunk(uint64_t pos, Chunk& chunk);
     bool ParseHeaderList(uint64_t begin, uint64_t end);
     bool ParseStreamList(uint64_t begin, uint64_t end, int stream);
     void WalkMovi(uint64_t begin, uint64_t end);
     bool Fail(const char* why);
 
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     const uint8_t* m_data = nullptr; // OpenMemory's bytes, borrowed
     uint64_t m_size = 0;
+    std::vector<uint8_t> m_window; // the file's bytes from m_windowBegin, m_windowSize of them
+    uint64_t m_windowBegin = 0;
+    size_t m_windowSize = 0;
+    long m_chunks = 0; // headers looked at since Open
+    size_t m_framesWanted = 0;
     std::string m_error;
     int m_width = 0, m_height = 0;
     bool m_topDown = false;

@@ -246,8 +246,9 @@ ScanRecordingItems(std::u16string_view dir, std::u16string_view pictureEnding,
 }
 
 bool RecordingHoldsFrame(std::u16string_view path) {
+    // The first whole frame answers: the scan runs before the main window shows.
     ms::avi::AviReader reader;
-    return reader.Open(ms::NativePath(path)) && reader.Frames() > 0;
+    return reader.Open(ms::NativePath(path), 1) && reader.Frames() > 0;
 }
 
 // ---- Geometry and scrolling

@@ -75,7 +75,7 @@ struct ThumbnailList {
 std::vector<std::u16string> ScanPictureFolder(std::u16string_view dir);
 std::vector<std::u16string> ScanVideoFolder(std::u16string_view dir);
 // Whether the AVI file at `path` holds at least one whole frame (also one whose writer was
-// killed before it finished the file).
+// killed before it finished the file); the file is read no further than that frame.
 bool RecordingHoldsFrame(std::u16string_view path);
 // A video list of `dir`, sorted by name: every file ending in `pictureEnding` (a recording's
 // list picture, named after it, or any other picture there), and for each file ending in

@@ -1,7 +1,8 @@
 // The AVI writer and reader of the recordings together: frames come back as written in both
 // formats (exactly when uncompressed), the file is what AVI 1.0 readers expect (header counts
 // and an idx1 entry per frame), and damaged sizes and offsets are survived: a size that runs
-// past the file counts as "up to the end", a frame cut short is not offered.
+// past the file counts as "up to the end", a frame cut short is not offered, what cannot be a
+// chunk ends the walk.
 #include "imaging/AviReader.h"
 #include "imaging/AviWriter.h"
 
@@ -186,6 +187,78 @@ TEST_F(AviFileTest, DamagedSizesAndOffsetsAreSurvived) {
         int w = 0, h = 0;
         for (long i = 0; i < c.frames; ++i)
             EXPECT_TRUE(r.ReadFrame(i, bgr, &w, &h)) << i;
+    }
+}
+
+// A frame chunk of frame `n`'s picture, its payload `size` bytes (the picture, then zeros).
+std::vector<uint8_t> FrameChunk(int n, size_t size = kStride * kH) {
+    std::vector<uint8_t> chunk = {'0', '0', 'd', 'b', 0, 0, 0, 0};
+    Put32(chunk, 4, static_cast<uint32_t>(size));
+    const auto picture = Frame(n);
+    chunk.insert(chunk.end(), picture.begin(), picture.end());
+    chunk.resize(8 + size);
+    return chunk;
+}
+
+// What a killed writer leaves and what a card or a crash makes of what follows: a walk ends
+// where no chunk can be (a run of zeros: its id is 0), also the file's own walk before the
+// movi list; it looks at no more than kMaxChunks headers, however valid they look; and it
+// stops at the frames wanted. Each file is read from memory and from disk alike, with the
+// frames before the damage listed and decoded.
+TEST_F(AviFileTest, WalksEndAtZerosAtTheirBoundAndAtTheFramesWanted) {
+    const auto written = Bytes(Write(AviWriter::Codec::Dib24, 1));
+    // The header and two whole frames, the RIFF and movi sizes zero. The first frame ends 4
+    // bytes short of 4 KB, so the second's header crosses where a 4 KB buffer ends.
+    std::vector<uint8_t> killed(written.begin(), written.begin() + 224);
+    Put32(killed, 4, 0);
+    Put32(killed, 216, 0);
+    for (const auto& chunk : {FrameChunk(0, 4092 - 232), FrameChunk(1)})
+        killed.insert(killed.end(), chunk.begin(), chunk.end());
+    auto then = [](std::vector<uint8_t> bytes, const std::vector<uint8_t>& more) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    };
+    const std::vector<uint8_t> zeros(5000, 0);
+    std::vector<uint8_t> empties(8 * AviReader::kMaxChunks, 0);
+    for (size_t i = 0; i < empties.size(); i += 8)
+        std::memcpy(&empties[i], "JUNK", 4);
+    const auto zerosFirst = then(then({killed.begin(), killed.begin() + 212}, zeros),
+                                 {killed.begin() + 212, killed.end()});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        long wanted;
+        long frames;
+    } cases[] = {
+        {"the frames to the end", killed, AviReader::kMaxChunks, 2},
+        {"zeros, then a frame", then(then(killed, zeros), FrameChunk(2)), AviReader::kMaxChunks, 2},
+        {"zeros before the movi list", zerosFirst, AviReader::kMaxChunks, 0},
+        {"empty chunks past the bound, then a frame", then(then(killed, empties), FrameChunk(2)),
+         AviReader::kMaxChunks, 2},
+        {"one frame wanted", then(killed, FrameChunk(2)), 1, 1},
+        {"none wanted", killed, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = dir_ / "killed.avi";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        for (const bool fromDisk : {false, true}) {
+            SCOPED_TRACE(fromDisk ? "from disk" : "from memory");
+            AviReader r;
+            ASSERT_TRUE(fromDisk ? r.Open(path.string(), c.wanted)
+                                 : r.OpenMemory(c.bytes.data(), c.bytes.size(), c.wanted))
+                << r.Error();
+            EXPECT_EQ(r.Frames(), c.frames);
+            std::vector<uint8_t> bgr;
+            int w = 0, h = 0;
+            for (long i = 0; i < c.frames; ++i) {
+                ASSERT_TRUE(r.ReadFrame(i, bgr, &w, &h)) << i;
+                EXPECT_EQ(bgr[0], i * 40) << i;
+            }
+            EXPECT_FALSE(r.ReadFrame(c.frames, bgr, &w, &h));
+        }
     }
 }
 

@@ -38,6 +38,7 @@
 #include <opencv2/videoio.hpp>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -76,6 +77,29 @@ void WriteRecording(const fs::path& path, int frames) {
     for (int i = 0; i < frames; ++i)
         ASSERT_TRUE(writer.WriteFrame(rows.data(), static_cast<long>(rows.size()), 32 * 3));
     ASSERT_TRUE(writer.Close());
+}
+
+// What a card holds of a recording whose writer was killed: its first `frames` frames (as
+// WriteRecording writes them), the RIFF and movi sizes still zero, then `zeros` zero bytes.
+void KillRecording(const fs::path& path, int frames, uintmax_t zeros) {
+    const uintmax_t end = 224 + static_cast<uintmax_t>(frames) * (8 + 32 * 3 * 24);
+    fs::resize_file(path, end);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (const std::streamoff at : {4, 216})
+        file.seekp(at).write("\0\0\0\0", 4);
+    file.close();
+    fs::resize_file(path, end + zeros);
+}
+
+// The bytes this process has read, as the kernel counts them.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
 }
 
 // ---- Without a window
@@ -164,7 +188,8 @@ TEST(ThumbnailScan, APathTheListCannotKeepWholeIsLeftOut) {
 
 // A recording whose first-frame picture is missing (it could not be written) is listed by the
 // picture's name where the recording stands, once, when it holds a frame; a recording with its
-// picture is listed by that picture, whatever the case of its ending.
+// picture is listed by that picture, whatever the case of its ending; a pipe by a recording's
+// name, with no writer, is not waited for.
 TEST(ThumbnailScan, ARecordingWithoutItsPictureIsListedWhenItHoldsAFrame) {
     const fs::path dir = ScratchDir("scan-recordings");
     WriteRecording(dir / "a.avi", 2);
@@ -175,9 +200,26 @@ TEST(ThumbnailScan, ARecordingWithoutItsPictureIsListedWhenItHoldsAFrame) {
     WriteRecording(dir / "d.avi", 0);
     WriteBytes(dir / "e.avi", "RIFF, no frame");
     WriteBytes(dir / "f.avi", "");
+    ASSERT_EQ(::mkfifo((dir / "g.avi").c_str(), 0600), 0);
     EXPECT_EQ(ScanVideoFolder(U(dir)),
               (std::vector<std::u16string>{U(dir / "a.avi.bmp"), U(dir / "b.avi.bmp"),
                                            U(dir / "c.avi.BMP")}));
+}
+
+// The scan runs before the main window shows: a recording without its picture is read up to its
+// first frame, whatever follows it (more frames, or zeros to the end of a killed recording).
+TEST(ThumbnailScan, ARecordingIsReadNoFurtherThanItsFirstFrame) {
+    const fs::path dir = ScratchDir("scan-first-frame");
+    WriteRecording(dir / "frames.avi", 2000);
+    KillRecording(dir / "frames.avi", 2000, 0);
+    WriteRecording(dir / "zeros.avi", 1);
+    KillRecording(dir / "zeros.avi", 1, 1 << 20);
+    WriteRecording(dir / "none.avi", 0);
+    KillRecording(dir / "none.avi", 0, 1 << 20);
+    const long long before = BytesRead();
+    EXPECT_EQ(ScanVideoFolder(U(dir)),
+              (std::vector<std::u16string>{U(dir / "frames.avi.bmp"), U(dir / "zeros.avi.bmp")}));
+    EXPECT_LT(BytesRead() - before, 64 * 1024);
 }
 
 TEST(ThumbnailGeometry, SlotsAndHitTest) {
