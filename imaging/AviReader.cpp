@@ -45,7 +45,6 @@ void AviReader::Close() {
     m_fd = -1;
     m_data = nullptr;
     m_size = 0;
-    m_window.clear();
     m_windowBegin = 0;
     m_windowSize = 0;
     m_chunks = 0;
@@ -77,7 +76,6 @@ bool AviReader::Open(const std::string& path, long framesWanted) {
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Fail("the file cannot be read");
     m_size = static_cast<uint64_t>(st.st_size);
-    m_window.resize(kWindow);
     return Parse();
 }
 

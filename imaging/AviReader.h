@@ -16,6 +16,7 @@
 // thread-safe: one user at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ private:
     int m_fd = -1;
     const uint8_t* m_data = nullptr; // OpenMemory's bytes, borrowed
     uint64_t m_size = 0;
-    std::vector<uint8_t> m_window; // the file's bytes from m_windowBegin, m_windowSize of them
+    std::array<uint8_t, kWindow> m_window{}; // the file's bytes from m_windowBegin, m_windowSize
     uint64_t m_windowBegin = 0;
     size_t m_windowSize = 0;
     long m_chunks = 0; // headers looked at since Open

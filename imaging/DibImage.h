@@ -528,8 +528,8 @@ public:
     // values (EdgeTrace.h) within the section, and `exact`, where given, receives it unrounded,
     // end1 and end2 its ends on their nearest pixels. Where the tracing finds nothing to
     // follow, the segment found is the line.
-    bool DetectLineInSection(int x1, int y1, int x2, int y2, int bandMode, POINT* end1,
-                             POINT* end2, ExactLine* exact = nullptr);
+    bool DetectLineInSection(int x1, int y1, int x2, int y2, int bandMode, POINT* end1, POINT* end2,
+                             ExactLine* exact = nullptr);
     // As above on the dilated outline; bandMode is not used.
     bool DetectLineInSectionDilated(int x1, int y1, int x2, int y2, int bandMode, POINT* end1,
                                     POINT* end2, ExactLine* exact = nullptr);

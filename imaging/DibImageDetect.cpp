@@ -382,8 +382,8 @@ bool CDibImage::DetectLineInSection(int x1, int y1, int x2, int y2, int bandMode
 bool CDibImage::DetectLineInSectionDilated(int x1, int y1, int x2, int y2, int bandMode,
                                            POINT* end1, POINT* end2, ExactLine* exact) {
     return DetectLine(*this, m_grayImage, m_grayPalette, m_grayBpp, m_grayWidth, m_grayHeight,
-                      m_grayPaletteEntries, m_histogram, x1, y1, x2, y2, bandMode, true, end1,
-                      end2, exact);
+                      m_grayPaletteEntries, m_histogram, x1, y1, x2, y2, bandMode, true, end1, end2,
+                      exact);
 }
 
 // The first pixel, by ring and then in scan order (stored row 0 up, left to right), whose gray

@@ -147,7 +147,8 @@ bool FourPointAngle(const std::vector<POINT>& k, const MeasureContext& x, CMeasu
 bool Sections(const std::vector<POINT>& k, const MeasureContext& x, CMeasureRecord& r,
               double& calibration, bool spacing) {
     ExactLine found[2]{};
-    const bool both = EdgeInSection(k[0], k[1], x, found[0]) && EdgeInSection(k[2], k[3], x, found[1]);
+    const bool both =
+        EdgeInSection(k[0], k[1], x, found[0]) && EdgeInSection(k[2], k[3], x, found[1]);
     r.m_fontSize = x.pen.labelStep;
     if (!spacing) {
         POINT g[4];

@@ -128,8 +128,8 @@ bool CMeasureCanvas::EdgeNear(POINT at, POINT& edge) {
 }
 
 bool CMeasureCanvas::EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) {
-    return m_image && m_image->DetectLineInSection(from.x, from.y, to.x, to.y, orientation,
-                                                   nullptr, nullptr, &edge);
+    return m_image && m_image->DetectLineInSection(from.x, from.y, to.x, to.y, orientation, nullptr,
+                                                   nullptr, &edge);
 }
 
 std::unique_ptr<CMeasureRecord> CMeasureCanvas::NewRecord(int kind) {

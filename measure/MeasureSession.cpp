@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -339,9 +340,10 @@ namespace {
 
 // The pixel ends a record keeps of a line measured off the pixels (session coordinates): each
 // on the pixel nearest to the line, the pair chosen among the pixels of the outer fifth at each
-// end whose line runs most nearly as the measured one does, the longest of equals. Each end
-// rounded alone turns a line a few hundred pixels long by up to a few tenths of a degree, and
-// the drawing, the still and the exported drawing would show another angle than the label.
+// end whose line runs most nearly as the measured one does (of equals, the pair nearest the
+// line's own ends, the first end's first). Each end rounded alone turns a line a few hundred
+// pixels long by up to a few tenths of a degree, and the drawing, the still and the exported
+// drawing would show another angle than the label.
 void DrawnEnds(double x1, double y1, double x2, double y2, POINT& a, POINT& b) {
     a = POINT{Rounded(x1), Rounded(y1)};
     b = POINT{Rounded(x2), Rounded(y2)};
@@ -356,16 +358,14 @@ void DrawnEnds(double x1, double y1, double x2, double y2, POINT& a, POINT& b) {
     const LONG reach = std::min<LONG>(static_cast<LONG>(std::fabs(u2 - u1) / 5.0), 200);
     const LONG from = Rounded(u1), to = Rounded(u2);
     const auto on = [&](LONG u) { return Rounded(v1 + slope * (u - u1)); };
-    double best = 0.0;
-    bool chosen = false;
+    double best = std::numeric_limits<double>::infinity();
     for (LONG i = 0; i <= reach; ++i) {
         const LONG ua = from + i * step, va = on(ua);
         for (LONG j = 0; j <= reach; ++j) {
             const LONG ub = to - j * step, vb = on(ub);
             const double off = std::fabs(double(vb - va) / double(ub - ua) - slope);
-            if (!chosen || off < best) {
+            if (off < best) {
                 best = off;
-                chosen = true;
                 a = steep ? POINT{va, ua} : POINT{ua, va};
                 b = steep ? POINT{vb, ub} : POINT{ub, vb};
             }

@@ -366,10 +366,18 @@ TEST_F(CanvasToolsTest, TheAutomaticAngleAndSpacingReadTheEdgesOfAPicture) {
                    apart * std::cos(lean * EdgePicture::kRadians) * 640.0 / w};
     };
     const Row rows[] = {
-        angle(640, 480, 0.3, 0),    angle(640, 480, 1, 0),       angle(640, 480, 45, 0),
-        angle(1280, 960, 0.3, 0),   angle(1280, 960, 1, 0),      angle(1280, 960, 1, 1.5),
-        angle(1280, 960, 5, 0),     angle(1280, 960, 45, 1.5),   angle(1600, 1200, 1, 0),
-        angle(1600, 1200, 5, 1.5),  angle(1600, 1200, 20, 0),    spacing(1280, 960, 0.5, 600.4, 0),
+        angle(640, 480, 0.3, 0),
+        angle(640, 480, 1, 0),
+        angle(640, 480, 45, 0),
+        angle(1280, 960, 0.3, 0),
+        angle(1280, 960, 1, 0),
+        angle(1280, 960, 1, 1.5),
+        angle(1280, 960, 5, 0),
+        angle(1280, 960, 45, 1.5),
+        angle(1600, 1200, 1, 0),
+        angle(1600, 1200, 5, 1.5),
+        angle(1600, 1200, 20, 0),
+        spacing(1280, 960, 0.5, 600.4, 0),
         spacing(640, 480, -2, 191.8, 1.5),
     };
     for (const Row& row : rows) {
@@ -382,8 +390,8 @@ TEST_F(CanvasToolsTest, TheAutomaticAngleAndSpacingReadTheEdgesOfAPicture) {
         std::vector<POINT> drags;
         for (int e = 0; e < 2; ++e)
             for (const double y : {0.1 * p.height, 0.9 * p.height})
-                drags.push_back(POINT{LONG(std::lround(p.EdgeX(e, y) * view)),
-                                      LONG(std::lround(y * view))});
+                drags.push_back(
+                    POINT{LONG(std::lround(p.EdgeX(e, y) * view)), LONG(std::lround(y * view))});
         Tool(row.tool);
         Presses({drags[0], drags[1], drags[2], drags[3], {600, 20}});
         ASSERT_EQ(canvas_->m_shapes.GetSize(), 1);
@@ -393,8 +401,8 @@ TEST_F(CanvasToolsTest, TheAutomaticAngleAndSpacingReadTheEdgesOfAPicture) {
             EXPECT_NEAR(std::stod(label), row.expected, 0.1) << label;
             const std::vector<POINT>& k = r->m_points;
             ASSERT_GE(k.size(), 4u);
-            const double drawn = AngleBetweenLines(k[0].x, k[0].y, k[1].x, k[1].y, k[2].x, k[2].y,
-                                                   k[3].x, k[3].y);
+            const double drawn =
+                AngleBetweenLines(k[0].x, k[0].y, k[1].x, k[1].y, k[2].x, k[2].y, k[3].x, k[3].y);
             EXPECT_NEAR(drawn, row.expected, 0.1) << "the lines kept";
         } else {
             EXPECT_NEAR(std::stod(label.substr(2)) / 0.6383, row.expected, 0.1) << label;

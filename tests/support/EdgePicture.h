@@ -24,8 +24,9 @@ struct EdgePicture {
         double x, degrees;
     };
     EdgePicture(int w, int h, Edge left, Edge right, double sigma)
-        : width(w), height(h), blur(sigma), middle{left.x, right.x},
-          lean{std::tan(left.degrees * kRadians), std::tan(right.degrees * kRadians)} {}
+        : width(w), height(h),
+          blur(sigma), middle{left.x, right.x}, lean{std::tan(left.degrees * kRadians),
+                                                     std::tan(right.degrees * kRadians)} {}
 
     static constexpr double kRadians = 3.14159265358979323846 / 180.0;
     int width, height;
