@@ -139,24 +139,27 @@ bool LineSectionBox(POINT p1, POINT p2, RECT& box, int& orientation) {
         matched = true;
     };
 
+    // A drag that leans by exactly 20 pixels is a nearly upright or nearly level one: it gets
+    // the widened band of those, not nothing (a click dropped without a word would shift every
+    // later click of the tool into the next one's role).
     // First list: the drag runs downwards or to the right.
     if (x1 < x2 && y1 < y2 && adx > 20 && ady > 20)
         set(x1, y1, x2, y2, 1);
-    else if (y1 < y2 && adx < 20)
+    else if (y1 < y2 && adx <= 20)
         set(x1 - 20, y1, x2 + 20, y2, dx == 0 ? 3 : (dx > 0 ? 1 : 2));
     else if (x1 > x2 && y1 < y2 && adx > 20 && ady > 20)
         set(x2, y1, x1, y2, 2);
-    else if (x1 < x2 && ady < 20)
+    else if (x1 < x2 && ady <= 20)
         set(x1, y1 - 20, x2, y2 + 20, dy == 0 ? 4 : (dy < 0 ? 2 : 1));
 
     // Second list: the drag runs upwards or to the left; it overrides the first.
     if (x2 < x1 && y2 < y1 && adx > 20 && ady > 20)
         set(x2, y2, x1, y1, 1);
-    else if (y2 < y1 && adx < 20)
+    else if (y2 < y1 && adx <= 20)
         set(x2 - 20, y2, x1 + 20, y1, dx == 0 ? 3 : (x1 < x2 ? 1 : 2));
     else if (x2 > x1 && y2 < y1 && adx > 20 && ady > 20)
         set(x1, y2, x2, y1, 2);
-    else if (x2 < x1 && ady < 20)
+    else if (x2 < x1 && ady <= 20)
         set(x2, y2 + 20, x1, y1 - 20, dy == 0 ? 4 : (y2 > y1 ? 2 : 1));
 
     if (matched) {

@@ -40,9 +40,9 @@ double DistanceToLine(POINT a, POINT b, POINT p);
 
 // The search section of the automatic line detection between two clicked points, and its
 // orientation code: 1 falling diagonal, 2 rising diagonal, 3 vertical band, 4 horizontal band.
-// The box is not normalised (one rule yields top > bottom); the detection orders it.
-// Returns false, outputs untouched, when no rule matches (for example a difference of exactly
-// 20 pixels in one direction while the other exceeds 20, or p1 = p2).
+// The box is not normalised (one rule yields top > bottom); the detection orders it. A drag
+// that leans by 20 pixels or less is widened by 20 on either side; a longer slant in both
+// directions gives the drag's own box. Returns false, outputs untouched, for p1 = p2.
 bool LineSectionBox(POINT p1, POINT p2, RECT& box, int& orientation);
 
 // A circle in double precision: its centre and radius as computed, never rounded, so that

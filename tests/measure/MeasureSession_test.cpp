@@ -496,8 +496,8 @@ TEST_F(CanvasRulesTest, PressesThatGiveNoShapeAreRefused) {
          LIVE_FOUR_POINT_ANGLE,
          {{100, 100}, {200, 100}, {50, 50}},
          {50, 50}},
-        {"section that is no section", LIVE_AUTO_ANGLE, {{100, 100}}, {120, 200}},
-        {"spacing section that is no section", LIVE_AUTO_DISTANCE, {{100, 100}}, {120, 200}},
+        {"section of no length", LIVE_AUTO_ANGLE, {{100, 100}}, {100, 100}},
+        {"spacing section of no length", LIVE_AUTO_DISTANCE, {{100, 100}}, {100, 100}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
