@@ -296,6 +296,28 @@ static bool BuildGrayWorkImage(const CDibImage& picture, BYTE*& gray, RGBQUAD*& 
     return true;
 }
 
+// The segments the search finds on the outline of a section (black, in a whitened frame),
+// inside the band of the drag's direction; where the band leaves none (an edge along the
+// section's middle, which a diagonal band crosses), in the whole section.
+static std::vector<Segment> SectionSegments(std::vector<BYTE> outline, int w, int h, int bandMode,
+                                            bool dilate) {
+    const int stride = Stride8(w);
+    const int diagonal = static_cast<int>(std::sqrt(double(w) * w + double(h) * h));
+    const auto search = [&](std::vector<BYTE> image) {
+        for (BYTE& b : image)
+            b = b == 0 ? 255 : 0;
+        return FindSegments(image.data(), w, h, stride, dilate, diagonal, dilate ? 11 : 6);
+    };
+    if (dilate)
+        return search(std::move(outline));
+    std::vector<BYTE> banded = outline;
+    CDibImage::WhitenOutsideBand(banded.data(), w, h, bandMode);
+    std::vector<Segment> segments = search(std::move(banded));
+    if (segments.empty() && bandMode >= 1 && bandMode <= 4)
+        segments = search(std::move(outline));
+    return segments;
+}
+
 // One straight edge in a section; with dilate, the outline is dilated (3 x 3) before the
 // Hough transform, and no band mask is applied.
 static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& bpp, int& width,
@@ -309,8 +331,12 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
     const int W = static_cast<int>(picture.GetWidth()), H = static_cast<int>(picture.GetHeight());
     if (!ClipSection(x1, y1, x2, y2, W, H, s))
         s = Section{0, 0, -1, -1};
-    if (!BuildGrayWorkImage(picture, gray, palette, bpp, width, height, entries, H - 1 - s.y2,
-                            H - 1 - s.y1, s.x1, s.x2))
+    // The section and what the edge's tracing reads around it.
+    const int reach = s.x1 <= s.x2 ? kEdgeTraceReach : 0;
+    const Section read{std::max(s.x1 - reach, 0), std::max(s.y1 - reach, 0),
+                       std::min(s.x2 + reach, W - 1), std::min(s.y2 + reach, H - 1)};
+    if (!BuildGrayWorkImage(picture, gray, palette, bpp, width, height, entries, H - 1 - read.y2,
+                            H - 1 - read.y1, read.x1, read.x2))
         return false;
     const int w = s.Width(), h = s.Height();
     // Too small to hold an outline inside its whitened two-pixel frame.
@@ -329,14 +355,8 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
             row[0] = row[1] = row[w - 2] = row[w - 1] = 255;
         }
     }
-    if (!dilate)
-        CDibImage::WhitenOutsideBand(section.data(), w, h, bandMode);
-    for (BYTE& b : section)
-        b = b == 0 ? 255 : 0;
-
-    const int diagonal = static_cast<int>(std::sqrt(double(w) * w + double(h) * h));
     const std::vector<Segment> segments =
-        FindSegments(section.data(), w, h, stride, dilate, diagonal, dilate ? 11 : 6);
+        SectionSegments(std::move(section), w, h, bandMode, dilate);
     if (segments.empty())
         return false;
 
@@ -362,7 +382,8 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
     // The segment lies on the outline's pixels, along one run of an edge's staircase where the
     // edge leans by less than a pixel over its length: the edge's own gray values give its line.
     ExactLine line{double(a.x), double(a.y), double(b.x), double(b.y)};
-    TraceStraightEdge(GrayArea{gray, Stride8(width), height, s.x1, s.y1, s.x2, s.y2}, a, b, line);
+    TraceStraightEdge(GrayArea{gray, Stride8(width), height, read.x1, read.y1, read.x2, read.y2},
+                      RECT{s.x1, s.y1, s.x2, s.y2}, a, b, line);
     if (end1)
         *end1 = NearestPixel(line.x1, line.y1);
     if (end2)

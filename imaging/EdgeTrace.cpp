@@ -12,10 +12,14 @@ namespace {
 // blurred over a few pixels and leaning up to 45 degrees across the rows, and for a prediction
 // a pixel off.
 constexpr int kSpan = 7;
-// Pixels beyond the span on each side whose mean is that side's level.
+// Pixels beyond the span on each side whose mean is that side's level; on a noisy picture more.
 constexpr int kLevel = 3;
-// A place further than this from the line traced so far is not on the same straight edge.
+constexpr int kNoisyLevel = 8;
+// A place further than this from the line traced so far is not on the same straight edge: the
+// least gate, where the picture is clean. A noisy picture's gate is kGateSpreads times the
+// spread its noise gives a place.
 constexpr double kGate = 1.5;
+constexpr double kGateSpreads = 4.0;
 // Rows in a row that show no place (a speck of dust, a scratch) the tracing passes before it
 // takes the edge as ended.
 constexpr int kMisses = 4;
@@ -26,39 +30,106 @@ constexpr double kContrastShare = 0.5;
 // Places the line traced so far needs before it, rather than the segment, says where the next
 // row crosses the edge.
 constexpr int kFitted = 8;
+// Rows on either side of the start whose level pixels measure the picture's noise.
+constexpr int kNoiseRows = 8;
+// Where the noise spreads a row's place by more than this (in pixels) with each row's own
+// levels, the sides' levels are read kNoisyLevel pixels wide and averaged over kLevelRows rows
+// on either side: along a straight edge the sides keep their levels, and the row's place is left
+// with the noise of its own span.
+constexpr double kQuietSpread = 0.2;
+constexpr int kLevelRows = 4;
+// A place further from the first fitted line than this many of the places' spread (and than a
+// pixel) is a stray: the final line leaves it out.
+constexpr double kStraySpreads = 3.0;
 
 // The picture read across the edge: u runs along it, v across it; for an edge nearer the
 // horizontal u is x and v is y.
 class Across {
 public:
     Across(const GrayArea& g, bool steep) : m_g(g), m_steep(steep) {}
+    // How many pixels beyond the span each side's level is read from.
+    void SetLevelWidth(int pixels) { m_level = pixels; }
     int FirstU() const { return m_steep ? m_g.top : m_g.left; }
     int LastU() const { return m_steep ? m_g.bottom : m_g.right; }
 
-    // Where row u crosses the edge, read around v; `contrast` is the level beyond the edge less
-    // the level before it. The place counts the pixels of the span by their share of the level
-    // before the edge: for a straight edge, however antialiased or blurred, the area before the
-    // edge within the row, which ends exactly where the edge crosses the row's middle.
-    std::optional<double> Place(int u, double v, double& contrast) const {
-        const long centre = std::lround(v);
+    // Whether row u can be read across from centre - kSpan - the level's width to centre +
+    // kSpan + that width.
+    bool Readable(int u, long centre) const {
         const long firstV = m_steep ? m_g.left : m_g.top, lastV = m_steep ? m_g.right : m_g.bottom;
-        if (centre - kSpan - kLevel < firstV || centre + kSpan + kLevel > lastV)
-            return std::nullopt;
-        const int c = static_cast<int>(centre);
-        double before = 0.0, beyond = 0.0;
-        for (int i = 1; i <= kLevel; ++i) {
-            before += At(u, c - kSpan - i);
-            beyond += At(u, c + kSpan + i);
+        return u >= FirstU() && u <= LastU() && centre - kSpan - m_level >= firstV &&
+               centre + kSpan + m_level <= lastV;
+    }
+
+    // The sides' levels of row u around a readable centre, and the sum of the squares of their
+    // pixels' differences from them (each side's level has its width less one degrees of
+    // freedom).
+    void Levels(int u, int centre, double& before, double& beyond, double& squares) const {
+        double b[kNoisyLevel], e[kNoisyLevel];
+        before = beyond = 0.0;
+        for (int i = 0; i < m_level; ++i) {
+            b[i] = At(u, centre - kSpan - 1 - i);
+            e[i] = At(u, centre + kSpan + 1 + i);
+            before += b[i];
+            beyond += e[i];
         }
-        before /= kLevel;
-        beyond /= kLevel;
+        before /= m_level;
+        beyond /= m_level;
+        squares = 0.0;
+        for (int i = 0; i < m_level; ++i)
+            squares += (b[i] - before) * (b[i] - before) + (e[i] - beyond) * (e[i] - beyond);
+    }
+
+    // Where row u crosses the edge, read around v = expected(u), with the sides' levels averaged
+    // over the rows u - levelRows to u + levelRows (each read around its own expected place);
+    // `contrast` is the level beyond the edge less the level before it. The place counts the
+    // pixels of the span by their share of the level before the edge: for a straight edge,
+    // however antialiased or blurred, the area before the edge within the row, which ends
+    // exactly where the edge crosses the row's middle.
+    template <class Expected>
+    std::optional<double> Place(int u, const Expected& expected, int levelRows,
+                                double& contrast) const {
+        const long centre = std::lround(expected(u));
+        if (!Readable(u, centre))
+            return std::nullopt;
+        double before = 0.0, beyond = 0.0;
+        int rows = 0;
+        for (int r = u - levelRows; r <= u + levelRows; ++r) {
+            const long c = r == u ? centre : std::lround(expected(r));
+            if (!Readable(r, c))
+                continue;
+            double b = 0.0, e = 0.0, squares = 0.0;
+            Levels(r, static_cast<int>(c), b, e, squares);
+            before += b;
+            beyond += e;
+            ++rows;
+        }
+        before /= rows;
+        beyond /= rows;
         contrast = beyond - before;
         if (std::fabs(contrast) < 1.0)
             return std::nullopt;
+        const int c = static_cast<int>(centre);
         double share = 0.0;
         for (int i = -kSpan; i <= kSpan; ++i)
             share += (beyond - At(u, c + i)) / contrast;
         return c - kSpan - 0.5 + share;
+    }
+
+    // The standard deviation of the picture's noise in the level pixels of the rows around u,
+    // each read around expected(r); -1 where too few rows can be read.
+    template <class Expected> double Noise(int u, const Expected& expected) const {
+        double squares = 0.0;
+        int groups = 0;
+        for (int r = u - kNoiseRows; r <= u + kNoiseRows; ++r) {
+            const long c = std::lround(expected(r));
+            if (!Readable(r, c))
+                continue;
+            double b = 0.0, e = 0.0, s = 0.0;
+            Levels(r, static_cast<int>(c), b, e, s);
+            squares += s;
+            groups += 2;
+        }
+        return groups >= 2 * kNoiseRows ? std::sqrt(squares / (groups * (m_level - 1))) : -1.0;
     }
 
 private:
@@ -68,7 +139,17 @@ private:
     }
     const GrayArea& m_g;
     bool m_steep;
+    int m_level = kLevel;
 };
+
+// The spread the noise gives a row's place: the span's pixels' own noise, and that of the
+// sides' levels read `levelWidth` pixels wide over `levelRows` rows on either side, each level
+// weighing by the half span it stands for.
+double PlaceSpread(double noise, double contrast, int levelWidth, int levelRows) {
+    const double span = 2 * kSpan + 1, half = kSpan + 0.5;
+    const double levelPixels = double(levelWidth) * (2 * levelRows + 1);
+    return noise / std::fabs(contrast) * std::sqrt(span + 2.0 * half * half / levelPixels);
+}
 
 // The least-squares line v = a + b (u - u0) through the places added.
 class LineFit {
@@ -103,46 +184,79 @@ struct Place {
     double v;
 };
 
+// How a picture is read where its edge was found: the sides' levels over how many rows on
+// either side, how far a place may lie from the line, and what contrast a row must show.
+struct Reading {
+    int levelWidth = kLevel;
+    int levelRows = 0;
+    double gate = kGate;
+    double least = kLeastContrast;
+    double sign = 0.0;
+};
+
 } // namespace
 
-bool TraceStraightEdge(const GrayArea& g, POINT a, POINT b, ExactLine& line) {
+bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b, ExactLine& line) {
     if (!g.bits || g.right < g.left || g.bottom < g.top || (a.x == b.x && a.y == b.y))
         return false;
     const bool steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
-    const Across across(g, steep);
+    Across across(g, steep);
     const double ua = steep ? a.y : a.x, va = steep ? a.x : a.y;
     const double ub = steep ? b.y : b.x, vb = steep ? b.x : b.y;
     const double slope = (vb - va) / (ub - ua);
     const auto onSegment = [&](double u) { return va + slope * (u - ua); };
     const double u0 = (ua + ub) / 2.0;
-    const int firstU = across.FirstU(), lastU = across.LastU();
+    // Rows are followed within the section, and a place counts within its width.
+    const int firstU = std::max<int>(steep ? section.top : section.left, across.FirstU());
+    const int lastU = std::min<int>(steep ? section.bottom : section.right, across.LastU());
+    const double firstV = (steep ? section.left : section.top) - 0.5;
+    const double lastV = (steep ? section.right : section.bottom) + 0.5;
 
     // The start: the row nearest the segment's middle that crosses the edge where the segment
-    // says, with contrast enough to tell the sides apart.
+    // says, with contrast enough to tell the sides apart. The noise there says how the rest is
+    // read.
     const int segmentFirst = std::max(static_cast<int>(std::min(ua, ub)), firstU);
     const int segmentLast = std::min(static_cast<int>(std::max(ua, ub)), lastU);
     const int middle = static_cast<int>(std::lround(u0));
     int start = 0;
-    double sign = 0.0, least = 0.0;
-    for (int k = 0; sign == 0.0 && k <= (segmentLast - segmentFirst) / 2 + 1; ++k) {
+    Reading reading;
+    for (int k = 0; reading.sign == 0.0 && k <= (segmentLast - segmentFirst) / 2 + 1; ++k) {
         for (const int u : {middle + k, middle - k}) {
             if (u < segmentFirst || u > segmentLast)
                 continue;
+            const double noise = across.Noise(u, onSegment);
             double contrast = 0.0;
-            const std::optional<double> at = across.Place(u, onSegment(u), contrast);
-            if (at && std::fabs(contrast) >= kLeastContrast &&
-                std::fabs(*at - onSegment(u)) <= kGate) {
-                start = u;
-                sign = contrast > 0.0 ? 1.0 : -1.0;
-                least = std::max(kLeastContrast, kContrastShare * std::fabs(contrast));
-                break;
+            const std::optional<double> rowOwn = across.Place(u, onSegment, 0, contrast);
+            if (noise < 0.0 || !rowOwn || std::fabs(contrast) < kLeastContrast)
+                continue;
+            Reading r;
+            if (PlaceSpread(noise, contrast, kLevel, 0) > kQuietSpread) {
+                r.levelWidth = kNoisyLevel;
+                r.levelRows = kLevelRows;
             }
+            across.SetLevelWidth(r.levelWidth);
+            const std::optional<double> at = across.Place(u, onSegment, r.levelRows, contrast);
+            if (!at || std::fabs(contrast) < kLeastContrast) {
+                across.SetLevelWidth(kLevel);
+                continue;
+            }
+            r.gate = std::max(kGate, kGateSpreads *
+                                         PlaceSpread(noise, contrast, r.levelWidth, r.levelRows));
+            if (std::fabs(*at - onSegment(u)) > r.gate) {
+                across.SetLevelWidth(kLevel);
+                continue;
+            }
+            r.sign = contrast > 0.0 ? 1.0 : -1.0;
+            r.least = std::max(kLeastContrast, kContrastShare * std::fabs(contrast));
+            reading = r;
+            start = u;
+            break;
         }
     }
-    if (sign == 0.0)
+    if (reading.sign == 0.0)
         return false;
 
-    // From the start to the area's end, then back from the start to its other end, each row
+    // From the start to the section's end, then back from the start to its other end, each row
     // expected where the line through the places so far crosses it.
     LineFit fit(u0);
     std::vector<Place> places;
@@ -157,8 +271,9 @@ bool TraceStraightEdge(const GrayArea& g, POINT a, POINT b, ExactLine& line) {
         for (int u = step > 0 ? start : start - 1; u >= firstU && u <= lastU; u += step) {
             const double want = expected(u);
             double contrast = 0.0;
-            const std::optional<double> at = across.Place(u, want, contrast);
-            if (at && contrast * sign >= least && std::fabs(*at - want) <= kGate) {
+            const std::optional<double> at = across.Place(u, expected, reading.levelRows, contrast);
+            if (at && contrast * reading.sign >= reading.least &&
+                std::fabs(*at - want) <= reading.gate && *at >= firstV && *at <= lastV) {
                 fit.Add(u, *at);
                 places.push_back({u, *at});
                 misses = 0;
@@ -168,20 +283,31 @@ bool TraceStraightEdge(const GrayArea& g, POINT a, POINT b, ExactLine& line) {
         }
     }
 
-    // The line through the places that lie on it: a speck the gate let through is left out.
+    // The line through the places that lie on it: a speck the gate let through is left out,
+    // as far as the places' own spread says.
     double fa = 0.0, fb = 0.0;
     if (!fit.Line(fa, fb))
         return false;
+    std::vector<double> off;
+    off.reserve(places.size());
+    for (const Place& p : places)
+        off.push_back(std::fabs(p.v - (fa + fb * (p.u - u0))));
+    std::nth_element(off.begin(), off.begin() + static_cast<long>(off.size() / 2), off.end());
+    // The median distance of normally spread places is 0.6745 of their standard deviation.
+    const double spread = off[off.size() / 2] / 0.6745;
+    const double stray = std::max(1.0, kStraySpreads * spread);
     LineFit kept(u0);
     int uMin = lastU, uMax = firstU;
     for (const Place& p : places) {
-        if (std::fabs(p.v - (fa + fb * (p.u - u0))) > 1.0)
+        if (std::fabs(p.v - (fa + fb * (p.u - u0))) > stray)
             continue;
         kept.Add(p.u, p.v);
         uMin = std::min(uMin, p.u);
         uMax = std::max(uMax, p.u);
     }
-    if (kept.Count() < kFitted || !kept.Line(fa, fb))
+    // A line fitted through a few rows where the segment reached further says less than it.
+    if (kept.Count() < kFitted || uMax - uMin + kMisses < segmentLast - segmentFirst ||
+        !kept.Line(fa, fb))
         return false;
     const double uFrom = ub >= ua ? uMin : uMax, uTo = ub >= ua ? uMax : uMin;
     const double vFrom = fa + fb * (uFrom - u0), vTo = fa + fb * (uTo - u0);

@@ -8,7 +8,14 @@
 // place in each to a fraction of a pixel from the share of either side's level in the pixels
 // it crosses: exact for an antialiased or blurred edge, the pixel boundary for a sharp one. It
 // follows the edge from the found segment's middle as far as the edge stays straight within the
-// area, and fits a least-squares line through those places.
+// section searched, and fits a least-squares line through those places.
+//
+// A camera's picture is noisy and its sections small, so the tracing reads what it needs beyond
+// the section (the section bounds only how far the edge is followed, not what is read around
+// it), measures the noise where it starts, and fits what it reads to that noise: the sides'
+// levels are then averaged over neighbouring rows, a place may lie as far from the line as the
+// noise spreads it, and the line is fitted again without the places that lie beyond that
+// spread. A trace shorter than the segment it began from does not replace it.
 //
 // Pure code over an 8-bit gray picture; any thread.
 #pragma once
@@ -25,8 +32,14 @@ struct GrayArea {
     int left = 0, top = 0, right = -1, bottom = -1;
 };
 
-// The straight edge through the segment a-b (whole pixels inside the area, x from the left and
-// y from the top, a != b), followed within the area: its line from the first to the last place
-// traced, in the direction from a to b. False, `line` untouched, where the gray values show no
-// edge along the segment (too little contrast, an area too narrow to read across it).
-bool TraceStraightEdge(const GrayArea& gray, POINT a, POINT b, ExactLine& line);
+// How far around a section the tracing may read, in pixels on every side: a caller that converts
+// only part of a picture to gray converts the section widened by this much (within the picture).
+constexpr int kEdgeTraceReach = 16;
+
+// The straight edge through the segment a-b (whole pixels inside the section, x from the left and
+// y from the top, a != b), followed within `section` (inclusive pixel bounds) and read within the
+// gray area: its line from the first to the last place traced, in the direction from a to b.
+// False, `line` untouched, where the gray values show no edge along the segment (too little
+// contrast, no room to read across it) or trace it over less than the segment's length.
+bool TraceStraightEdge(const GrayArea& gray, const RECT& section, POINT a, POINT b,
+                       ExactLine& line);

@@ -540,3 +540,68 @@ TEST(DibImageDetect, TheLineFoundFollowsTheEdgeToAFractionOfAPixel) {
         }
     }
 }
+
+// The line found where a camera's picture gives the tracing little room or much noise, straight
+// through the finder. Sections that reach 8 pixels either side of the edge (a drag a view pixel
+// or two off the edge of a 320 x 240 picture in the fitted view, whose sections reach 10), which
+// leave no room inside to read across the edge; faint
+// edges (a step of 40 gray levels) under noise of sigma 8, each row's place spread by about a
+// pixel; and an upright edge 15 pixels beside an upright drag, outside the band of the middle
+// half of the section's columns. Before, the first read the pixel staircase, the second traced a
+// few dozen rows and fitted them, and the band left no edge.
+TEST(DibImageDetect, TheLineFoundNeedsNoRoomInTheSectionAndReadsThroughNoise) {
+    using mstest::EdgePicture;
+    struct Row {
+        EdgePicture picture;
+        int beside;       // the section's pixels either side of the edge; 0: the drag's box
+        double from, to;  // the section's rows, as shares of the height
+        double lean, off; // tolerances: degrees, pixels
+    };
+    const Row rows[] = {
+        {EdgePicture(320, 240, 1.5, 0), 8, 0.1, 0.9, 0.05, 0.1},
+        {EdgePicture(320, 240, 5, 1.5), 8, 0.1, 0.9, 0.05, 0.1},
+        {EdgePicture(1280, 960, 36, 0).Faint(100, 140, 8, 3), 0, 0.25, 0.85, 0.1, 0.3},
+        {EdgePicture(1600, 1200, 36, 1.5).Faint(100, 140, 8, 4), 0, 0.25, 0.85, 0.1, 0.3},
+        {EdgePicture(1280, 960, {384.37, 0.5}, {768.37, 0.5}, 0).Faint(100, 140, 8, 5), 20, 0.25,
+         0.85, 0.1, 0.3},
+    };
+    for (const Row& row : rows) {
+        const EdgePicture& p = row.picture;
+        SCOPED_TRACE(testing::Message() << p.width << "x" << p.height << ", leans "
+                                        << std::atan(p.lean[0]) / EdgePicture::kRadians << ", blur "
+                                        << p.blur << ", noise " << p.noise);
+        CDibImage img = p.Picture();
+        for (int e = 0; e < 2; ++e) {
+            const int top = static_cast<int>(row.from * p.height);
+            const int bottom = static_cast<int>(row.to * p.height);
+            const int xTop = static_cast<int>(std::lround(p.EdgeX(e, top)));
+            const int xBottom = static_cast<int>(std::lround(p.EdgeX(e, bottom)));
+            const int left = std::min(xTop, xBottom) - row.beside;
+            const int right = std::max(xTop, xBottom) + row.beside;
+            const int band = xTop == xBottom ? 3 : (xBottom > xTop ? 1 : 2);
+            POINT a{}, b{};
+            ExactLine line;
+            ASSERT_TRUE(img.DetectLineInSection(left, top, right, bottom, band, &a, &b, &line))
+                << "edge " << e;
+            // Both ways along the edge read one lean.
+            const double lean = std::atan((line.x2 - line.x1) / (line.y2 - line.y1));
+            EXPECT_NEAR(lean / EdgePicture::kRadians, std::atan(p.lean[e]) / EdgePicture::kRadians,
+                        row.lean)
+                << "edge " << e;
+            for (const double y : {line.y1, line.y2})
+                EXPECT_NEAR(line.x1 + (y - line.y1) * (line.x2 - line.x1) / (line.y2 - line.y1),
+                            p.EdgeX(e, y), row.off)
+                    << "edge " << e << " at " << y;
+            EXPECT_GT(std::fabs(line.y2 - line.y1), 0.8 * (bottom - top)) << "edge " << e;
+        }
+    }
+
+    // The band of an upright drag keeps the middle half of its 41 columns: an edge in the
+    // section's fifth column is found without it.
+    const EdgePicture upright(640, 480, {200.3, 0}, {440.3, 0}, 0);
+    CDibImage img = upright.Picture();
+    ExactLine line;
+    ASSERT_TRUE(img.DetectLineInSection(195, 48, 235, 432, 3, nullptr, nullptr, &line));
+    EXPECT_NEAR(line.x1, 200.3, 0.1);
+    EXPECT_NEAR(line.x2, 200.3, 0.1);
+}

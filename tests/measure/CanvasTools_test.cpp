@@ -218,8 +218,10 @@ TEST_F(CanvasToolsTest, UndefinedGeometryRefusesTheClickAndKeepsThePoints) {
     Right(0, 0);
 
     Tool(TOOL_AUTO_ANGLE);
-    Presses({{100, 100}, {120, 200}}); // |dx| = 20 with |dy| > 20 matches no section rule
+    Presses({{100, 100}, {100, 100}}); // a press on the previous one has no section to search
     EXPECT_EQ(c.Session().Next(), 1);
+    Press(120, 200); // |dx| = 20 with |dy| > 20: a nearly upright drag's section
+    EXPECT_EQ(c.Session().Next(), 2);
     Right(0, 0);
 
     Tool(TOOL_AUTO_CIRCLE);
@@ -408,6 +410,92 @@ TEST_F(CanvasToolsTest, TheAutomaticAngleAndSpacingReadTheEdgesOfAPicture) {
             EXPECT_NEAR(std::stod(label.substr(2)) / 0.6383, row.expected, 0.1) << label;
         }
         canvas_->DestroyWindow();
+    }
+}
+
+// Pictures as a camera gives them, dragged as an operator drags: each edge from near its top to
+// near its bottom with the drag's ends a view pixel or two off the edge, either way.
+// - Every capture size: in the fitted view a 320 x 240 picture's view pixel is half a picture
+//   pixel, so a section reaches only 10 picture pixels either side of a steep drag, and a drag
+//   down and to the left gets less.
+// - The full-size view.
+// - Faint noisy edges: a step of 40 gray levels under noise of sigma 8, fixed seeds.
+// - Edges 0.3 degree apart, where a drag's ends round 2 pixels apart and its diagonal band
+//   crosses the edge.
+// - Drags that lean by exactly 20 view pixels: once dropped without a word, so that every later
+//   click took the next one's role.
+// Before, 320 x 240 read 1.5 degrees as 0.71, 3 as 3.33 and 5 as 68.54; the faint wedges read
+// 32.3 to 36.6 for 36; 0.3 read 0.75.
+TEST_F(CanvasToolsTest, TheAutomaticToolsReadCameraPicturesDraggedByHand) {
+    using mstest::EdgePicture;
+    struct Off {
+        int top, bottom; // view pixels right of the edge for the first edge, left for the second
+    };
+    const std::vector<Off> still{{0, 0}};
+    const std::vector<Off> byHand{{0, 0}, {2, -2}, {-2, 2}, {1, -1}, {-2, -1}, {2, 2}};
+    struct Row {
+        EdgePicture picture;
+        CanvasViewMode mode;
+        MeasureTool tool;
+        double from, to;  // the drags' heights, as shares of the picture's
+        double expected;  // degrees, or fixed-view pixels
+        double tolerance; // the same
+        std::vector<Off> offs;
+    };
+    const auto angle = [](const EdgePicture& p, double from, double to, double tolerance,
+                          std::vector<Off> offs, CanvasViewMode mode = CANVAS_VIEW_FIXED) {
+        const double degrees =
+            (std::atan(p.lean[0]) - std::atan(p.lean[1])) / EdgePicture::kRadians;
+        return Row{p, mode, TOOL_AUTO_ANGLE, from, to, degrees, tolerance, std::move(offs)};
+    };
+    // Exactly 20 view pixels of slant over the drags from 0.1 to 0.9 of 480.
+    const double twenty = std::atan(20.0 / 384.0) / EdgePicture::kRadians;
+    const Row rows[] = {
+        angle(EdgePicture(320, 240, 1.5, 0), 0.1, 0.9, 0.1, byHand),
+        angle(EdgePicture(320, 240, 3, 1.5), 0.1, 0.9, 0.1, byHand),
+        angle(EdgePicture(320, 240, 5, 0), 0.1, 0.9, 0.1, byHand),
+        angle(EdgePicture(640, 480, 5, 0), 0.1, 0.9, 0.1, byHand),
+        angle(EdgePicture(1280, 960, 5, 0), 0.1, 0.9, 0.1, byHand),
+        angle(EdgePicture(640, 480, {192.25, 0.15}, {448.25, -0.15}, 0), 0.1, 0.9, 0.1,
+              {{0, 0}, {-1, 0}, {-2, 1}}),
+        angle(EdgePicture(640, 480, {192, twenty}, {448, -twenty}, 0), 0.1, 0.9, 0.1, still),
+        angle(EdgePicture(1280, 960, {200, 1}, {450, -1}, 0), 30.0 / 960, 470.0 / 960, 0.1, byHand,
+              CANVAS_VIEW_FULL_SIZE),
+        angle(EdgePicture(1280, 960, 36, 0).Faint(100, 140, 8, 1), 0.25, 0.85, 0.2, still),
+        angle(EdgePicture(1280, 960, 36, 1.5).Faint(100, 140, 8, 2), 0.25, 0.85, 0.2, still),
+        angle(EdgePicture(1600, 1200, 36, 0).Faint(100, 140, 8, 2), 0.25, 0.85, 0.2, still),
+        angle(EdgePicture(1600, 1200, 36, 1.5).Faint(100, 140, 8, 1), 0.25, 0.85, 0.2, still),
+        Row{EdgePicture(1280, 960, {384.37, 0.5}, {768.37, 0.5}, 1.5).Faint(100, 140, 8, 1),
+            CANVAS_VIEW_FIXED, TOOL_AUTO_LINE_SPACING, 0.25, 0.85,
+            384 * std::cos(0.5 * EdgePicture::kRadians) / 2, 0.15, still},
+    };
+    for (const Row& row : rows) {
+        const EdgePicture& p = row.picture;
+        SCOPED_TRACE(testing::Message()
+                     << p.width << "x" << p.height << (row.mode == CANVAS_VIEW_FIXED ? "" : " full")
+                     << ", " << row.expected << ", blur " << p.blur << ", noise " << p.noise);
+        const CDibImage picture = p.Picture();
+        const double view = row.mode == CANVAS_VIEW_FIXED ? 640.0 / p.width : 1.0;
+        for (const Off& off : row.offs) {
+            SCOPED_TRACE(testing::Message() << "ends off " << off.top << ", " << off.bottom);
+            Open(picture, row.mode);
+            std::vector<POINT> drags;
+            for (int e = 0; e < 2; ++e)
+                for (const double share : {row.from, row.to}) {
+                    const double y = share * p.height;
+                    const int by = (share == row.from ? off.top : off.bottom) * (e == 0 ? 1 : -1);
+                    drags.push_back(POINT{LONG(std::lround(p.EdgeX(e, y) * view)) + by,
+                                          LONG(std::lround(y * view))});
+                }
+            Tool(row.tool);
+            Presses({drags[0], drags[1], drags[2], drags[3], {600, 20}});
+            ASSERT_EQ(canvas_->m_shapes.GetSize(), 1);
+            const std::string label = ms::ToUtf8(Labels(Last()).at(0));
+            const double read = row.tool == TOOL_AUTO_ANGLE ? std::stod(label)
+                                                            : std::stod(label.substr(2)) / 0.6383;
+            EXPECT_NEAR(read, row.expected, row.tolerance) << label;
+            canvas_->DestroyWindow();
+        }
     }
 }
 

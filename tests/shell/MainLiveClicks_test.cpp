@@ -730,22 +730,34 @@ TEST_F(MainLiveClicksTest, AutomaticDistanceAndAngleFromTwoSections) {
 
 // The automatic angle of the live view reads the angle between two edges of the still to a
 // tenth of a degree, as the photo-measure window does: antialiased edges 1 degree apart (the
-// straight-edge search's own segments read 0.00) and 5 degrees apart, blurred.
+// straight-edge search's own segments read 0.00) and 5 degrees apart, blurred; and a 320 x 240
+// still, whose view pixel is half a picture pixel, dragged with the ends 2 view pixels off the
+// edges (its sections leave no room to read across the edge: it read 3 degrees as 3.33).
 TEST_F(MainLiveClicksTest, TheAutomaticAngleReadsTheEdgesOfTheStill) {
-    for (const double degrees : {1.0, 5.0}) {
-        SCOPED_TRACE(degrees);
-        const mstest::EdgePicture picture(640, 480, degrees, degrees > 1.0 ? 1.5 : 0.0);
+    const struct {
+        int width, height;
+        double degrees, blur;
+        int off; // view pixels right of the first edge at the top, left at the bottom
+    } rows[] = {{640, 480, 1.0, 0.0, 0}, {640, 480, 5.0, 1.5, 0}, {320, 240, 3.0, 0.0, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << "x" << row.height << ", " << row.degrees);
+        const mstest::EdgePicture picture(row.width, row.height, row.degrees, row.blur);
+        const double view = 640.0 / row.width;
+        g_captureWidth = row.width;
+        g_captureHeight = row.height;
         DeleteAllLiveShapes();
         dlg_->Measuring().FrozenImage() = std::make_unique<CDibImage>(picture.Picture());
         Command(1356);
         for (int e = 0; e < 2; ++e)
-            for (const int y : {48, 432})
-                Press(static_cast<int>(std::lround(picture.EdgeX(e, y))), y);
+            for (const int y : {48, 432}) {
+                const int off = (y == 48 ? row.off : -row.off) * (e == 0 ? 1 : -1);
+                Press(static_cast<int>(std::lround(picture.EdgeX(e, y / view) * view)) + off, y);
+            }
         Press(600, 40);
         const std::vector<ShapeCopy> shapes = Shapes();
         ASSERT_EQ(shapes.size(), 1u);
         ASSERT_EQ(shapes[0].labels.size(), 1u);
-        EXPECT_NEAR(std::stod(ms::ToUtf8(shapes[0].labels[0])), degrees, 0.1);
+        EXPECT_NEAR(std::stod(ms::ToUtf8(shapes[0].labels[0])), row.degrees, 0.1);
     }
     dlg_->Measuring().FrozenImage().reset();
 }

@@ -1,6 +1,7 @@
 // Pictures of straight edges as a camera sees them: a light band (gray 220) on a dark ground
 // (gray 40) between two edges, each pixel as much of either level as its area covers
-// (antialiased), optionally blurred further as by a lens slightly out of focus.
+// (antialiased), optionally blurred further as by a lens slightly out of focus, and with the
+// sensor's noise on top (faint pictures: other levels).
 #pragma once
 
 #include "imaging/DibImage.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace mstest {
 
@@ -34,7 +36,21 @@ struct EdgePicture {
     double middle[2]; // where each edge crosses the middle height
     double lean[2];   // each edge's x changes by this per row
 
-    static constexpr double kDark = 40.0, kLight = 220.0;
+    double dark = 40.0, light = 220.0;
+    // The standard deviation of the gray noise added after the blur, and its generator's seed:
+    // one seed gives one picture.
+    double noise = 0.0;
+    uint64_t seed = 1;
+
+    // The same edges, faint (levels `d` and `l`) and noisy.
+    EdgePicture Faint(double d, double l, double sigma, uint64_t noiseSeed) const {
+        EdgePicture p = *this;
+        p.dark = d;
+        p.light = l;
+        p.noise = sigma;
+        p.seed = noiseSeed;
+        return p;
+    }
 
     // Where edge 0 (the left one) or 1 crosses the height y.
     double EdgeX(int edge, double y) const {
@@ -63,10 +79,16 @@ struct EdgePicture {
         for (int y = 0; y < height; ++y) {
             double* row = g.ptr<double>(y);
             for (int x = 0; x < width; ++x)
-                row[x] = kDark + (kLight - kDark) * (LeftShare(1, x, y) - LeftShare(0, x, y));
+                row[x] = dark + (light - dark) * (LeftShare(1, x, y) - LeftShare(0, x, y));
         }
         if (blur > 0.0)
             cv::GaussianBlur(g, g, cv::Size(0, 0), blur, blur, cv::BORDER_REPLICATE);
+        if (noise > 0.0) {
+            cv::Mat n(height, width, CV_64F);
+            cv::RNG rng(seed);
+            rng.fill(n, cv::RNG::NORMAL, 0.0, noise);
+            g += n;
+        }
         return g;
     }
 
@@ -76,7 +98,8 @@ struct EdgePicture {
         for (int y = 0; y < height; ++y) {
             BYTE* row = img.GetBits(static_cast<DWORD>(height - 1 - y));
             for (int x = 0; x < width; ++x) {
-                const BYTE v = static_cast<BYTE>(std::lround(g.at<double>(y, x)));
+                const BYTE v =
+                    static_cast<BYTE>(std::clamp(std::lround(g.at<double>(y, x)), 0L, 255L));
                 row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
             }
         }
