@@ -85,7 +85,11 @@ private:
     bool ReadChunk(uint64_t pos, Chunk& chunk);
     bool ParseHeaderList(uint64_t begin, uint64_t end);
     bool ParseStreamList(uint64_t begin, uint64_t end, int stream);
-    void WalkMovi(uint64_t begin, uint64_t end);
+    // Lists the video stream's frames in a movi list; false where the walk ended before the
+    // list's end (what cannot be a chunk, the bound, a chunk cut off), so that what follows is
+    // not read.
+    bool WalkMovi(uint64_t begin, uint64_t end);
+    void WalkFurtherParts(uint64_t pos);
     bool Fail(const char* why);
 
     int m_fd = -1;
