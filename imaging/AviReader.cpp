@@ -199,11 +199,12 @@ void AviReader::WalkFurtherParts(uint64_t pos) {
     while (pos + 12 <= m_size && m_frames.size() < m_framesWanted) {
         Chunk part;
         uint8_t type[4];
-        if (!ReadChunk(pos, part) || !Is(part.id, "RIFF") || part.size < 4 ||
-            !ReadAt(part.dataBegin, type, 4) || !Is(type, "AVIX"))
+        if (!ReadChunk(pos, part) || !Is(part.id, "RIFF") || !ReadAt(part.dataBegin, type, 4) ||
+            !Is(type, "AVIX"))
             return; // anything else ends the file's frames
-        // A writer killed in this part leaves its size unfinished: it runs to the file's end.
-        const bool last = part.dataEnd >= m_size;
+        // A writer killed in this part leaves its size zero or unfinished, as the first part's:
+        // then it runs to the file's end.
+        const bool last = part.size < 4 || part.dataEnd >= m_size;
         const uint64_t partEnd = last ? m_size : part.dataEnd;
         uint64_t at = part.dataBegin + 4;
         bool walked = false;
