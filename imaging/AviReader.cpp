@@ -206,23 +206,27 @@ void AviReader::WalkFurtherParts(uint64_t pos) {
         // then it runs to the file's end.
         const bool last = part.size < 4 || part.dataEnd >= m_size;
         const uint64_t partEnd = last ? m_size : part.dataEnd;
+        // Its chunks are walked as the first part's are, its first movi list's frames listed.
+        bool haveMovi = false;
         uint64_t at = part.dataBegin + 4;
-        bool walked = false;
         while (at + 8 <= partEnd) {
             Chunk chunk;
             if (!ReadChunk(at, chunk))
                 return;
-            if (Is(chunk.id, "LIST") && ReadAt(chunk.dataBegin, type, 4) && Is(type, "movi")) {
-                const uint64_t end =
-                    chunk.size < 4 || chunk.dataEnd > partEnd ? partEnd : chunk.dataEnd;
-                walked = WalkMovi(chunk.dataBegin + 4, end);
-                break;
+            uint64_t end = chunk.dataEnd;
+            if (!haveMovi && Is(chunk.id, "LIST") && ReadAt(chunk.dataBegin, type, 4) &&
+                Is(type, "movi")) {
+                if (chunk.size < 4 || end > partEnd)
+                    end = partEnd; // unfinished
+                haveMovi = true;
+                if (!WalkMovi(chunk.dataBegin + 4, end) || m_frames.size() >= m_framesWanted)
+                    return;
             }
-            if (chunk.dataEnd >= partEnd)
+            if (end >= partEnd)
                 break;
             at = chunk.Next();
         }
-        if (!walked || last)
+        if (!haveMovi || last)
             return;
         pos = part.Next();
     }

@@ -300,11 +300,13 @@ TEST_F(AviFileTest, FurtherRiffPartsFollowTheFirstUpToDamageAndTheFramesWanted) 
     const auto first = Group("RIFF", "AVI ",
                              {headers, Group("LIST", "movi", {FrameChunk(0), FrameChunk(1)}),
                               Chunk("idx1", std::vector<uint8_t>(32, 0))});
-    auto further = [](int n, const std::vector<uint8_t>& between = {}) {
+    auto further = [](int n, const std::vector<uint8_t>& between = {},
+                      const std::vector<uint8_t>& after = {}) {
         return Group("RIFF", "AVIX",
                      {Group("LIST", "movi",
                             {FrameChunk(n), Chunk("JUNK", {1, 2, 3}), between, FrameChunk(n + 1),
-                             Chunk("ix00", std::vector<uint8_t>(24, 0))})});
+                             Chunk("ix00", std::vector<uint8_t>(24, 0))}),
+                      after});
     };
     // In a further part: its RIFF size at 4, its movi list's at 16, its second frame at 124
     // (12 + 12 + a frame chunk of 88 + the JUNK of 12).
@@ -342,6 +344,9 @@ TEST_F(AviFileTest, FurtherRiffPartsFollowTheFirstUpToDamageAndTheFramesWanted) 
          AviReader::kMaxChunks, 4},
         {"zeros after the first part's list",
          with(with(whole, first.size() - 40, 0), first.size() - 36, 0), AviReader::kMaxChunks, 2},
+        {"zeros after a further part's list",
+         Joined({first, further(2, {}, std::vector<uint8_t>(16, 0)), further(4)}),
+         AviReader::kMaxChunks, 4},
         {"zeros in a further part's list", Joined({first, secondZeroed, further(4)}),
          AviReader::kMaxChunks, 3},
         {"a further part's size too small for its frames",
