@@ -154,11 +154,14 @@ bool AviReader::Parse() {
     bool haveHeader = false;
     uint64_t moviBegin = 0, moviEnd = 0;
     bool haveMovi = false;
+    bool walked = true; // to the part's end
     uint64_t pos = 12;
     while (pos + 8 <= riffEnd) {
         Chunk chunk;
-        if (!ReadChunk(pos, chunk))
+        if (!ReadChunk(pos, chunk)) {
+            walked = false;
             break;
+        }
         uint64_t end = chunk.dataEnd;
         uint8_t type[4];
         if (Is(chunk.id, "LIST") && ReadAt(chunk.dataBegin, type, 4)) {
@@ -184,9 +187,49 @@ bool AviReader::Parse() {
     m_fps = m_fps > 0 ? m_fps : m_headerFps;
     if (!(m_fps >= 0.01 && m_fps <= 1000))
         return Fail("the video stream has no frame rate");
-    if (haveMovi)
-        WalkMovi(moviBegin, moviEnd);
+    // A file past a gigabyte goes on in further RIFF parts after the first (OpenDML), each with a
+    // movi list of its own: they are walked in file order where the first part's walk reached
+    // its end. Where the first part's size is unknown (a kill) it runs to the file's end.
+    if (haveMovi && WalkMovi(moviBegin, moviEnd) && walked && riffEnd < m_size)
+        WalkFurtherParts(riffEnd + (Get32(h + 4) & 1));
     return true;
+}
+
+void AviReader::WalkFurtherParts(uint64_t pos) {
+    while (pos + 12 <= m_size && m_frames.size() < m_framesWanted) {
+        Chunk part;
+        uint8_t type[4];
+        if (!ReadChunk(pos, part) || !Is(part.id, "RIFF") || !ReadAt(part.dataBegin, type, 4) ||
+            !Is(type, "AVIX"))
+            return; // anything else ends the file's frames
+        // A writer killed in this part leaves its size zero or unfinished, as the first part's:
+        // then it runs to the file's end.
+        const bool last = part.size < 4 || part.dataEnd >= m_size;
+        const uint64_t partEnd = last ? m_size : part.dataEnd;
+        // Its chunks are walked as the first part's are, its first movi list's frames listed.
+        bool haveMovi = false;
+        uint64_t at = part.dataBegin + 4;
+        while (at + 8 <= partEnd) {
+            Chunk chunk;
+            if (!ReadChunk(at, chunk))
+                return;
+            uint64_t end = chunk.dataEnd;
+            if (!haveMovi && Is(chunk.id, "LIST") && ReadAt(chunk.dataBegin, type, 4) &&
+                Is(type, "movi")) {
+                if (chunk.size < 4 || end > partEnd)
+                    end = partEnd; // unfinished
+                haveMovi = true;
+                if (!WalkMovi(chunk.dataBegin + 4, end) || m_frames.size() >= m_framesWanted)
+                    return;
+            }
+            if (end >= partEnd)
+                break;
+            at = chunk.Next();
+        }
+        if (!haveMovi || last)
+            return;
+        pos = part.Next();
+    }
 }
 
 bool AviReader::ParseHeaderList(uint64_t begin, uint64_t end) {
@@ -254,25 +297,28 @@ bool AviReader::ParseStreamList(uint64_t begin, uint64_t end, int stream) {
     return true;
 }
 
-void AviReader::WalkMovi(uint64_t begin, uint64_t end) {
+bool AviReader::WalkMovi(uint64_t begin, uint64_t end) {
     const char tens = static_cast<char>('0' + m_videoStream / 10);
     const char ones = static_cast<char>('0' + m_videoStream % 10);
     // The list is made at its largest likely size (pages are only taken as it fills): growing
-    // it would copy it, and touch twice the memory, on the way.
-    m_frames.reserve(static_cast<size_t>(std::min<uint64_t>(
-        {m_framesWanted, static_cast<uint64_t>(std::max(kMaxChunks - m_chunks, 0L)),
-         (end - begin) / 8 + 1})));
+    // it would copy it, and touch twice the memory, on the way. A further part's list adds to
+    // what the first one left room for.
+    const size_t listed = m_frames.size();
+    m_frames.reserve(listed + static_cast<size_t>(std::min<uint64_t>(
+                                  {m_framesWanted - std::min(listed, m_framesWanted),
+                                   static_cast<uint64_t>(std::max(kMaxChunks - m_chunks, 0L)),
+                                   (end - begin) / 8 + 1})));
     uint64_t pos = begin;
     while (pos + 8 <= end && m_frames.size() < m_framesWanted) {
         Chunk chunk;
         if (!ReadChunk(pos, chunk))
-            break;
+            return false;
         if (Is(chunk.id, "LIST") && chunk.size >= 4) {
             pos = chunk.dataBegin + 4; // a 'rec ' group: its chunks are the movi list's
             continue;
         }
         if (chunk.dataEnd > end)
-            break; // cut off by the end of the file: not whole
+            return false; // cut off by the end of the file: not whole
         const uint8_t* c = chunk.id;
         if (c[0] == tens && c[1] == ones && c[2] == 'd' && (c[3] == 'c' || c[3] == 'b')) {
             if (chunk.size > 0)
@@ -282,6 +328,7 @@ void AviReader::WalkMovi(uint64_t begin, uint64_t end) {
         }
         pos = chunk.Next();
     }
+    return true;
 }
 
 bool AviReader::ReadFrame(long index, std::vector<uint8_t>& bgr, int* width, int* height) {

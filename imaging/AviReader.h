@@ -3,7 +3,9 @@
 //
 // The frames are found by walking the movi list, not by trusting the header's count or the
 // idx1 index, so a file whose writer was killed before finishing them (counts of zero, no
-// index, a list that runs to the end of the file) plays every frame it holds whole. Every
+// index, a list that runs to the end of the file) plays every frame it holds whole. Another
+// program's file past a gigabyte goes on in further RIFF 'AVIX' parts (OpenDML), each with a
+// movi list of its own: their frames follow the first part's, found the same way. Every
 // size and offset is checked against the file: damaged input gives false and an error text,
 // never a read outside the file or the buffer.
 //
@@ -27,7 +29,7 @@ class AviReader {
 public:
     // Pictures wider or higher than this are refused.
     static constexpr int kMaxSide = 8192;
-    // Chunk headers looked at in one Open, the file's own and the movi list's together: what
+    // Chunk headers looked at in one Open, the file's own and the movi lists' together: what
     // lies beyond is not read, so the frames listed are at most this many: over nine hours of
     // our recordings (15 frames a second, a chunk a frame), more than a gigabyte of them holds;
     // and a file of nothing but empty frame chunks is listed in a few hundredths of a second.
@@ -85,7 +87,11 @@ private:
     bool ReadChunk(uint64_t pos, Chunk& chunk);
     bool ParseHeaderList(uint64_t begin, uint64_t end);
     bool ParseStreamList(uint64_t begin, uint64_t end, int stream);
-    void WalkMovi(uint64_t begin, uint64_t end);
+    // Lists the video stream's frames in a movi list; false where the walk ended before the
+    // list's end (what cannot be a chunk, the bound, a chunk cut off), so that what follows is
+    // not read.
+    bool WalkMovi(uint64_t begin, uint64_t end);
+    void WalkFurtherParts(uint64_t pos);
     bool Fail(const char* why);
 
     int m_fd = -1;

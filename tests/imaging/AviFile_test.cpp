@@ -262,4 +262,128 @@ TEST_F(AviFileTest, WalksEndAtZerosAtTheirBoundAndAtTheFramesWanted) {
     }
 }
 
+// A chunk `id` around `data`, with the pad byte an odd size takes.
+std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> chunk(id, id + 4);
+    chunk.resize(8);
+    Put32(chunk, 4, static_cast<uint32_t>(data.size()));
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        chunk.push_back(0);
+    return chunk;
+}
+// A RIFF or LIST chunk of `type` around `chunks`.
+std::vector<uint8_t> Group(const char* id, const char* type,
+                           const std::vector<std::vector<uint8_t>>& chunks) {
+    std::vector<uint8_t> data(type, type + 4);
+    for (const auto& chunk : chunks)
+        data.insert(data.end(), chunk.begin(), chunk.end());
+    return Chunk(id, data);
+}
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts) {
+    std::vector<uint8_t> bytes;
+    for (const auto& part : parts)
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
+// A file past a gigabyte goes on in further RIFF 'AVIX' parts, each with a movi list of its own:
+// here in small, the first part with frames 0 and 1 and an idx1 after its list, each further
+// part with two more among JUNK of an odd size and an ix00 index. Their frames follow the first
+// part's in file order, up to the frames wanted; damage ends the walk where it lies, with the
+// frames before it listed and decoded, from memory and from disk alike. A writer killed in the
+// last part leaves its sizes unfinished or zero: it runs to the file's end, as the first part
+// does then.
+TEST_F(AviFileTest, FurtherRiffPartsFollowTheFirstUpToDamageAndTheFramesWanted) {
+    const auto written = Bytes(Write(AviWriter::Codec::Dib24, 1));
+    const std::vector<uint8_t> headers(written.begin() + 12, written.begin() + 212);
+    const auto first = Group("RIFF", "AVI ",
+                             {headers, Group("LIST", "movi", {FrameChunk(0), FrameChunk(1)}),
+                              Chunk("idx1", std::vector<uint8_t>(32, 0))});
+    auto further = [](int n, const std::vector<uint8_t>& between = {},
+                      const std::vector<uint8_t>& after = {}) {
+        return Group("RIFF", "AVIX",
+                     {Group("LIST", "movi",
+                            {FrameChunk(n), Chunk("JUNK", {1, 2, 3}), between, FrameChunk(n + 1),
+                             Chunk("ix00", std::vector<uint8_t>(24, 0))}),
+                      after});
+    };
+    // In a further part: its RIFF size at 4, its movi list's at 16, its second frame at 124
+    // (12 + 12 + a frame chunk of 88 + the JUNK of 12).
+    const size_t frameChunk = 8 + kStride * kH;
+    ASSERT_EQ(further(2).size(), 124 + frameChunk + 32);
+    auto with = [](std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+        Put32(bytes, at, value);
+        return bytes;
+    };
+    const auto whole = Joined({first, further(2), further(4)});
+    auto secondZeroed = further(2);
+    std::fill(secondZeroed.begin() + 124, secondZeroed.begin() + 124 + frameChunk, 0);
+    std::vector<uint8_t> empties(8 * AviReader::kMaxChunks, 0);
+    for (size_t i = 0; i < empties.size(); i += 8)
+        std::memcpy(&empties[i], "JUNK", 4);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        long wanted;
+        long frames;
+    } cases[] = {
+        {"one further part", Joined({first, further(2)}), AviReader::kMaxChunks, 4},
+        {"two further parts", whole, AviReader::kMaxChunks, 6},
+        {"the frames wanted end in the first further part", whole, 3, 3},
+        {"the frames wanted end in the second further part", whole, 5, 5},
+        {"the last part cut short in its last frame",
+         {whole.begin(), whole.end() - 32 - 10},
+         AviReader::kMaxChunks,
+         5},
+        {"the last part's sizes zero",
+         Joined({first, further(2), with(with(further(4), 4, 0), 16, 0)}), AviReader::kMaxChunks,
+         6},
+        {"zeros where a further part begins",
+         Joined({first, further(2), std::vector<uint8_t>(further(4).size(), 0)}),
+         AviReader::kMaxChunks, 4},
+        {"zeros after the first part's list",
+         with(with(whole, first.size() - 40, 0), first.size() - 36, 0), AviReader::kMaxChunks, 2},
+        {"zeros after a further part's list",
+         Joined({first, further(2, {}, std::vector<uint8_t>(16, 0)), further(4)}),
+         AviReader::kMaxChunks, 4},
+        {"zeros in a further part's list", Joined({first, secondZeroed, further(4)}),
+         AviReader::kMaxChunks, 3},
+        {"a further part's size too small for its frames",
+         Joined({first, with(further(2), 4, 16), further(4)}), AviReader::kMaxChunks, 2},
+        {"a further part's list ending in its second frame",
+         Joined({first, with(further(2), 16, 4 + 88 + 12 + 10), further(4)}), AviReader::kMaxChunks,
+         3},
+        {"a further part's size running into the next",
+         Joined({first, with(further(2), 4, static_cast<uint32_t>(further(2).size())), further(4)}),
+         AviReader::kMaxChunks, 4},
+        {"empty chunks past the bound in a further part", Joined({first, further(2, empties)}),
+         AviReader::kMaxChunks, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = dir_ / "parts.avi";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        for (const bool fromDisk : {false, true}) {
+            SCOPED_TRACE(fromDisk ? "from disk" : "from memory");
+            AviReader r;
+            ASSERT_TRUE(fromDisk ? r.Open(path.string(), c.wanted)
+                                 : r.OpenMemory(c.bytes.data(), c.bytes.size(), c.wanted))
+                << r.Error();
+            EXPECT_EQ(r.Frames(), c.frames);
+            std::vector<uint8_t> bgr;
+            int w = 0, h = 0;
+            for (long i = 0; i < c.frames; ++i) {
+                ASSERT_TRUE(r.ReadFrame(i, bgr, &w, &h)) << i;
+                ASSERT_EQ(bgr.size(), size_t{kW * kH * 3}) << i;
+                EXPECT_EQ(bgr[0], i * 40) << i;
+                EXPECT_EQ(bgr.back(), (kW - 1) * 40) << i;
+            }
+            EXPECT_FALSE(r.ReadFrame(c.frames, bgr, &w, &h));
+        }
+    }
+}
+
 } // namespace
