@@ -50,7 +50,8 @@ public:
     bool IsStopped() const;
     bool GetPosition(double* seconds) const;
     bool GetDuration(double* seconds) const;
-    // Seeks; while paused or stopped, the frame it lands on is painted before it returns.
+    // Seeks; while paused or stopped, the frame it lands on is painted before it returns (one
+    // that cannot be read leaves the picture shown).
     bool SetPosition(double seconds);
     long FramesPainted() const;
 
