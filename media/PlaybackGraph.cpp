@@ -191,8 +191,11 @@ void CPlaybackGraph::ShowCurrentFrame() {
 
 bool CPlaybackGraph::PaintFrame(long index) {
     int w = 0, h = 0;
-    if (!m_reader->ReadFrame(index, m_frame, &w, &h))
+    if (!m_reader->ReadFrame(index, m_frame, &w, &h)) {
+        // Nothing is painted: the window keeps the picture it shows.
+        qCWarning(lcPlayback) << "playback: frame" << index << "unreadable, skipped";
         return false;
+    }
     Paint(m_frame.data(), w, h, w * 3);
     return true;
 }
@@ -241,14 +244,16 @@ void CPlaybackGraph::Loop(std::stop_token st) {
             startFrame = m_next;
             start = Clock::now();
         }
-        if (m_next >= m_frames || !PaintFrame(m_next)) {
-            if (m_next < m_frames)
-                qCWarning(lcPlayback) << "playback: frame" << m_next << "unreadable, ending";
+        if (m_next >= m_frames) {
             m_next = m_frames;
             if (m_notify)
                 PostMessage(m_notify, WM_USER_PLAYBACK_EVENT, EC_COMPLETE, 0);
             break;
         }
+        // A frame that cannot be read is skipped: the one before stays on screen for its time,
+        // and play goes on with the next one at that one's own time. So a run of unreadable
+        // frames, even a whole file of them, is waited through like any other and ends once.
+        PaintFrame(m_next);
         ++m_next;
         // The next frame is due at its own time from where playback (or the last seek) began.
         auto due = start + std::chrono::duration_cast<Clock::duration>(

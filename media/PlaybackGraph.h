@@ -4,8 +4,9 @@
 // events reach the notify window as WM_USER_PLAYBACK_EVENT with the event code in wParam.
 // The file is read with the AVI reader the recordings are written with: a file shorter than
 // its header says, or one whose writer was killed before finishing header and index, plays the
-// frames it holds; the duration is what it holds, and a frame that cannot be decoded ends
-// playback like the end of the file.
+// frames it holds; the duration is what it holds. A frame that cannot be read or decoded is
+// skipped wherever it would be shown (playing, a seek, opening): the window keeps the picture
+// it had, and playing goes on with the next frame at its own time.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -49,7 +50,8 @@ public:
     bool IsStopped() const;
     bool GetPosition(double* seconds) const;
     bool GetDuration(double* seconds) const;
-    // Seeks; while paused or stopped, the frame it lands on is painted before it returns.
+    // Seeks; while paused or stopped, the frame it lands on is painted before it returns (one
+    // that cannot be read leaves the picture shown).
     bool SetPosition(double seconds);
     long FramesPainted() const;
 
@@ -62,7 +64,8 @@ private:
     // Paints the frame at the position (the last one at the end); the lock is held and the
     // worker is not running.
     void ShowCurrentFrame();
-    // Reads and paints frame `index`; false when it cannot be read. The lock is held.
+    // Reads and paints frame `index`; false, with a warning and nothing painted, when it cannot
+    // be read. The lock is held.
     bool PaintFrame(long index);
 
     bool m_created = false;

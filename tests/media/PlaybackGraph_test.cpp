@@ -1,9 +1,12 @@
 #include "media/PlaybackGraph.h"
 
+#include "imaging/AviReader.h"
 #include "platform/capture/CaptureTypes.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/TestSeams.h"
 #include "platform/win/window/WinUser.h"
 #include "tests/media/Recording.h"
+#include "tests/support/Pump.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <opencv2/videoio.hpp>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +30,14 @@ LRESULT EventProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_USER_PLAYBACK_EVENT)
         g_events.push_back(wp);
     return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+// The colour in the middle of the host window, read through its DC as any thread may.
+COLORREF Shown(HWND window) {
+    HDC dc = GetDC(window);
+    const COLORREF c = GetPixel(dc, 32, 24);
+    ReleaseDC(window, dc);
+    return c;
 }
 
 class PlaybackGraphTest : public ::testing::Test {
@@ -67,10 +81,57 @@ protected:
         }
         return false;
     }
+    // The colour of the recording's frame `index` as the graph's reader decodes it (each frame
+    // is one colour).
+    COLORREF FrameColour(long index) const {
+        ms::avi::AviReader reader;
+        std::vector<uint8_t> bgr;
+        int w = 0, h = 0;
+        if (!reader.Open(path_) || !reader.ReadFrame(index, bgr, &w, &h))
+            return CLR_INVALID;
+        const uint8_t* p = bgr.data() + (static_cast<size_t>(h / 2) * w + w / 2) * 3;
+        return RGB(p[2], p[1], p[0]);
+    }
     QTemporaryDir dir_;
     std::string path_;
     HWND host_ = nullptr;
     CPlaybackGraph graph_;
+};
+
+// The graph's warnings of frames skipped as unreadable while it is alive, each with the colour
+// the window showed the moment it was logged (on whichever thread logged it).
+class SkippedFrames {
+public:
+    struct Skip {
+        std::string line;
+        COLORREF shown;
+    };
+    explicit SkippedFrames(HWND window) {
+        std::lock_guard lock(s_lock);
+        s_window = window;
+        s_skips.clear();
+        s_previous = qInstallMessageHandler(&Handler);
+    }
+    ~SkippedFrames() { qInstallMessageHandler(s_previous); }
+    std::vector<Skip> Take() {
+        std::lock_guard lock(s_lock);
+        return std::exchange(s_skips, {});
+    }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext& ctx, const QString& text) {
+        if (type == QtWarningMsg && ctx.category &&
+            std::string(ctx.category) == "ms.media.playback" && text.contains("unreadable")) {
+            std::lock_guard lock(s_lock);
+            s_skips.push_back({text.toStdString(), Shown(s_window)});
+        }
+        if (s_previous)
+            s_previous(type, ctx, text);
+    }
+    static inline std::mutex s_lock;
+    static inline HWND s_window = nullptr;
+    static inline std::vector<Skip> s_skips;
+    static inline QtMessageHandler s_previous = nullptr;
 };
 
 TEST_F(PlaybackGraphTest, DurationSeekAndEndOfFile) {
@@ -125,6 +186,63 @@ TEST_F(PlaybackGraphTest, FileCutInHalfPlaysWhatItHoldsAndEnds) {
     ASSERT_TRUE(WaitForEnd(std::chrono::seconds(10)));
     EXPECT_EQ(g_events, std::vector<WPARAM>{EC_COMPLETE});
     EXPECT_EQ(graph_.FramesPainted() - painted, 4);
+}
+
+// A frame that is no JPEG at all is skipped while playing: the one before stays on screen for
+// its time (what the window shows as the skip is logged), play goes on with the frames after
+// it, and the end comes once, after the last frame, also when every frame is unreadable. Each
+// skipped frame is logged once.
+TEST_F(PlaybackGraphTest, UnreadableFramesArePlayedPastAndTheEndComesOnce) {
+    std::set<long> everyFrame;
+    for (long i = 0; i < 160; ++i)
+        everyFrame.insert(i);
+    const struct {
+        const char* name;
+        std::set<long> bad;
+        long from; // where play starts: the first frame it shows
+        long painted;
+    } cases[] = {
+        {"one in the middle", {150}, 148, 11},
+        {"the last three", {157, 158, 159}, 155, 2},
+        {"every one", everyFrame, 152, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        path_ = dir_.filePath(QString(c.name).replace(' ', '-') + ".avi").toStdString();
+        WriteRecording(path_);
+        SpoilFrames(path_, c.bad);
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(graph_.SetPosition(c.from / 4.0));
+        const COLORREF before = Shown(host_);
+        const long painted = graph_.FramesPainted();
+        g_events.clear();
+        SkippedFrames skipped(host_);
+        ASSERT_TRUE(graph_.Run());
+        ASSERT_TRUE(ms::test::PumpUntil([] { return !g_events.empty(); }));
+        ASSERT_TRUE(graph_.Stop()); // the worker has ended
+        const std::vector<SkippedFrames::Skip> skips = skipped.Take();
+        EXPECT_EQ(graph_.FramesPainted() - painted, c.painted);
+        double pos = 0;
+        ASSERT_TRUE(graph_.GetPosition(&pos));
+        EXPECT_DOUBLE_EQ(pos, 40.0);
+        ms::test::Pump();
+        EXPECT_EQ(g_events, std::vector<WPARAM>{EC_COMPLETE});
+
+        std::vector<long> expected(c.bad.lower_bound(c.from), c.bad.end());
+        ASSERT_EQ(skips.size(), expected.size());
+        for (size_t i = 0; i < skips.size(); ++i) {
+            const long frame = expected[i];
+            EXPECT_NE(skips[i].line.find("frame " + std::to_string(frame) + " unreadable"),
+                      std::string::npos)
+                << skips[i].line;
+            long shownFrame = frame - 1;
+            while (shownFrame >= c.from && c.bad.count(shownFrame))
+                --shownFrame;
+            EXPECT_EQ(skips[i].shown, shownFrame >= c.from ? FrameColour(shownFrame) : before)
+                << "while frame " << frame << " was skipped";
+        }
+        graph_.Release();
+    }
 }
 
 // A recording whose writer was killed (no frame declared, no index, the last frame cut short)

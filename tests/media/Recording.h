@@ -1,14 +1,19 @@
 // Recordings for the player's tests. WriteRecording: 40.0 s of Motion-JPEG at 4 frames a
 // second written by another program's writer (OpenCV's), small so that it is quick to write
-// and read, each frame a colour of its own.
+// and read, each frame a colour of its own. SpoilFrames makes frames of a recording unreadable.
 #pragma once
 
 #include "imaging/AviWriter.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,4 +51,38 @@ inline void WriteKilledRecording(const std::string& path, int frames, int cut) {
     writer.Close();
     fs::remove(scratch);
     fs::resize_file(path, fs::file_size(path) - static_cast<uintmax_t>(cut));
+}
+
+// Overwrites the payload of the recording's frames `frames` (counted from 0 in the movi list)
+// with random bytes, no JPEG at all; their chunk ids and sizes stay, so the file still lists
+// every frame.
+inline void SpoilFrames(const std::string& path, const std::set<long>& frames) {
+    std::vector<char> file(std::filesystem::file_size(path));
+    std::ifstream(path, std::ios::binary)
+        .read(file.data(), static_cast<std::streamsize>(file.size()));
+    auto sizeAt = [&](size_t at) {
+        uint32_t size = 0;
+        std::memcpy(&size, file.data() + at + 4, 4); // little-endian, as the machine
+        return static_cast<size_t>(size);
+    };
+    std::mt19937 random(7);
+    long frame = 0, spoiled = 0;
+    for (size_t at = 12; at + 12 <= file.size(); at += 8 + sizeAt(at) + (sizeAt(at) & 1)) {
+        if (std::memcmp(&file[at], "LIST", 4) != 0 || std::memcmp(&file[at + 8], "movi", 4) != 0)
+            continue;
+        const size_t end = std::min(file.size(), at + 8 + sizeAt(at));
+        for (size_t c = at + 12; c + 8 <= end; c += 8 + sizeAt(c) + (sizeAt(c) & 1)) {
+            const bool video = file[c + 2] == 'd' && (file[c + 3] == 'c' || file[c + 3] == 'b');
+            if (!video || !frames.count(frame++))
+                continue;
+            ASSERT_LE(c + 8 + sizeAt(c), end);
+            for (size_t b = c + 8; b < c + 8 + sizeAt(c); ++b)
+                file[b] = static_cast<char>(random());
+            ++spoiled;
+        }
+        break;
+    }
+    ASSERT_EQ(spoiled, static_cast<long>(frames.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(file.data(), static_cast<std::streamsize>(file.size()));
 }
