@@ -62,6 +62,31 @@ protected:
         AviWriter::SetTestDiskSpace(-1);
         fs::remove_all(dir_);
     }
+    // Reads the file `bytes` from memory and from disk alike, asking for `wanted` frames: it
+    // lists `frames` of them, each decoded to its own picture (Frame), and no more.
+    void ExpectFramesRead(const std::vector<uint8_t>& bytes, long wanted, long frames) {
+        const fs::path path = dir_ / "read.avi";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        for (const bool fromDisk : {false, true}) {
+            SCOPED_TRACE(fromDisk ? "from disk" : "from memory");
+            AviReader r;
+            ASSERT_TRUE(fromDisk ? r.Open(path.string(), wanted)
+                                 : r.OpenMemory(bytes.data(), bytes.size(), wanted))
+                << r.Error();
+            EXPECT_EQ(r.Frames(), frames);
+            std::vector<uint8_t> bgr;
+            int w = 0, h = 0;
+            for (long i = 0; i < frames; ++i) {
+                ASSERT_TRUE(r.ReadFrame(i, bgr, &w, &h)) << i;
+                ASSERT_EQ(bgr.size(), size_t{kW * kH * 3}) << i;
+                EXPECT_EQ(bgr[0], i * 40) << i;
+                EXPECT_EQ(bgr.back(), (kW - 1) * 40) << i;
+            }
+            EXPECT_FALSE(r.ReadFrame(frames, bgr, &w, &h));
+        }
+    }
     fs::path Write(AviWriter::Codec codec, int frames, int repeats = 0) {
         const fs::path path = dir_ / (codec == AviWriter::Codec::Mjpeg ? "m.avi" : "d.avi");
         AviWriter w;
@@ -240,25 +265,7 @@ TEST_F(AviFileTest, WalksEndAtZerosAtTheirBoundAndAtTheFramesWanted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path path = dir_ / "killed.avi";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()),
-                   static_cast<std::streamsize>(c.bytes.size()));
-        for (const bool fromDisk : {false, true}) {
-            SCOPED_TRACE(fromDisk ? "from disk" : "from memory");
-            AviReader r;
-            ASSERT_TRUE(fromDisk ? r.Open(path.string(), c.wanted)
-                                 : r.OpenMemory(c.bytes.data(), c.bytes.size(), c.wanted))
-                << r.Error();
-            EXPECT_EQ(r.Frames(), c.frames);
-            std::vector<uint8_t> bgr;
-            int w = 0, h = 0;
-            for (long i = 0; i < c.frames; ++i) {
-                ASSERT_TRUE(r.ReadFrame(i, bgr, &w, &h)) << i;
-                EXPECT_EQ(bgr[0], i * 40) << i;
-            }
-            EXPECT_FALSE(r.ReadFrame(c.frames, bgr, &w, &h));
-        }
+        ExpectFramesRead(c.bytes, c.wanted, c.frames);
     }
 }
 
@@ -362,27 +369,7 @@ TEST_F(AviFileTest, FurtherRiffPartsFollowTheFirstUpToDamageAndTheFramesWanted) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path path = dir_ / "parts.avi";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()),
-                   static_cast<std::streamsize>(c.bytes.size()));
-        for (const bool fromDisk : {false, true}) {
-            SCOPED_TRACE(fromDisk ? "from disk" : "from memory");
-            AviReader r;
-            ASSERT_TRUE(fromDisk ? r.Open(path.string(), c.wanted)
-                                 : r.OpenMemory(c.bytes.data(), c.bytes.size(), c.wanted))
-                << r.Error();
-            EXPECT_EQ(r.Frames(), c.frames);
-            std::vector<uint8_t> bgr;
-            int w = 0, h = 0;
-            for (long i = 0; i < c.frames; ++i) {
-                ASSERT_TRUE(r.ReadFrame(i, bgr, &w, &h)) << i;
-                ASSERT_EQ(bgr.size(), size_t{kW * kH * 3}) << i;
-                EXPECT_EQ(bgr[0], i * 40) << i;
-                EXPECT_EQ(bgr.back(), (kW - 1) * 40) << i;
-            }
-            EXPECT_FALSE(r.ReadFrame(c.frames, bgr, &w, &h));
-        }
+        ExpectFramesRead(c.bytes, c.wanted, c.frames);
     }
 }
 
