@@ -42,63 +42,70 @@ constexpr int kLevelRows = 4;
 // pixel) is a stray: the final line leaves it out.
 constexpr double kStraySpreads = 3.0;
 
+// How the sides' levels are read: over how many pixels beyond the span, and averaged over how
+// many rows on either side.
+struct LevelReading {
+    int width = kLevel;
+    int rows = 0;
+};
+
 // The picture read across the edge: u runs along it, v across it; for an edge nearer the
 // horizontal u is x and v is y.
 class Across {
 public:
     Across(const GrayArea& g, bool steep) : m_g(g), m_steep(steep) {}
-    // How many pixels beyond the span each side's level is read from.
-    void SetLevelWidth(int pixels) { m_level = pixels; }
     int FirstU() const { return m_steep ? m_g.top : m_g.left; }
     int LastU() const { return m_steep ? m_g.bottom : m_g.right; }
 
     // Whether row u can be read across from centre - kSpan - the level's width to centre +
     // kSpan + that width.
-    bool Readable(int u, long centre) const {
+    bool Readable(int u, long centre, int width) const {
         const long firstV = m_steep ? m_g.left : m_g.top, lastV = m_steep ? m_g.right : m_g.bottom;
-        return u >= FirstU() && u <= LastU() && centre - kSpan - m_level >= firstV &&
-               centre + kSpan + m_level <= lastV;
+        return u >= FirstU() && u <= LastU() && centre - kSpan - width >= firstV &&
+               centre + kSpan + width <= lastV;
     }
 
-    // The sides' levels of row u around a readable centre, and the sum of the squares of their
-    // pixels' differences from them (each side's level has its width less one degrees of
-    // freedom).
-    void Levels(int u, int centre, double& before, double& beyond, double& squares) const {
+    // The sides' levels of row u around a readable centre, each the mean of `width` pixels
+    // (at most kNoisyLevel), and the sum of the squares of their pixels' differences from them
+    // (each level has width - 1 degrees of freedom).
+    void Levels(int u, int centre, int width, double& before, double& beyond,
+                double& squares) const {
         double b[kNoisyLevel], e[kNoisyLevel];
+        width = std::clamp(width, 1, kNoisyLevel);
         before = beyond = 0.0;
-        for (int i = 0; i < m_level; ++i) {
+        for (int i = 0; i < width; ++i) {
             b[i] = At(u, centre - kSpan - 1 - i);
             e[i] = At(u, centre + kSpan + 1 + i);
             before += b[i];
             beyond += e[i];
         }
-        before /= m_level;
-        beyond /= m_level;
+        before /= width;
+        beyond /= width;
         squares = 0.0;
-        for (int i = 0; i < m_level; ++i)
+        for (int i = 0; i < width; ++i)
             squares += (b[i] - before) * (b[i] - before) + (e[i] - beyond) * (e[i] - beyond);
     }
 
-    // Where row u crosses the edge, read around v = expected(u), with the sides' levels averaged
-    // over the rows u - levelRows to u + levelRows (each read around its own expected place);
-    // `contrast` is the level beyond the edge less the level before it. The place counts the
-    // pixels of the span by their share of the level before the edge: for a straight edge,
-    // however antialiased or blurred, the area before the edge within the row, which ends
-    // exactly where the edge crosses the row's middle.
+    // Where row u crosses the edge, read around v = expected(u), with the sides' levels read as
+    // `levels` says (each row's around its own expected place); `contrast` is the level beyond
+    // the edge less the level before it. The place counts the pixels of the span by their share
+    // of the level before the edge: for a straight edge, however antialiased or blurred, the
+    // area before the edge within the row, which ends exactly where the edge crosses the row's
+    // middle.
     template <class Expected>
-    std::optional<double> Place(int u, const Expected& expected, int levelRows,
+    std::optional<double> Place(int u, const Expected& expected, const LevelReading& levels,
                                 double& contrast) const {
         const long centre = std::lround(expected(u));
-        if (!Readable(u, centre))
+        if (!Readable(u, centre, levels.width))
             return std::nullopt;
         double before = 0.0, beyond = 0.0;
         int rows = 0;
-        for (int r = u - levelRows; r <= u + levelRows; ++r) {
+        for (int r = u - levels.rows; r <= u + levels.rows; ++r) {
             const long c = r == u ? centre : std::lround(expected(r));
-            if (!Readable(r, c))
+            if (!Readable(r, c, levels.width))
                 continue;
             double b = 0.0, e = 0.0, squares = 0.0;
-            Levels(r, static_cast<int>(c), b, e, squares);
+            Levels(r, static_cast<int>(c), levels.width, b, e, squares);
             before += b;
             beyond += e;
             ++rows;
@@ -122,14 +129,14 @@ public:
         int groups = 0;
         for (int r = u - kNoiseRows; r <= u + kNoiseRows; ++r) {
             const long c = std::lround(expected(r));
-            if (!Readable(r, c))
+            if (!Readable(r, c, kLevel))
                 continue;
             double b = 0.0, e = 0.0, s = 0.0;
-            Levels(r, static_cast<int>(c), b, e, s);
+            Levels(r, static_cast<int>(c), kLevel, b, e, s);
             squares += s;
             groups += 2;
         }
-        return groups >= 2 * kNoiseRows ? std::sqrt(squares / (groups * (m_level - 1))) : -1.0;
+        return groups >= 2 * kNoiseRows ? std::sqrt(squares / (groups * (kLevel - 1))) : -1.0;
     }
 
 private:
@@ -139,15 +146,13 @@ private:
     }
     const GrayArea& m_g;
     bool m_steep;
-    int m_level = kLevel;
 };
 
 // The spread the noise gives a row's place: the span's pixels' own noise, and that of the
-// sides' levels read `levelWidth` pixels wide over `levelRows` rows on either side, each level
-// weighing by the half span it stands for.
-double PlaceSpread(double noise, double contrast, int levelWidth, int levelRows) {
+// sides' levels read as `levels` says, each level weighing by the half span it stands for.
+double PlaceSpread(double noise, double contrast, const LevelReading& levels) {
     const double span = 2 * kSpan + 1, half = kSpan + 0.5;
-    const double levelPixels = double(levelWidth) * (2 * levelRows + 1);
+    const double levelPixels = double(levels.width) * (2 * levels.rows + 1);
     return noise / std::fabs(contrast) * std::sqrt(span + 2.0 * half * half / levelPixels);
 }
 
@@ -187,8 +192,7 @@ struct Place {
 // How a picture is read where its edge was found: the sides' levels over how many rows on
 // either side, how far a place may lie from the line, and what contrast a row must show.
 struct Reading {
-    int levelWidth = kLevel;
-    int levelRows = 0;
+    LevelReading levels;
     double gate = kGate;
     double least = kLeastContrast;
     double sign = 0.0;
@@ -200,7 +204,7 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
     if (!g.bits || g.right < g.left || g.bottom < g.top || (a.x == b.x && a.y == b.y))
         return false;
     const bool steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
-    Across across(g, steep);
+    const Across across(g, steep);
     const double ua = steep ? a.y : a.x, va = steep ? a.x : a.y;
     const double ub = steep ? b.y : b.x, vb = steep ? b.x : b.y;
     const double slope = (vb - va) / (ub - ua);
@@ -226,26 +230,18 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
                 continue;
             const double noise = across.Noise(u, onSegment);
             double contrast = 0.0;
-            const std::optional<double> rowOwn = across.Place(u, onSegment, 0, contrast);
+            const std::optional<double> rowOwn = across.Place(u, onSegment, {}, contrast);
             if (noise < 0.0 || !rowOwn || std::fabs(contrast) < kLeastContrast)
                 continue;
             Reading r;
-            if (PlaceSpread(noise, contrast, kLevel, 0) > kQuietSpread) {
-                r.levelWidth = kNoisyLevel;
-                r.levelRows = kLevelRows;
-            }
-            across.SetLevelWidth(r.levelWidth);
-            const std::optional<double> at = across.Place(u, onSegment, r.levelRows, contrast);
-            if (!at || std::fabs(contrast) < kLeastContrast) {
-                across.SetLevelWidth(kLevel);
+            if (PlaceSpread(noise, contrast, {}) > kQuietSpread)
+                r.levels = {kNoisyLevel, kLevelRows};
+            const std::optional<double> at = across.Place(u, onSegment, r.levels, contrast);
+            if (!at || std::fabs(contrast) < kLeastContrast)
                 continue;
-            }
-            r.gate = std::max(kGate, kGateSpreads *
-                                         PlaceSpread(noise, contrast, r.levelWidth, r.levelRows));
-            if (std::fabs(*at - onSegment(u)) > r.gate) {
-                across.SetLevelWidth(kLevel);
+            r.gate = std::max(kGate, kGateSpreads * PlaceSpread(noise, contrast, r.levels));
+            if (std::fabs(*at - onSegment(u)) > r.gate)
                 continue;
-            }
             r.sign = contrast > 0.0 ? 1.0 : -1.0;
             r.least = std::max(kLeastContrast, kContrastShare * std::fabs(contrast));
             reading = r;
@@ -271,7 +267,7 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
         for (int u = step > 0 ? start : start - 1; u >= firstU && u <= lastU; u += step) {
             const double want = expected(u);
             double contrast = 0.0;
-            const std::optional<double> at = across.Place(u, expected, reading.levelRows, contrast);
+            const std::optional<double> at = across.Place(u, expected, reading.levels, contrast);
             if (at && contrast * reading.sign >= reading.least &&
                 std::fabs(*at - want) <= reading.gate && *at >= firstV && *at <= lastV) {
                 fit.Add(u, *at);
