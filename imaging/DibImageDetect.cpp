@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <array>
@@ -296,26 +297,15 @@ static bool BuildGrayWorkImage(const CDibImage& picture, BYTE*& gray, RGBQUAD*& 
     return true;
 }
 
-// The segments the search finds on the outline of a section (black, in a whitened frame),
-// inside the band of the drag's direction; where the band leaves none (an edge along the
-// section's middle, which a diagonal band crosses), in the whole section.
-static std::vector<Segment> SectionSegments(std::vector<BYTE> outline, int w, int h, int bandMode,
+// The segments the search finds on the outline of a section (black, in a whitened frame) inside
+// the band that `bandMode` keeps of it (a mode other than 1 to 4: the whole outline).
+static std::vector<Segment> OutlineSegments(std::vector<BYTE> outline, int w, int h, int bandMode,
                                             bool dilate) {
-    const int stride = Stride8(w);
+    CDibImage::WhitenOutsideBand(outline.data(), w, h, bandMode);
+    for (BYTE& b : outline)
+        b = b == 0 ? 255 : 0;
     const int diagonal = static_cast<int>(std::sqrt(double(w) * w + double(h) * h));
-    const auto search = [&](std::vector<BYTE> image) {
-        for (BYTE& b : image)
-            b = b == 0 ? 255 : 0;
-        return FindSegments(image.data(), w, h, stride, dilate, diagonal, dilate ? 11 : 6);
-    };
-    if (dilate)
-        return search(std::move(outline));
-    std::vector<BYTE> banded = outline;
-    CDibImage::WhitenOutsideBand(banded.data(), w, h, bandMode);
-    std::vector<Segment> segments = search(std::move(banded));
-    if (segments.empty() && bandMode >= 1 && bandMode <= 4)
-        segments = search(std::move(outline));
-    return segments;
+    return FindSegments(outline.data(), w, h, Stride8(w), dilate, diagonal, dilate ? 11 : 6);
 }
 
 // One straight edge in a section; with dilate, the outline is dilated (3 x 3) before the
@@ -355,8 +345,15 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
             row[0] = row[1] = row[w - 2] = row[w - 1] = 255;
         }
     }
-    const std::vector<Segment> segments =
-        SectionSegments(std::move(section), w, h, bandMode, dilate);
+    // The band of the drag's direction is searched first; where it leaves no segment (an edge
+    // along the section's middle, which a diagonal band crosses), the whole section.
+    const int band = dilate ? 0 : bandMode;
+    std::vector<Segment> segments = OutlineSegments(section, w, h, band, dilate);
+    bool whole = band < 1 || band > 4;
+    if (segments.empty() && !whole) {
+        segments = OutlineSegments(section, w, h, 0, dilate);
+        whole = true;
+    }
     if (segments.empty())
         return false;
 
@@ -374,16 +371,43 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
             choice = i;
         }
     }
-    const Segment& l = segments[choice];
-    const POINT a{s.x1 + l[0], s.y2 - l[1]};
-    const POINT b{s.x1 + l[2], s.y2 - l[3]};
-    if (a.x == 0 || b.x == 0 || a.y == H - 1 || b.y == H - 1 || (a.x == b.x && a.y == b.y))
+    const auto ends = [&](const Segment& l) {
+        return std::pair{POINT{s.x1 + l[0], s.y2 - l[1]}, POINT{s.x1 + l[2], s.y2 - l[3]}};
+    };
+    const auto [a, b] = ends(segments[choice]);
+    if (a.x == 0 || b.x == 0 || a.y == H - 1 || b.y == H - 1)
         return false;
     // The segment lies on the outline's pixels, along one run of an edge's staircase where the
     // edge leans by less than a pixel over its length: the edge's own gray values give its line.
+    // On a faint noisy picture the outline has runs of noise too, which may outvote what the
+    // band leaves of the edge, down to a single point: where the choice shows no edge to trace,
+    // the other segments are traced, the longest first, and then those of the whole section.
+    // Where none shows one (a thin line, no step between two levels), the choice stands, unless
+    // it is a point.
+    const GrayArea area{gray, Stride8(width), height, read.x1, read.y1, read.x2, read.y2};
+    const RECT bounds{s.x1, s.y1, s.x2, s.y2};
     ExactLine line{double(a.x), double(a.y), double(b.x), double(b.y)};
-    TraceStraightEdge(GrayArea{gray, Stride8(width), height, read.x1, read.y1, read.x2, read.y2},
-                      RECT{s.x1, s.y1, s.x2, s.y2}, a, b, line);
+    const auto traced = [&](const std::vector<Segment>& candidates) {
+        for (const Segment& candidate : candidates) {
+            const auto [from, to] = ends(candidate);
+            if ((from.x != to.x || from.y != to.y) &&
+                TraceStraightEdge(area, bounds, from, to, line))
+                return true;
+        }
+        return false;
+    };
+    const auto longestFirst = [&](std::vector<Segment> candidates) {
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [&](const Segment& i, const Segment& j) { return length(i) > length(j); });
+        return candidates;
+    };
+    std::vector<Segment> others = segments;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(choice));
+    const bool found =
+        traced({segments[choice]}) || traced(longestFirst(std::move(others))) ||
+        (!whole && traced(longestFirst(OutlineSegments(std::move(section), w, h, 0, dilate))));
+    if (!found && a.x == b.x && a.y == b.y)
+        return false;
     if (end1)
         *end1 = NearestPixel(line.x1, line.y1);
     if (end2)
