@@ -41,10 +41,15 @@ constexpr int kLevelRows = 4;
 // A place further from the first fitted line than this many of the places' spread (and than a
 // pixel) is a stray: the final line leaves it out.
 constexpr double kStraySpreads = 3.0;
+// On a noisy picture the places are read once more about the fitted line, over no more pixels
+// than the edge's transition takes (the pixels beyond it add only noise): where the rows' mean
+// profile across the line comes within this share of either level, and a pixel more.
+constexpr double kTail = 0.1;
 
-// How the sides' levels are read: over how many pixels beyond the span, and averaged over how
-// many rows on either side.
+// How a row is read: the span's pixels on either side of the place it is expected at, and the
+// sides' levels over how many pixels beyond kSpan, averaged over how many rows on either side.
 struct LevelReading {
+    int span = kSpan;
     int width = kLevel;
     int rows = 0;
 };
@@ -95,31 +100,50 @@ public:
     template <class Expected>
     std::optional<double> Place(int u, const Expected& expected, const LevelReading& levels,
                                 double& contrast) const {
-        const long centre = std::lround(expected(u));
-        if (!Readable(u, centre, levels.width))
-            return std::nullopt;
         double before = 0.0, beyond = 0.0;
-        int rows = 0;
-        for (int r = u - levels.rows; r <= u + levels.rows; ++r) {
-            const long c = r == u ? centre : std::lround(expected(r));
-            if (!Readable(r, c, levels.width))
-                continue;
-            double b = 0.0, e = 0.0, squares = 0.0;
-            Levels(r, static_cast<int>(c), levels.width, b, e, squares);
-            before += b;
-            beyond += e;
-            ++rows;
-        }
-        before /= rows;
-        beyond /= rows;
+        if (!SidesOf(u, expected, levels, before, beyond))
+            return std::nullopt;
         contrast = beyond - before;
         if (std::fabs(contrast) < 1.0)
             return std::nullopt;
-        const int c = static_cast<int>(centre);
+        const int c = static_cast<int>(std::lround(expected(u)));
         double share = 0.0;
-        for (int i = -kSpan; i <= kSpan; ++i)
+        for (int i = -levels.span; i <= levels.span; ++i)
             share += (beyond - At(u, c + i)) / contrast;
-        return c - kSpan - 0.5 + share;
+        return c - levels.span - 0.5 + share;
+    }
+
+    // How far the edge's transition reaches either side of the line `at`, in whole pixels, from
+    // the mean profile across it of the rows `us` read as `levels` says: where the profile,
+    // at quarter pixels, comes within kTail of either level; kSpan at the most.
+    template <class Line, class Rows>
+    int Transition(const Rows& us, const Line& at, const LevelReading& levels) const {
+        constexpr int kQuarters = 4 * (2 * kSpan + 2);
+        double sum[kQuarters] = {}, count[kQuarters] = {};
+        for (const int u : us) {
+            double before = 0.0, beyond = 0.0;
+            if (!SidesOf(u, at, levels, before, beyond) || std::fabs(beyond - before) < 1.0)
+                continue;
+            const double v = at(u);
+            const long c = std::lround(v);
+            for (int i = -kSpan; i <= kSpan; ++i) {
+                const double d = double(c + i) - v; // from the line, -kSpan - 0.5 to kSpan + 0.5
+                const int q = static_cast<int>(std::floor((d + kSpan + 1) * 4));
+                if (q < 0 || q >= kQuarters)
+                    continue;
+                sum[q] += (beyond - At(u, static_cast<int>(c + i))) / (beyond - before);
+                count[q] += 1.0;
+            }
+        }
+        double reach = 0.0;
+        for (int q = 0; q < kQuarters; ++q) {
+            if (count[q] < 1.0)
+                continue;
+            const double d = (q + 0.5) / 4.0 - kSpan - 1, mean = sum[q] / count[q];
+            if (d < 0.0 ? mean < 1.0 - kTail : mean > kTail)
+                reach = std::max(reach, std::fabs(d));
+        }
+        return std::clamp(static_cast<int>(std::ceil(reach)) + 1, 2, kSpan);
     }
 
     // The standard deviation of the picture's noise in the level pixels of the rows around u,
@@ -140,6 +164,32 @@ public:
     }
 
 private:
+    // The sides' levels of row u read around expected(u) as `levels` says: each the mean over
+    // the rows u - levels.rows to u + levels.rows that can be read, each row's around its own
+    // expected place. False where row u itself cannot be read.
+    template <class Expected>
+    bool SidesOf(int u, const Expected& expected, const LevelReading& levels, double& before,
+                 double& beyond) const {
+        const long centre = std::lround(expected(u));
+        if (!Readable(u, centre, levels.width))
+            return false;
+        before = beyond = 0.0;
+        int rows = 0;
+        for (int r = u - levels.rows; r <= u + levels.rows; ++r) {
+            const long c = r == u ? centre : std::lround(expected(r));
+            if (!Readable(r, c, levels.width))
+                continue;
+            double b = 0.0, e = 0.0, squares = 0.0;
+            Levels(r, static_cast<int>(c), levels.width, b, e, squares);
+            before += b;
+            beyond += e;
+            ++rows;
+        }
+        before /= rows;
+        beyond /= rows;
+        return true;
+    }
+
     int At(int u, int v) const {
         const int x = m_steep ? v : u, y = m_steep ? u : v;
         return m_g.bits[static_cast<size_t>(m_g.height - 1 - y) * m_g.stride + x];
@@ -151,7 +201,7 @@ private:
 // The spread the noise gives a row's place: the span's pixels' own noise, and that of the
 // sides' levels read as `levels` says, each level weighing by the half span it stands for.
 double PlaceSpread(double noise, double contrast, const LevelReading& levels) {
-    const double span = 2 * kSpan + 1, half = kSpan + 0.5;
+    const double span = 2 * levels.span + 1, half = levels.span + 0.5;
     const double levelPixels = double(levels.width) * (2 * levels.rows + 1);
     return noise / std::fabs(contrast) * std::sqrt(span + 2.0 * half * half / levelPixels);
 }
@@ -235,7 +285,7 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
                 continue;
             Reading r;
             if (PlaceSpread(noise, contrast, {}) > kQuietSpread)
-                r.levels = {kNoisyLevel, kLevelRows};
+                r.levels = {kSpan, kNoisyLevel, kLevelRows};
             const std::optional<double> at = across.Place(u, onSegment, r.levels, contrast);
             if (!at || std::fabs(contrast) < kLeastContrast)
                 continue;
@@ -293,11 +343,13 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
     const double spread = off[off.size() / 2] / 0.6745;
     const double stray = std::max(1.0, kStraySpreads * spread);
     LineFit kept(u0);
+    std::vector<int> keptRows;
     int uMin = lastU, uMax = firstU;
     for (const Place& p : places) {
         if (std::fabs(p.v - (fa + fb * (p.u - u0))) > stray)
             continue;
         kept.Add(p.u, p.v);
+        keptRows.push_back(p.u);
         uMin = std::min(uMin, p.u);
         uMax = std::max(uMax, p.u);
     }
@@ -305,6 +357,26 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
     if (kept.Count() < kFitted || uMax - uMin + kMisses < segmentLast - segmentFirst ||
         !kept.Line(fa, fb))
         return false;
+    // A noisy picture's rows read once more about that line, each over the edge's own
+    // transition.
+    if (reading.levels.rows > 0) {
+        const auto onLine = [&](int u) { return fa + fb * (u - u0); };
+        LevelReading narrow = reading.levels;
+        narrow.span = across.Transition(keptRows, onLine, reading.levels);
+        LineFit refined(u0);
+        for (const int u : keptRows) {
+            double contrast = 0.0;
+            const std::optional<double> at = across.Place(u, onLine, narrow, contrast);
+            if (at && contrast * reading.sign >= reading.least &&
+                std::fabs(*at - onLine(u)) <= stray)
+                refined.Add(u, *at);
+        }
+        double ra = 0.0, rb = 0.0;
+        if (refined.Count() >= kFitted && refined.Line(ra, rb)) {
+            fa = ra;
+            fb = rb;
+        }
+    }
     const double uFrom = ub >= ua ? uMin : uMax, uTo = ub >= ua ? uMax : uMin;
     const double vFrom = fa + fb * (uFrom - u0), vTo = fa + fb * (uTo - u0);
     line = steep ? ExactLine{vFrom, uFrom, vTo, uTo} : ExactLine{uFrom, vFrom, uTo, vTo};

@@ -14,8 +14,9 @@
 // the section (the section bounds only how far the edge is followed, not what is read around
 // it), measures the noise where it starts, and fits what it reads to that noise: the sides'
 // levels are then averaged over neighbouring rows, a place may lie as far from the line as the
-// noise spreads it, and the line is fitted again without the places that lie beyond that
-// spread. A trace shorter than the segment it began from does not replace it.
+// noise spreads it, the line is fitted again without the places that lie beyond that spread,
+// and each row is read once more about that line over no more pixels than the edge's own
+// transition takes. A trace shorter than the segment it began from does not replace it.
 //
 // Pure code over an 8-bit gray picture; any thread.
 #pragma once
