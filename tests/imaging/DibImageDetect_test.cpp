@@ -604,4 +604,19 @@ TEST(DibImageDetect, TheLineFoundNeedsNoRoomInTheSectionAndReadsThroughNoise) {
     ASSERT_TRUE(img.DetectLineInSection(195, 48, 235, 432, 3, nullptr, nullptr, &line));
     EXPECT_NEAR(line.x1, 200.3, 0.1);
     EXPECT_NEAR(line.x2, 200.3, 0.1);
+
+    // A faint noisy edge in the section of a drag along it whose ends are a view pixel or two
+    // off: the segment the search chooses is a run of the ground's noise beside the edge (in
+    // the second section a single point), which shows no edge to trace; the edge is traced from
+    // the other segments. Before, the first read a line 13 pixels off the edge and the second
+    // found none.
+    const EdgePicture stripe =
+        EdgePicture(1280, 960, {384.37, 0.5}, {768.37, 0.5}, 0).Faint(100, 140, 8, 3);
+    CDibImage faint = stripe.Picture();
+    for (const auto& [left, band] : {std::pair{730, 2}, std::pair{726, 1}}) {
+        SCOPED_TRACE(left);
+        ASSERT_TRUE(faint.DetectLineInSection(left, 96, 808, 864, band, nullptr, nullptr, &line));
+        EXPECT_NEAR(line.x1 + (480 - line.y1) * (line.x2 - line.x1) / (line.y2 - line.y1),
+                    stripe.EdgeX(1, 480), 0.3);
+    }
 }
