@@ -215,6 +215,22 @@ TEST_F(AviFileTest, DamagedSizesAndOffsetsAreSurvived) {
     }
 }
 
+// As many empty JUNK chunks as one open looks at: a walk over them reaches its bound.
+std::vector<uint8_t> EmptyChunks() {
+    std::vector<uint8_t> empties(8 * AviReader::kMaxChunks, 0);
+    for (size_t i = 0; i < empties.size(); i += 8)
+        std::memcpy(&empties[i], "JUNK", 4);
+    return empties;
+}
+
+// A file's bytes, the frames asked for, and the frames it lists.
+struct FileCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    long wanted;
+    long frames;
+};
+
 // A frame chunk of frame `n`'s picture, its payload `size` bytes (the picture, then zeros).
 std::vector<uint8_t> FrameChunk(int n, size_t size = kStride * kH) {
     std::vector<uint8_t> chunk = {'0', '0', 'd', 'b', 0, 0, 0, 0};
@@ -244,17 +260,10 @@ TEST_F(AviFileTest, WalksEndAtZerosAtTheirBoundAndAtTheFramesWanted) {
         return bytes;
     };
     const std::vector<uint8_t> zeros(5000, 0);
-    std::vector<uint8_t> empties(8 * AviReader::kMaxChunks, 0);
-    for (size_t i = 0; i < empties.size(); i += 8)
-        std::memcpy(&empties[i], "JUNK", 4);
+    const std::vector<uint8_t> empties = EmptyChunks();
     const auto zerosFirst = then(then({killed.begin(), killed.begin() + 212}, zeros),
                                  {killed.begin() + 212, killed.end()});
-    const struct {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        long wanted;
-        long frames;
-    } cases[] = {
+    const FileCase cases[] = {
         {"the frames to the end", killed, AviReader::kMaxChunks, 2},
         {"zeros, then a frame", then(then(killed, zeros), FrameChunk(2)), AviReader::kMaxChunks, 2},
         {"zeros before the movi list", zerosFirst, AviReader::kMaxChunks, 0},
@@ -326,15 +335,8 @@ TEST_F(AviFileTest, FurtherRiffPartsFollowTheFirstUpToDamageAndTheFramesWanted) 
     const auto whole = Joined({first, further(2), further(4)});
     auto secondZeroed = further(2);
     std::fill(secondZeroed.begin() + 124, secondZeroed.begin() + 124 + frameChunk, 0);
-    std::vector<uint8_t> empties(8 * AviReader::kMaxChunks, 0);
-    for (size_t i = 0; i < empties.size(); i += 8)
-        std::memcpy(&empties[i], "JUNK", 4);
-    const struct {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        long wanted;
-        long frames;
-    } cases[] = {
+    const std::vector<uint8_t> empties = EmptyChunks();
+    const FileCase cases[] = {
         {"one further part", Joined({first, further(2)}), AviReader::kMaxChunks, 4},
         {"two further parts", whole, AviReader::kMaxChunks, 6},
         {"the frames wanted end in the first further part", whole, 3, 3},
