@@ -15,6 +15,9 @@ constexpr int kSpan = 7;
 // Pixels beyond the span on each side whose mean is that side's level; on a noisy picture more.
 constexpr int kLevel = 3;
 constexpr int kNoisyLevel = 8;
+// A row is read this far either side of where it is expected, which is a pixel off at the most
+// at the section's edge: within what a caller converts around the section.
+static_assert(kSpan + kNoisyLevel + 1 <= kEdgeTraceReach);
 // A place further than this from the line traced so far is not on the same straight edge: the
 // least gate, where the picture is clean. A noisy picture's gate is kGateSpreads times the
 // spread its noise gives a place.
