@@ -189,15 +189,14 @@ void CPlaybackGraph::ShowCurrentFrame() {
     ++m_seeks; // the worker starts its clock again
 }
 
-bool CPlaybackGraph::PaintFrame(long index) {
+void CPlaybackGraph::PaintFrame(long index) {
     int w = 0, h = 0;
     if (!m_reader->ReadFrame(index, m_frame, &w, &h)) {
         // Nothing is painted: the window keeps the picture it shows.
         qCWarning(lcPlayback) << "playback: frame" << index << "unreadable, skipped";
-        return false;
+        return;
     }
     Paint(m_frame.data(), w, h, w * 3);
-    return true;
 }
 
 long CPlaybackGraph::FramesPainted() const {

@@ -64,9 +64,9 @@ private:
     // Paints the frame at the position (the last one at the end); the lock is held and the
     // worker is not running.
     void ShowCurrentFrame();
-    // Reads and paints frame `index`; false, with a warning and nothing painted, when it cannot
-    // be read. The lock is held.
-    bool PaintFrame(long index);
+    // Reads and paints frame `index`; one that cannot be read is said in the log and nothing
+    // is painted. The lock is held.
+    void PaintFrame(long index);
 
     bool m_created = false;
     State m_state = State::Stopped;
