@@ -526,13 +526,17 @@ public:
     // (any order; clipped to the picture); bandMode 1-4 says along which band it runs. The
     // segment search says which edge it is; its line is then traced along the edge's gray
     // values (EdgeTrace.h) within the section, and `exact`, where given, receives it unrounded,
-    // end1 and end2 its ends on their nearest pixels. Where the tracing finds nothing to
-    // follow, the segment found is the line.
+    // end1 and end2 its ends on their nearest pixels. Where no segment traces, the edge is traced
+    // from the operator's drag (`drag`; without one, the band's own line through the section);
+    // where that finds none either, a segment that lies along the drag (a thin line, which has
+    // no step to trace) is the line, and anything else is no edge. The section's frame and the
+    // picture's border are never taken for an edge.
     bool DetectLineInSection(int x1, int y1, int x2, int y2, int bandMode, POINT* end1, POINT* end2,
-                             ExactLine* exact = nullptr);
-    // As above on the dilated outline; bandMode is not used.
+                             ExactLine* exact = nullptr, const EdgeDrag* drag = nullptr);
+    // As above on the dilated outline; bandMode is not used but for the drag it implies.
     bool DetectLineInSectionDilated(int x1, int y1, int x2, int y2, int bandMode, POINT* end1,
-                                    POINT* end2, ExactLine* exact = nullptr);
+                                    POINT* end2, ExactLine* exact = nullptr,
+                                    const EdgeDrag* drag = nullptr);
     static void WhitenOutsideBand(BYTE* sectionImage, int w, int h, int bandMode);
     // Snaps a click to the nearest strong edge within the square of side 2r + 1 around it.
     // False (result = the click) when the square leaves the picture or holds no edge.

@@ -308,12 +308,57 @@ static std::vector<Segment> OutlineSegments(std::vector<BYTE> outline, int w, in
     return FindSegments(outline.data(), w, h, Stride8(w), dilate, diagonal, dilate ? 11 : 6);
 }
 
+// The segments that do not lie along the section's frame: where the picture's content reaches
+// the whitened two-pixel frame (or the picture's border, where the section was clipped), the
+// outline can run along it, and that is no edge in the picture.
+static std::vector<Segment> OffTheFrame(std::vector<Segment> segments, int w, int h) {
+    constexpr int kFrame = 3; // the frame and the outline's row or column beside it
+    const auto side = [](int v, int size) {
+        return v <= kFrame ? -1 : v >= size - 1 - kFrame ? 1 : 0;
+    };
+    std::erase_if(segments, [&](const Segment& l) {
+        const int ax = side(l[0], w), bx = side(l[2], w), ay = side(l[1], h), by = side(l[3], h);
+        return (ax != 0 && ax == bx) || (ay != 0 && ay == by);
+    });
+    return segments;
+}
+
+// The drag a section's band stands for where the caller gives none: the band's own line
+// through the section, the edge within a few pixels of it.
+static EdgeDrag ImpliedDrag(const Section& s, int bandMode) {
+    const double midX = (s.x1 + s.x2) / 2.0, midY = (s.y1 + s.y2) / 2.0;
+    ExactLine line{double(s.x1), double(s.y1), double(s.x2), double(s.y2)};
+    if (bandMode == 2)
+        line = ExactLine{double(s.x2), double(s.y1), double(s.x1), double(s.y2)};
+    else if (bandMode == 3)
+        line = ExactLine{midX, double(s.y1), midX, double(s.y2)};
+    else if (bandMode == 4)
+        line = ExactLine{double(s.x1), midY, double(s.x2), midY};
+    return EdgeDrag{line, 3.0};
+}
+
+// Whether the segment a-b lies along the drag: both its ends within the drag's reach (and two
+// pixels) of the drag's line, and its direction within a few degrees of the drag's.
+static bool LiesAlong(POINT a, POINT b, const EdgeDrag& drag) {
+    constexpr double kLeastCos = 0.996; // about 5 degrees
+    const double dx = drag.line.x2 - drag.line.x1, dy = drag.line.y2 - drag.line.y1;
+    const double dragLength = std::hypot(dx, dy);
+    const double sx = double(b.x) - a.x, sy = double(b.y) - a.y, length = std::hypot(sx, sy);
+    if (dragLength <= 0.0 || length <= 0.0 ||
+        std::fabs(dx * sx + dy * sy) < kLeastCos * dragLength * length)
+        return false;
+    const auto across = [&](POINT p) {
+        return std::fabs((p.x - drag.line.x1) * dy - (p.y - drag.line.y1) * dx) / dragLength;
+    };
+    return across(a) <= drag.reach + 2.0 && across(b) <= drag.reach + 2.0;
+}
+
 // One straight edge in a section; with dilate, the outline is dilated (3 x 3) before the
 // Hough transform, and no band mask is applied.
 static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& bpp, int& width,
                        int& height, int& entries, DWORD histogram[256], int x1, int y1, int x2,
                        int y2, int bandMode, bool dilate, POINT* end1, POINT* end2,
-                       ExactLine* exact) {
+                       ExactLine* exact, const EdgeDrag* drag) {
     GrayWorkGuard guard{gray, palette};
     if (x1 == x2 || y1 == y2)
         return false;
@@ -345,48 +390,49 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
             row[0] = row[1] = row[w - 2] = row[w - 1] = 255;
         }
     }
-    // The band of the drag's direction is searched first; where it leaves no segment (an edge
-    // along the section's middle, which a diagonal band crosses), the whole section.
+    // The band of the drag's direction is searched first (with dilate, the whole section).
     const int band = dilate ? 0 : bandMode;
-    std::vector<Segment> segments = OutlineSegments(section, w, h, band, dilate);
-    bool whole = band < 1 || band > 4;
-    if (segments.empty() && !whole) {
-        segments = OutlineSegments(section, w, h, 0, dilate);
-        whole = true;
-    }
-    if (segments.empty())
-        return false;
+    const bool whole = band < 1 || band > 4;
+    const std::vector<Segment> segments =
+        OffTheFrame(OutlineSegments(section, w, h, band, dilate), w, h);
 
-    // The shortest segment; a later one also wins when it is not longer than the whole part
-    // of the current choice's length.
-    auto length = [](const Segment& l) {
+    const auto length = [](const Segment& l) {
         return std::sqrt(double(l[2] - l[0]) * (l[2] - l[0]) + double(l[3] - l[1]) * (l[3] - l[1]));
     };
-    size_t choice = 0;
-    int shortest = static_cast<int>(length(segments[0]));
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const double len = length(segments[i]);
-        if (shortest >= len) {
-            shortest = static_cast<int>(len);
-            choice = i;
-        }
-    }
     const auto ends = [&](const Segment& l) {
         return std::pair{POINT{s.x1 + l[0], s.y2 - l[1]}, POINT{s.x1 + l[2], s.y2 - l[3]}};
     };
-    const auto [a, b] = ends(segments[choice]);
-    if (a.x == 0 || b.x == 0 || a.y == H - 1 || b.y == H - 1)
-        return false;
-    // The segment lies on the outline's pixels, along one run of an edge's staircase where the
+    // The segment search's choice: the shortest; a later one also wins when it is not longer
+    // than the whole part of the current choice's length.
+    const auto shortest = [&](const std::vector<Segment>& candidates) {
+        size_t choice = 0;
+        int least = static_cast<int>(length(candidates[0]));
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const double len = length(candidates[i]);
+            if (least >= len) {
+                least = static_cast<int>(len);
+                choice = i;
+            }
+        }
+        return choice;
+    };
+    const auto longestFirst = [&](std::vector<Segment> candidates) {
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [&](const Segment& i, const Segment& j) { return length(i) > length(j); });
+        return candidates;
+    };
+
+    // A segment lies on the outline's pixels, along one run of an edge's staircase where the
     // edge leans by less than a pixel over its length: the edge's own gray values give its line.
     // On a faint noisy picture the outline has runs of noise too, which may outvote what the
-    // band leaves of the edge, down to a single point: where the choice shows no edge to trace,
-    // the other segments are traced, the longest first, and then those of the whole section.
-    // Where none shows one (a thin line, no step between two levels), the choice stands, unless
-    // it is a point.
+    // band leaves of the edge, down to a single point; so the choice is traced first, then the
+    // other segments, the longest first; then the edge along the operator's drag itself (its
+    // ends a few pixels off the edge); and only then the segments of the whole section, whose
+    // search costs most.
     const GrayArea area{gray, Stride8(width), height, read.x1, read.y1, read.x2, read.y2};
     const RECT bounds{s.x1, s.y1, s.x2, s.y2};
-    ExactLine line{double(a.x), double(a.y), double(b.x), double(b.y)};
+    const EdgeDrag along = drag ? *drag : ImpliedDrag(s, bandMode);
+    ExactLine line;
     const auto traced = [&](const std::vector<Segment>& candidates) {
         for (const Segment& candidate : candidates) {
             const auto [from, to] = ends(candidate);
@@ -396,18 +442,39 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
         }
         return false;
     };
-    const auto longestFirst = [&](std::vector<Segment> candidates) {
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [&](const Segment& i, const Segment& j) { return length(i) > length(j); });
-        return candidates;
-    };
-    std::vector<Segment> others = segments;
-    others.erase(others.begin() + static_cast<std::ptrdiff_t>(choice));
-    const bool found =
-        traced({segments[choice]}) || traced(longestFirst(std::move(others))) ||
-        (!whole && traced(longestFirst(OutlineSegments(std::move(section), w, h, 0, dilate))));
-    if (!found && a.x == b.x && a.y == b.y)
-        return false;
+    bool found = false;
+    if (!segments.empty()) {
+        const size_t choice = shortest(segments);
+        std::vector<Segment> others = segments;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(choice));
+        found = traced({segments[choice]}) || traced(longestFirst(std::move(others)));
+    }
+    found = found || TraceEdgeAlong(area, bounds, along.line, along.reach, line);
+    std::vector<Segment> wholeSegments;
+    if (!found && !whole) {
+        wholeSegments = OffTheFrame(OutlineSegments(std::move(section), w, h, 0, dilate), w, h);
+        found = traced(longestFirst(wholeSegments));
+    }
+    // Where nothing traces (a thin line: no step between two levels to trace), a segment stands
+    // only where it lies along the drag, the search's choice among those that do; anything else
+    // the search found is not what the operator dragged along.
+    if (!found) {
+        std::vector<Segment> alongDrag;
+        const std::vector<Segment>* const lists[] = {&segments, &wholeSegments};
+        for (const std::vector<Segment>* candidates : lists) {
+            for (const Segment& candidate : *candidates) {
+                const auto [from, to] = ends(candidate);
+                if (LiesAlong(from, to, along))
+                    alongDrag.push_back(candidate);
+            }
+            if (!alongDrag.empty())
+                break;
+        }
+        if (alongDrag.empty())
+            return false;
+        const auto [a, b] = ends(alongDrag[shortest(alongDrag)]);
+        line = ExactLine{double(a.x), double(a.y), double(b.x), double(b.y)};
+    }
     if (end1)
         *end1 = NearestPixel(line.x1, line.y1);
     if (end2)
@@ -418,17 +485,18 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
 }
 
 bool CDibImage::DetectLineInSection(int x1, int y1, int x2, int y2, int bandMode, POINT* end1,
-                                    POINT* end2, ExactLine* exact) {
+                                    POINT* end2, ExactLine* exact, const EdgeDrag* drag) {
     return DetectLine(*this, m_grayImage, m_grayPalette, m_grayBpp, m_grayWidth, m_grayHeight,
                       m_grayPaletteEntries, m_histogram, x1, y1, x2, y2, bandMode, false, end1,
-                      end2, exact);
+                      end2, exact, drag);
 }
 
 bool CDibImage::DetectLineInSectionDilated(int x1, int y1, int x2, int y2, int bandMode,
-                                           POINT* end1, POINT* end2, ExactLine* exact) {
+                                           POINT* end1, POINT* end2, ExactLine* exact,
+                                           const EdgeDrag* drag) {
     return DetectLine(*this, m_grayImage, m_grayPalette, m_grayBpp, m_grayWidth, m_grayHeight,
                       m_grayPaletteEntries, m_histogram, x1, y1, x2, y2, bandMode, true, end1, end2,
-                      exact);
+                      exact, drag);
 }
 
 // The first pixel, by ring and then in scan order (stored row 0 up, left to right), whose gray

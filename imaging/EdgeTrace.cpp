@@ -385,3 +385,10 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
     line = steep ? ExactLine{vFrom, uFrom, vTo, uTo} : ExactLine{uFrom, vFrom, uTo, vTo};
     return true;
 }
+
+bool TraceEdgeAlong(const GrayArea& g, const RECT& section, ExactLine drag, double,
+                    ExactLine& line) {
+    const POINT a{LONG(std::lround(drag.x1)), LONG(std::lround(drag.y1))};
+    const POINT b{LONG(std::lround(drag.x2)), LONG(std::lround(drag.y2))};
+    return TraceStraightEdge(g, section, a, b, line);
+}

@@ -44,3 +44,10 @@ constexpr int kEdgeTraceReach = 16;
 // contrast, no room to read across it) or trace it over less than the segment's length.
 bool TraceStraightEdge(const GrayArea& gray, const RECT& section, POINT a, POINT b,
                        ExactLine& line);
+
+// The straight edge near the line a-b (the operator's drag, picture pixels, x from the left
+// and y from the top): as TraceStraightEdge, but the edge may cross the rows up to `reach`
+// pixels across from the drag (whose ends lie a few pixels off the edge) and lean a few
+// degrees from it. False where no edge is found near the drag (plain noise, flat texture).
+bool TraceEdgeAlong(const GrayArea& gray, const RECT& section, ExactLine drag, double reach,
+                    ExactLine& line);

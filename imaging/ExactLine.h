@@ -9,3 +9,10 @@ struct ExactLine {
     double x2 = 0.0;
     double y2 = 0.0;
 };
+
+// The operator's drag along an edge, in picture pixels as ExactLine. Its ends are put by hand,
+// a few pixels off the edge, so the edge may cross the drag's rows up to `reach` pixels from it.
+struct EdgeDrag {
+    ExactLine line;
+    double reach = 0.0;
+};

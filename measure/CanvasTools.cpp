@@ -127,9 +127,10 @@ bool CMeasureCanvas::EdgeNear(POINT at, POINT& edge) {
                                                  g_detectRange);
 }
 
-bool CMeasureCanvas::EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) {
+bool CMeasureCanvas::EdgeInSection(POINT from, POINT to, int orientation, const EdgeDrag& drag,
+                                   ExactLine& edge) {
     return m_image && m_image->DetectLineInSection(from.x, from.y, to.x, to.y, orientation, nullptr,
-                                                   nullptr, &edge);
+                                                   nullptr, &edge, &drag);
 }
 
 std::unique_ptr<CMeasureRecord> CMeasureCanvas::NewRecord(int kind) {

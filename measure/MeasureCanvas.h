@@ -232,7 +232,8 @@ private:
     void SyncTool() { m_session.Choose(KindOfCanvasTool(m_tool)); }
     // EdgeFinder over the picture, in picture pixels.
     bool EdgeNear(POINT at, POINT& edge) override;
-    bool EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) override;
+    bool EdgeInSection(POINT from, POINT to, int orientation, const EdgeDrag& drag,
+                       ExactLine& edge) override;
     void SelectAt(CPoint c);
     void OpenLens(CPoint c);
     void CloseLens();

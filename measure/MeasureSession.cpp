@@ -15,6 +15,11 @@
 
 namespace {
 
+// How far across from a drag, in session pixels, the edge it follows may lie: a hand puts its ends
+// up to about three view pixels off; never less than this many frame pixels.
+constexpr double kDragReach = 3.5;
+constexpr double kLeastDragReach = 3.0;
+
 LONG Rounded(double v) {
     return static_cast<LONG>(v + 0.5);
 }
@@ -305,7 +310,10 @@ bool EdgeInSection(POINT a, POINT b, const MeasureContext& x, ExactLine& edge) {
         return false;
     const POINT from = x.ToFrame(POINT{box.left, box.top});
     const POINT to = x.ToFrame(POINT{box.right, box.bottom});
-    return x.edges->EdgeInSection(from, to, orientation, edge) &&
+    // A hand puts a drag's ends up to a few view pixels off the edge it follows.
+    const EdgeDrag drag{{a.x * x.xScale, a.y * x.yScale, b.x * x.xScale, b.y * x.yScale},
+                        std::max(kDragReach * std::max(x.xScale, x.yScale), kLeastDragReach)};
+    return x.edges->EdgeInSection(from, to, orientation, drag, edge) &&
            (edge.x1 != edge.x2 || edge.y1 != edge.y2);
 }
 

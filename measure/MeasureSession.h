@@ -43,8 +43,10 @@ public:
     // The edge point nearest to `at` within the search range; false where there is none.
     virtual bool EdgeNear(POINT at, POINT& edge) = 0;
     // The straight edge in the section from `from` to `to` of the given orientation (see
-    // LineSectionBox), as measured along the edge, unrounded; false where none is found.
-    virtual bool EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) = 0;
+    // LineSectionBox), dragged as `drag` says, as measured along the edge, unrounded; false
+    // where none is found.
+    virtual bool EdgeInSection(POINT from, POINT to, int orientation, const EdgeDrag& drag,
+                               ExactLine& edge) = 0;
 };
 
 // The look a new record takes.

@@ -95,9 +95,10 @@ public:
         return m_still && m_still->FindEdgePointNear(at.x, at.y, g_captureWidth, g_captureHeight,
                                                      &edge, g_detectRange);
     }
-    bool EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) override {
+    bool EdgeInSection(POINT from, POINT to, int orientation, const EdgeDrag& drag,
+                       ExactLine& edge) override {
         return m_still && m_still->DetectLineInSection(from.x, from.y, to.x, to.y, orientation,
-                                                       nullptr, nullptr, &edge);
+                                                       nullptr, nullptr, &edge, &drag);
     }
 
 private:

@@ -117,7 +117,7 @@ TEST(DibImageDetect, NoEdgeLeavesTheEndPointsUntouched) {
         {"zero width", &edge, 98, 50, 98, 150, false},
         {"3 x 3 section", &edge, 97, 50, 99, 52, false},
         {"3 pixels wide", &edge, 97, 50, 99, 150, false},
-        {"10 x 10, dilated", &edge, 94, 50, 103, 59, true},
+        {"10 x 10 without an edge, dilated", &edge, 20, 50, 29, 59, true},
         {"8-bit picture", &gray8, 80, 50, 120, 150, false},
     };
     for (const Case& c : cases) {

@@ -741,7 +741,7 @@ TEST_F(ExactLengthTest, TheAutomaticDistanceAndLineMeasureBetweenTheirExactEnds)
     // The edge found in a section left of x = 200, and the one right of it (frame pixels).
     struct TwoEdges : EdgeFinder {
         bool EdgeNear(POINT, POINT&) override { return false; }
-        bool EdgeInSection(POINT from, POINT, int, ExactLine& edge) override {
+        bool EdgeInSection(POINT from, POINT, int, const EdgeDrag&, ExactLine& edge) override {
             edge = from.x < 200 ? ExactLine{100, 50, 101, 150} : ExactLine{300, 50, 310, 150};
             return true;
         }
@@ -797,7 +797,7 @@ TEST_F(ExactLengthTest, TheAutomaticAngleMeasuresBetweenTheExactEdges) {
     struct TwoEdges : EdgeFinder {
         POINT left[2], right[2];
         bool EdgeNear(POINT, POINT&) override { return false; }
-        bool EdgeInSection(POINT from, POINT, int, ExactLine& edge) override {
+        bool EdgeInSection(POINT from, POINT, int, const EdgeDrag&, ExactLine& edge) override {
             const POINT* e = from.x < 200 ? left : right;
             edge = ExactLine{double(e[0].x), double(e[0].y), double(e[1].x), double(e[1].y)};
             return true;
