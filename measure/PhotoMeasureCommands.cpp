@@ -371,7 +371,7 @@ void CPhotoMeasureDlg::OnPenSetting() {
     }
     // The unit page stores a new unit at once, whichever way the dialog closed.
     if (m_canvas)
-        m_canvas->m_unitScale = UnitScale();
+        m_canvas->m_unitScale = m_canvas->PictureScale();
 }
 
 void CPhotoMeasureDlg::OnInputText() {
