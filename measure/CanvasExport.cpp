@@ -4,7 +4,6 @@
 
 #include "measure/CanvasView.h"
 #include "measure/MeasureExport.h"
-#include "measure/Units.h"
 
 #include "platform/win/core/Files.h"
 #include "res/TessaryResource.h"
@@ -30,7 +29,6 @@ bool CMeasureCanvas::ExportToSpreadsheet(const CString& path) {
 }
 
 bool CMeasureCanvas::ExportDxf(const CString& path) {
-    const double unitScale = UnitScale();
     if (m_waitCursor)
         ::SetCursor(m_waitCursor);
     // Lengths are measured in the fixed view's pixels: in the full-size view the points are
@@ -40,7 +38,8 @@ bool CMeasureCanvas::ExportDxf(const CString& path) {
     DxfSpace space;
     space.pointFactor = view.scale > 0.0 ? m_scaleX / view.scale : 1.0;
     space.height = m_image ? view.height : m_viewHeight;
-    space.unitScale = unitScale;
+    // A shape without a scale of its own is drawn at the picture's, as the labels read.
+    space.unitScale = m_unitScale;
     space.magnification = m_zoom;
     std::u16string reason;
     const DxfResult result =

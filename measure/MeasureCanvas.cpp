@@ -6,6 +6,7 @@
 #include "measure/PictureSave.h"
 #include "measure/ShapeDrawing.h"
 #include "measure/TextDlg.h"
+#include "measure/Units.h"
 #include "measure/ViewScrolling.h"
 
 #include "imaging/DibImage.h"
@@ -97,11 +98,15 @@ BOOL CMeasureCanvas::OnInitDialog() {
     m_lineColor = g_lineColor & 0x00FFFFFF;
     ReadLineWidth();
     ReadLineType();
-    m_unitScale = UnitScale();
+    m_unitScale = PictureScale();
 
     if (!m_waitCursor)
         m_waitCursor = LoadCursorFromFile((ms::ProgramDir() + u"/hourglas.ani").c_str());
     return TRUE;
+}
+
+double CMeasureCanvas::PictureScale() const {
+    return PictureUnitScale(g_unitName, g_has1600x1200, m_imageWidth, m_imageHeight);
 }
 
 BOOL CMeasureCanvas::PreTranslateMessage(MSG* msg) {

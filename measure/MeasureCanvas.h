@@ -110,6 +110,10 @@ public:
     bool Saved();
     // False after a failed load: such a canvas paints nothing and ignores the mouse.
     bool HasPicture() const { return m_image != nullptr; }
+    // The unit scale the picture is measured at, in the unit chosen now: that of the capture
+    // size the picture was taken at (its own width and height), not of the size the camera
+    // runs at, so a picture reads the same lengths whatever the camera was switched to since.
+    double PictureScale() const;
 
     // Moving a selected shape (the window's Move command): the cursor is put on the shape, an
     // inverted outline follows it, the next left click drops the shape there and the right

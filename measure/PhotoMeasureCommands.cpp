@@ -2,12 +2,12 @@
 // commands as one table row each, the direct buttons, the exports and the picture operations.
 #include "measure/PhotoMeasureDlg.h"
 
+#include "kit/LangText.h"
+#include "kit/SkinMenu.h"
 #include "measure/MeasureSettings.h"
 #include "measure/PenSettingDlg.h"
 #include "measure/TextDlg.h"
 #include "measure/Units.h"
-#include "kit/LangText.h"
-#include "kit/SkinMenu.h"
 
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxDlgs.h"
@@ -159,19 +159,44 @@ BOOL CPhotoMeasureDlg::OnCommand(WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         switch (id) {
-        case kCmdLineCalibration: OnLineCalibration(); return TRUE;
-        case kCmdAutoLineCalibration: OnAutoLineCalibration(); return TRUE;
-        case kCmdEdgeGlobal: OnEdgeGlobal(); return TRUE;
-        case kCmdMirror: OnMirror(); return TRUE;
-        case kCmdFlip: OnFlip(); return TRUE;
-        case kCmdNegative: OnNegative(); return TRUE;
-        case kCmdBrighter: OnBrightnessUp(); return TRUE;
-        case kCmdDarker: OnBrightnessDown(); return TRUE;
-        case kCmdMedian: OnMedianFilter(); return TRUE;
-        case kCmdAverage: OnAverageFilter(); return TRUE;
-        case kCmdExportSpreadsheet: ExportToExcel(); return TRUE;
-        case kCmdExportDxf: OnExportDxf(); return TRUE;
-        default: break;
+        case kCmdLineCalibration:
+            OnLineCalibration();
+            return TRUE;
+        case kCmdAutoLineCalibration:
+            OnAutoLineCalibration();
+            return TRUE;
+        case kCmdEdgeGlobal:
+            OnEdgeGlobal();
+            return TRUE;
+        case kCmdMirror:
+            OnMirror();
+            return TRUE;
+        case kCmdFlip:
+            OnFlip();
+            return TRUE;
+        case kCmdNegative:
+            OnNegative();
+            return TRUE;
+        case kCmdBrighter:
+            OnBrightnessUp();
+            return TRUE;
+        case kCmdDarker:
+            OnBrightnessDown();
+            return TRUE;
+        case kCmdMedian:
+            OnMedianFilter();
+            return TRUE;
+        case kCmdAverage:
+            OnAverageFilter();
+            return TRUE;
+        case kCmdExportSpreadsheet:
+            ExportToExcel();
+            return TRUE;
+        case kCmdExportDxf:
+            OnExportDxf();
+            return TRUE;
+        default:
+            break;
         }
     }
     return CDialog::OnCommand(wp, lp);
@@ -338,8 +363,7 @@ void CPhotoMeasureDlg::OnPenSetting() {
     ReleaseToggles();
     if (!m_canvas)
         return;
-    PenSettingCaller caller{m_canvas->m_lineColor, m_canvas->m_labelColor,
-                            m_canvas->m_measureFont};
+    PenSettingCaller caller{m_canvas->m_lineColor, m_canvas->m_labelColor, m_canvas->m_measureFont};
     if (RunPenSettingDialog(nullptr, caller) == IDOK && m_canvas) {
         m_canvas->m_lineColor = caller.lineColor;
         m_canvas->m_labelColor = caller.labelColor;
@@ -347,7 +371,7 @@ void CPhotoMeasureDlg::OnPenSetting() {
     }
     // The unit page stores a new unit at once, whichever way the dialog closed.
     if (m_canvas)
-        m_canvas->m_unitScale = UnitScale();
+        m_canvas->m_unitScale = m_canvas->PictureScale();
 }
 
 void CPhotoMeasureDlg::OnInputText() {

@@ -84,6 +84,16 @@ double UnitScale() {
     return UnitScale(g_unitName, g_has1600x1200, g_captureWidth, g_captureHeight);
 }
 
+double PictureUnitScale(const WCHAR* unit, int has1600x1200, int pictureWidth, int pictureHeight) {
+    const auto is = [&](int w, int h) { return pictureWidth == w && pictureHeight == h; };
+    int family = has1600x1200;
+    if (is(1600, 1200) || is(1280, 960))
+        family = 1;
+    else if (is(320, 240) || is(1280, 1024))
+        family = 0;
+    return UnitScale(unit, family, pictureWidth, pictureHeight);
+}
+
 double LengthFromPixels(double pixels, double s, double m) {
     return Divided(pixels * s * 10.0, m);
 }

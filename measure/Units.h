@@ -44,6 +44,11 @@ double UnitPerMicron(); // of g_unitName
 // S: one tenth of the length of one pixel at magnification 1, in the unit.
 double UnitScale(const WCHAR* unit, int has1600x1200, int captureWidth, int captureHeight);
 double UnitScale(); // of g_unitName and the current capture format
+// S of a saved picture: the scale of the capture size its width and height name, whatever
+// the camera runs at now. 1600x1200 and 1280x960 are taken only by the large family, 320x240
+// and 1280x1024 only by the small one; 640x480, which both take, and a size no camera takes
+// are measured by the present device's rule (has1600x1200) for that size.
+double PictureUnitScale(const WCHAR* unit, int has1600x1200, int pictureWidth, int pictureHeight);
 
 // Pixel quantities to values in the unit, for unit scale s and magnification m. A
 // magnification that is not above 0 gives 0.0 rather than a division by zero.

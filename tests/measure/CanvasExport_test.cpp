@@ -109,6 +109,36 @@ TEST_F(CanvasExportTest, DxfIsTheSameDrawingInTheFixedAndTheFullSizeView) {
     }
 }
 
+// A shape that keeps no scale of its own is drawn at the scale of the capture size the picture
+// was taken at, whatever size the large-format camera runs at when the drawing is made.
+TEST_F(CanvasExportTest, DxfDrawsAtTheScaleOfThePicturesOwnCaptureSize) {
+    const struct {
+        int width, height;
+        double millimetres; // of the 100 pixels of the fixed view at magnification 1
+    } pictures[] = {{1280, 960, 63.829787234}, {1600, 1200, 80.0}};
+    const SIZE cameras[] = {{640, 480}, {1280, 960}, {1600, 1200}};
+    for (const auto& p : pictures)
+        for (SIZE camera : cameras) {
+            SCOPED_TRACE(testing::Message() << "picture " << p.width << "x" << p.height
+                                            << ", camera " << camera.cx << "x" << camera.cy);
+            if (canvas_)
+                canvas_->DestroyWindow();
+            CMeasureCanvas& c = Open(p.width, p.height, CANVAS_VIEW_FIXED);
+            g_has1600x1200 = 1;
+            g_captureWidth = camera.cx;
+            g_captureHeight = camera.cy;
+            c.m_zoom = 1.0;
+            Add(c, CANVAS_KIND_LINE, {{100, 100}, {200, 100}});
+            const fs::path file = program_ / "scale.dxf";
+            ASSERT_TRUE(c.ExportDxf(CString(ms::FromUtf8(file.string()))));
+            const QJsonArray e = ReadDxf(file)["entities"].toArray();
+            ASSERT_EQ(e.size(), 1);
+            const QJsonArray line = e[0].toObject()["points"].toArray();
+            EXPECT_NEAR(line[1].toArray()[0].toDouble() - line[0].toArray()[0].toDouble(),
+                        p.millimetres, 1e-9);
+        }
+}
+
 // One shape, one length: a line measured before a calibration keeps in the drawing the length
 // its label shows, and the calibration line its own, whatever magnification the export runs at.
 TEST_F(CanvasExportTest, DxfGivesEachShapeTheLengthItsLabelShows) {

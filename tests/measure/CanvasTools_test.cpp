@@ -50,6 +50,8 @@ protected:
         canvas_.reset();
         host_.DestroyWindow();
         g_has1600x1200 = 1;
+        g_captureWidth = 1600;
+        g_captureHeight = 1200;
         MeasureDialogTest::TearDown();
     }
     // A white picture; `edgeFrom` > 0 paints the columns from there to `edgeTo` black.
@@ -746,6 +748,51 @@ TEST_F(CanvasToolsTest, ACalibrationLineReadsTheTypedLength) {
     EXPECT_FALSE(c.ShapeInProgress());
     Press(100, 300);
     EXPECT_FALSE(c.ShapeInProgress());
+}
+
+// A saved picture measures at the scale of the capture size it was taken at, whatever size the
+// large-format camera runs at when the canvas opens: the same 100 pixels of the fixed view read
+// by the picture's size alone. A calibration made on a picture therefore gives one
+// magnification under every camera size.
+TEST_F(CanvasToolsTest, APictureMeasuresAtTheScaleOfItsOwnCaptureSize) {
+    const struct {
+        int width, height;
+        const char16_t* label;
+    } pictures[] = {
+        {640, 480, u"L:80.000mm"}, {1280, 960, u"L:63.830mm"}, {1600, 1200, u"L:80.000mm"}};
+    const SIZE cameras[] = {{640, 480}, {1280, 960}, {1600, 1200}};
+    g_has1600x1200 = 1;
+    const auto openAt = [&](SIZE camera, int width, int height) -> CMeasureCanvas& {
+        if (canvas_)
+            canvas_->DestroyWindow();
+        g_captureWidth = camera.cx;
+        g_captureHeight = camera.cy;
+        return Open(0, width, height);
+    };
+    for (const auto& p : pictures)
+        for (SIZE camera : cameras) {
+            SCOPED_TRACE(testing::Message() << "picture " << p.width << "x" << p.height
+                                            << ", camera " << camera.cx << "x" << camera.cy);
+            openAt(camera, p.width, p.height);
+            Tool(TOOL_LINE);
+            Presses({{100, 100}, {200, 100}, {150, 130}});
+            EXPECT_EQ(Labels(Last()), std::vector<std::u16string>{p.label});
+        }
+
+    // The 1280 x 960 picture's line calibrated as 5 mm, with the camera at each size.
+    for (SIZE camera : cameras) {
+        SCOPED_TRACE(testing::Message() << "camera " << camera.cx << "x" << camera.cy);
+        g_zoomScale = 1.0;
+        openAt(camera, 1280, 960).SetCalibrationMode(1);
+        Tool(TOOL_PARALLEL_LINE);
+        ms::test::AnswerDialog(IDD_CALIBRATION, [](HWND h) {
+            Type(h, IDC_CALIB_DISTANCE, u"5");
+            mstest::Press(h, IDOK);
+        });
+        Presses({{100, 100}, {200, 100}, {150, 130}});
+        EXPECT_NEAR(g_zoomScale, 63.829787234 / 5.0, 1e-9);
+        EXPECT_EQ(Labels(Last()), std::vector<std::u16string>{u"L:5.000mm"});
+    }
 }
 
 // A cancelled calibration adds nothing: the line drawn for it goes with the calibration and

@@ -586,6 +586,19 @@ TEST_F(PhotoMeasureTest, TextMagnifierAndPenButtonsSetTheirToolsWhateverTheDialo
     EXPECT_EQ(w.Canvas()->m_toolMode, TOOL_MODE_IDLE);
 }
 
+// The pen and unit dialog takes the unit scale afresh: at the picture's own capture size, not
+// at the size the camera was switched to since.
+TEST_F(PhotoMeasureTest, ThePenDialogKeepsThePicturesScale) {
+    g_has1600x1200 = 1;
+    g_captureWidth = 1600;
+    g_captureHeight = 1200;
+    CPhotoMeasureDlg& w = Open(Picture("taken_at_1280.bmp", 1280, 960));
+    ASSERT_NE(w.Canvas(), nullptr);
+    ms::test::PressInDialog(IDD_PEN_SETTING, IDCANCEL);
+    Press(w.m_hWnd, IDC_PHOTO_PEN);
+    EXPECT_DOUBLE_EQ(w.Canvas()->m_unitScale, 0.063829787234);
+}
+
 // A Save As that cannot write its file says where and why after "Save fail", as a failed still
 // does: a folder that is read-only or missing, a disk that fills. The picture stays unsaved.
 TEST_F(PhotoMeasureTest, ASaveAsThatCannotWriteSaysWhereAndWhy) {

@@ -65,6 +65,26 @@ TEST_F(UnitsTest, UnitPerMicronAndScaleTable) {
     }
 }
 
+// A saved picture is measured at the scale of the capture size its own width and height name;
+// only 640x480, which both families take, and a size no camera takes follow the device.
+TEST_F(UnitsTest, PictureScaleFollowsThePicturesOwnSize) {
+    constexpr double kSmall = 63.829787234, kLarge = 80.0;
+    struct Case {
+        int w, h;
+        double onLargeDevice, onSmallDevice; // in micrometres
+    } cases[] = {
+        {1280, 960, kSmall, kSmall},  {1600, 1200, kLarge, kLarge}, {320, 240, kSmall, kSmall},
+        {1280, 1024, kSmall, kSmall}, {640, 480, kLarge, kSmall},   {800, 600, kLarge, kSmall},
+        {960, 1280, kLarge, kSmall},  {0, 0, kLarge, kSmall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        EXPECT_DOUBLE_EQ(PictureUnitScale(u"mm", 1, c.w, c.h), 0.001 * c.onLargeDevice);
+        EXPECT_DOUBLE_EQ(PictureUnitScale(u"mm", 0, c.w, c.h), 0.001 * c.onSmallDevice);
+        EXPECT_DOUBLE_EQ(PictureUnitScale(u"inch", 1, c.w, c.h), c.onLargeDevice / 25400.0);
+    }
+}
+
 // One millimetre, and a rectangle of 1 x 0.5 mm, in every unit: the inch is exactly 25.4 mm.
 // 100 x 50 pixels of the larger capture sizes at magnification 80 (0.01 mm a pixel). A line
 // calibrated to 1 mm typed in any unit gives one magnification, so what the calibration file
