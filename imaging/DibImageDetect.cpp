@@ -353,6 +353,64 @@ static bool LiesAlong(POINT a, POINT b, const EdgeDrag& drag) {
     return across(a) <= drag.reach + 2.0 && across(b) <= drag.reach + 2.0;
 }
 
+// Whether the gray values along the segment a-b show what it stands for, a thin line (a
+// scratch, a hair) or a step too faint to trace: in most of the rows it crosses (columns, for
+// a segment nearer the level), its pixel stands out the same way from the pixels a few beyond
+// it on both sides, or those on one side differ the same way from those on the other, by more
+// than the rows' own scatter can explain. A run of noise or of texture that the segment search
+// lined up shows neither.
+static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
+    constexpr int kNear = 6, kFar = 8; // the sides: pixels this far from the segment
+    constexpr double kSameWay = 0.75;  // the share of the rows that must agree
+    constexpr double kErrors = 4.0;    // standard errors the mean must stand from nothing
+    const bool steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
+    const int ua = steep ? a.y : a.x, ub = steep ? b.y : b.x;
+    const int va = steep ? a.x : a.y, vb = steep ? b.x : b.y;
+    const auto at = [&](int u, int v) {
+        const int x = steep ? v : u, y = steep ? u : v;
+        return double(g.bits[static_cast<size_t>(g.height - 1 - y) * g.stride + x]);
+    };
+    const auto inside = [&](int u, int v) {
+        const int x = steep ? v : u, y = steep ? u : v;
+        return x >= g.left && x <= g.right && y >= g.top && y <= g.bottom;
+    };
+    std::vector<double> line, step;
+    for (int u = std::min(ua, ub); u <= std::max(ua, ub); ++u) {
+        const int v =
+            ua == ub
+                ? va
+                : static_cast<int>(std::lround(va + double(vb - va) * (u - ua) / double(ub - ua)));
+        if (!inside(u, v - kFar) || !inside(u, v + kFar))
+            continue;
+        double before = 0.0, beyond = 0.0;
+        for (int d = kNear; d <= kFar; ++d) {
+            before += at(u, v - d);
+            beyond += at(u, v + d);
+        }
+        before /= kFar - kNear + 1;
+        beyond /= kFar - kNear + 1;
+        line.push_back(at(u, v) - (before + beyond) / 2.0);
+        step.push_back(beyond - before);
+    }
+    const auto consistent = [&](const std::vector<double>& values) {
+        const double n = double(values.size());
+        double sum = 0.0, squares = 0.0;
+        int positive = 0, negative = 0;
+        for (const double d : values) {
+            sum += d;
+            positive += d > 0.0;
+            negative += d < 0.0;
+        }
+        const double mean = sum / n;
+        for (const double d : values)
+            squares += (d - mean) * (d - mean);
+        const double error = values.size() > 1 ? std::sqrt(squares / (n - 1) / n) : 0.0;
+        return std::fabs(mean) >= 1.0 && std::fabs(mean) > kErrors * error &&
+               (mean > 0.0 ? positive : negative) >= kSameWay * n;
+    };
+    return line.size() >= 2 && (consistent(line) || consistent(step));
+}
+
 // One straight edge in a section; with dilate, the outline is dilated (3 x 3) before the
 // Hough transform, and no band mask is applied.
 static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& bpp, int& width,
@@ -464,7 +522,7 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
         for (const std::vector<Segment>* candidates : lists) {
             for (const Segment& candidate : *candidates) {
                 const auto [from, to] = ends(candidate);
-                if (LiesAlong(from, to, along))
+                if (LiesAlong(from, to, along) && ShowsLineOrStep(area, from, to))
                     alongDrag.push_back(candidate);
             }
             if (!alongDrag.empty())

@@ -105,12 +105,17 @@ TEST(DibImageDetect, NoEdgeLeavesTheEndPointsUntouched) {
     CDibImage uniform = GrayPicture(100, 100, [](int, int) { return BYTE(120); });
     CDibImage edge = VerticalEdge();
     CDibImage gray8(200, 200, 8);
+    // Plain noise about one gray, faint and strong: the segment search lines up runs of it,
+    // along the band too, but nothing there is an edge or a line.
+    CDibImage faintNoise = mstest::EdgePicture(400, 300, 0, 0).Faint(128, 128, 8, 7).Picture();
+    CDibImage strongNoise = mstest::EdgePicture(400, 300, 0, 0).Faint(128, 128, 20, 8).Picture();
     const POINT untouched{-7, -7};
     struct Case {
         const char* what;
         CDibImage* img;
         int x1, y1, x2, y2;
         bool dilated;
+        int band = 3;
     } cases[] = {
         {"uniform", &uniform, 10, 10, 90, 90, false},
         {"uniform, dilated", &uniform, 10, 10, 90, 90, true},
@@ -119,13 +124,17 @@ TEST(DibImageDetect, NoEdgeLeavesTheEndPointsUntouched) {
         {"3 pixels wide", &edge, 97, 50, 99, 150, false},
         {"10 x 10 without an edge, dilated", &edge, 20, 50, 29, 59, true},
         {"8-bit picture", &gray8, 80, 50, 120, 150, false},
+        {"faint noise, diagonal", &faintNoise, 50, 30, 350, 270, false, 1},
+        {"strong noise, diagonal", &strongNoise, 50, 30, 350, 270, false, 2},
+        {"strong noise, upright", &strongNoise, 180, 20, 220, 280, false},
+        {"strong noise, dilated", &strongNoise, 50, 30, 350, 270, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         POINT a = untouched, b = untouched;
         const bool found =
-            c.dilated ? c.img->DetectLineInSectionDilated(c.x1, c.y1, c.x2, c.y2, 3, &a, &b)
-                      : c.img->DetectLineInSection(c.x1, c.y1, c.x2, c.y2, 3, &a, &b);
+            c.dilated ? c.img->DetectLineInSectionDilated(c.x1, c.y1, c.x2, c.y2, c.band, &a, &b)
+                      : c.img->DetectLineInSection(c.x1, c.y1, c.x2, c.y2, c.band, &a, &b);
         EXPECT_FALSE(found);
         EXPECT_EQ(a.x, untouched.x);
         EXPECT_EQ(b.y, untouched.y);
