@@ -456,15 +456,16 @@ TEST(DibImageDetect, HoughAccumulateAndLineFit) {
 }
 
 TEST(DibImageDetect, HoughBisectionMatchesTheTopDownThresholdSearch) {
-    // Scattered points plus a few noisy lines: the first threshold from the top that yields
-    // segments, and those segments, must be what the bisection returns.
+    // Scattered points plus a few noisy lines, and the dense outlines of grainy pictures: the
+    // first threshold from the top that yields segments, and those segments, must be what the
+    // search returns.
     unsigned seed = 99;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;
     };
+    std::vector<cv::Mat> pictures;
     for (int round = 0; round < 6; ++round) {
-        SCOPED_TRACE(round);
         cv::Mat img = cv::Mat::zeros(90 + 10 * round, 120, CV_8UC1);
         for (int i = 0; i < 40 * round; ++i)
             img.at<BYTE>(static_cast<int>(next() % img.rows), static_cast<int>(next() % img.cols)) =
@@ -475,14 +476,41 @@ TEST(DibImageDetect, HoughBisectionMatchesTheTopDownThresholdSearch) {
                 if (next() % 4)
                     img.at<BYTE>(y, x0 + (x1 - x0) * y / img.rows) = 255;
         }
-        const int top = static_cast<int>(std::sqrt(double(img.rows) * img.rows + 120.0 * 120.0));
+        pictures.push_back(img);
+    }
+    // The outline as the detection takes it: the dark pixels with a light neighbour, of a
+    // picture thresholded into `dark` pixels.
+    const auto outline = [](int rows, int cols, const std::function<bool(int, int)>& dark) {
+        cv::Mat black(rows, cols, CV_8UC1);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                black.at<BYTE>(y, x) = dark(x, y) ? 255 : 0;
+        cv::Mat inner;
+        cv::erode(black, inner, cv::Mat());
+        return cv::Mat(black & ~inner);
+    };
+    const auto share = [&next](int perMille) { return static_cast<int>(next() % 1000) < perMille; };
+    // Noise split at its middle gray: the outline is about half the pixels.
+    pictures.push_back(outline(80, 96, [&](int, int) { return share(500); }));
+    // A faint edge under that noise: a sixth of the pixels fall on the wrong side either way.
+    pictures.push_back(outline(90, 80, [&](int x, int) { return share(x < 40 ? 840 : 160); }));
+    // A faint edge under weaker noise: specks on either side.
+    pictures.push_back(
+        outline(80, 96, [&](int x, int y) { return (x * 9 < 400 + y) != share(6); }));
+    // Bars 6 pixels wide, leaning, with specks: many lines tie for the most points.
+    pictures.push_back(
+        outline(80, 96, [&](int x, int y) { return ((x + y / 20) / 6 % 2 == 0) != share(6); }));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        const cv::Mat& img = pictures[i];
+        const int top = static_cast<int>(std::hypot(double(img.rows), double(img.cols)));
         std::vector<cv::Vec4i> expected;
         for (int t = top; t > 5 && expected.empty(); --t)
             cv::HoughLinesP(img, expected, 1.0, CV_PI / 180, t, 0, 100.0);
         const std::vector<cv::Vec4i> got = dibdetect::HoughAtHighestThreshold(img, top, 6);
         ASSERT_EQ(got.size(), expected.size());
-        for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_EQ(got[i], expected[i]);
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_EQ(got[k], expected[k]);
     }
     EXPECT_TRUE(dibdetect::HoughAtHighestThreshold(cv::Mat::zeros(20, 20, CV_8UC1), 28, 6).empty());
 }
