@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -96,6 +97,35 @@ std::vector<cv::Vec4i> dibdetect::HoughAtHighestThreshold(const cv::Mat& image, 
     }
     return Bisect(image, maxThreshold, minThreshold);
 }
+cv::Mat dibdetect::SpreadPoints(const cv::Mat& image, int most) {
+    const int count = cv::countNonZero(image);
+    if (count <= most)
+        return image;
+    // Each point is kept or dropped by a hash of its place: the same picture gives the same
+    // points on every click, and no pattern of the picture (bars, a staircase, a diagonal)
+    // lines up with which points are kept, as it would with every k-th point or row.
+    const auto keep = static_cast<uint32_t>(65536.0 * most / count);
+    cv::Mat kept = cv::Mat::zeros(image.size(), CV_8UC1);
+    for (int y = 0; y < image.rows; ++y) {
+        const uchar* from = image.ptr(y);
+        uchar* to = kept.ptr(y);
+        for (int x = 0; x < image.cols; ++x) {
+            if (!from[x])
+                continue;
+            uint32_t h =
+                static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            h ^= h >> 12;
+            h *= 0x297A2D39u;
+            h ^= h >> 15;
+            if ((h >> 16) < keep)
+                to[x] = from[x];
+        }
+    }
+    return kept;
+}
+
 extern "C" __attribute__((visibility("default"))) int
 DibLinesFind(const unsigned char* pixels, int width, int height, int stride, int dilate,
              int maxThreshold, int minThreshold, int* segments, int capacity) {
@@ -109,8 +139,10 @@ DibLinesFind(const unsigned char* pixels, int width, int height, int stride, int
         cv::Mat dilated;
         if (dilate)
             cv::dilate(image, dilated, cv::Mat());
-        const std::vector<cv::Vec4i> found = dibdetect::HoughAtHighestThreshold(
-            dilate ? dilated : image, maxThreshold, minThreshold);
+        const cv::Mat points =
+            dibdetect::SpreadPoints(dilate ? dilated : image, dibdetect::kMostSearchedPoints);
+        const std::vector<cv::Vec4i> found =
+            dibdetect::HoughAtHighestThreshold(points, maxThreshold, minThreshold);
         const size_t written = std::min(found.size(), static_cast<size_t>(capacity));
         for (size_t i = 0; i < written; ++i)
             for (int k = 0; k < 4; ++k)

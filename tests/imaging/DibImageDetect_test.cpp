@@ -515,6 +515,51 @@ TEST(DibImageDetect, HoughBisectionMatchesTheTopDownThresholdSearch) {
     EXPECT_TRUE(dibdetect::HoughAtHighestThreshold(cv::Mat::zeros(20, 20, CV_8UC1), 28, 6).empty());
 }
 
+// An outline of more points than the search looks at is searched on a share of them spread
+// evenly over it, whatever pattern it has; fewer are searched as they are. The edges of bars
+// 6 pixels wide, whose outline in a large section is far more than the share, are still found.
+TEST(DibImageDetect, DenseOutlinesAreSearchedOnAnEvenShareOfTheirPoints) {
+    const int most = dibdetect::kMostSearchedPoints;
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    // Half the pixels at random; every sixth column.
+    cv::Mat noise(900, 1000, CV_8UC1), bars(900, 1000, CV_8UC1);
+    for (int y = 0; y < noise.rows; ++y)
+        for (int x = 0; x < noise.cols; ++x) {
+            noise.at<BYTE>(y, x) = next() % 2 ? 255 : 0;
+            bars.at<BYTE>(y, x) = x % 6 == 0 ? 255 : 0;
+        }
+    for (const cv::Mat& dense : {noise, bars}) {
+        const cv::Mat spread = dibdetect::SpreadPoints(dense, most);
+        EXPECT_EQ(cv::countNonZero(spread & ~dense), 0) << "only the outline's own points";
+        EXPECT_NEAR(cv::countNonZero(spread), most, most / 20);
+        for (const cv::Rect quarter : {cv::Rect(0, 0, 500, 450), cv::Rect(500, 450, 500, 450)})
+            EXPECT_NEAR(cv::countNonZero(spread(quarter)), most / 4, most / 20);
+    }
+    // Every bar keeps its share of its points: no bar is kept whole or dropped.
+    const cv::Mat spreadBars = dibdetect::SpreadPoints(bars, most);
+    const double perBar = double(most) / (bars.cols / 6);
+    for (int x = 0; x < bars.cols; x += 6)
+        EXPECT_NEAR(cv::countNonZero(spreadBars.col(x)), perBar, perBar / 3) << x;
+    const cv::Mat sparse = bars.rowRange(0, 200);
+    EXPECT_EQ(dibdetect::SpreadPoints(sparse, most).data, sparse.data) << "taken as it is";
+
+    // Dark bars 6 pixels wide, leaning by a pixel in 40 rows, in a section of 1000 x 800: an
+    // outline of about 130 000 points, half of them in the drag's band.
+    CDibImage grating = GrayPicture(
+        1100, 900, [](int x, int y) { return BYTE(((x + 40 - y / 40) / 6) % 2 == 0 ? 50 : 200); });
+    ExactLine line{};
+    ASSERT_TRUE(grating.DetectLineInSection(50, 50, 1049, 849, 3, nullptr, nullptr, &line));
+    ASSERT_GT(std::abs(line.y2 - line.y1), 200);
+    EXPECT_NEAR((line.x2 - line.x1) / (line.y2 - line.y1), 1.0 / 40, 0.01);
+    // On a bar's edge: dark on one side, light on the other.
+    const long mx = std::lround((line.x1 + line.x2) / 2), my = std::lround((line.y1 + line.y2) / 2);
+    EXPECT_EQ(std::abs(At(grating, mx - 2, my).rgbRed - At(grating, mx + 2, my).rgbRed), 150);
+}
+
 // The line found is the edge's own, though the segment search finds one run of the edge's pixel
 // staircase where it leans by less than a pixel over that run: pictures of two edges leaning
 // by +angle/2 and -angle/2, antialiased (and blurred by 1.5 pixels), each edge found in the
