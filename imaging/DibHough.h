@@ -13,4 +13,11 @@ namespace dibdetect {
 std::vector<cv::Vec4i> HoughAtHighestThreshold(const cv::Mat& image, int maxThreshold,
                                                int minThreshold);
 
+// The most points of an outline the search looks at (see DibLines.h).
+inline constexpr int kMostSearchedPoints = 40000;
+
+// The non-zero points of `image` (8-bit) when they are at most `most`; else about `most` of
+// them, each kept or not by its place alone, spread evenly over the picture.
+cv::Mat SpreadPoints(const cv::Mat& image, int most);
+
 } // namespace dibdetect

@@ -465,15 +465,16 @@ TEST(DibImageDetect, HoughAccumulateAndLineFit) {
 }
 
 TEST(DibImageDetect, HoughBisectionMatchesTheTopDownThresholdSearch) {
-    // Scattered points plus a few noisy lines: the first threshold from the top that yields
-    // segments, and those segments, must be what the bisection returns.
+    // Scattered points plus a few noisy lines, and the dense outlines of grainy pictures: the
+    // first threshold from the top that yields segments, and those segments, must be what the
+    // search returns.
     unsigned seed = 99;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;
     };
+    std::vector<cv::Mat> pictures;
     for (int round = 0; round < 6; ++round) {
-        SCOPED_TRACE(round);
         cv::Mat img = cv::Mat::zeros(90 + 10 * round, 120, CV_8UC1);
         for (int i = 0; i < 40 * round; ++i)
             img.at<BYTE>(static_cast<int>(next() % img.rows), static_cast<int>(next() % img.cols)) =
@@ -484,16 +485,88 @@ TEST(DibImageDetect, HoughBisectionMatchesTheTopDownThresholdSearch) {
                 if (next() % 4)
                     img.at<BYTE>(y, x0 + (x1 - x0) * y / img.rows) = 255;
         }
-        const int top = static_cast<int>(std::sqrt(double(img.rows) * img.rows + 120.0 * 120.0));
+        pictures.push_back(img);
+    }
+    // The outline as the detection takes it: the dark pixels with a light neighbour, of a
+    // picture thresholded into `dark` pixels.
+    const auto outline = [](int rows, int cols, const std::function<bool(int, int)>& dark) {
+        cv::Mat black(rows, cols, CV_8UC1);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                black.at<BYTE>(y, x) = dark(x, y) ? 255 : 0;
+        cv::Mat inner;
+        cv::erode(black, inner, cv::Mat());
+        return cv::Mat(black & ~inner);
+    };
+    const auto share = [&next](int perMille) { return static_cast<int>(next() % 1000) < perMille; };
+    // Noise split at its middle gray: the outline is about half the pixels.
+    pictures.push_back(outline(80, 96, [&](int, int) { return share(500); }));
+    // A faint edge under that noise: a sixth of the pixels fall on the wrong side either way.
+    pictures.push_back(outline(90, 80, [&](int x, int) { return share(x < 40 ? 840 : 160); }));
+    // A faint edge under weaker noise: specks on either side.
+    pictures.push_back(
+        outline(80, 96, [&](int x, int y) { return (x * 9 < 400 + y) != share(6); }));
+    // Bars 6 pixels wide, leaning, with specks: many lines tie for the most points.
+    pictures.push_back(
+        outline(80, 96, [&](int x, int y) { return ((x + y / 20) / 6 % 2 == 0) != share(6); }));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        const cv::Mat& img = pictures[i];
+        const int top = static_cast<int>(std::hypot(double(img.rows), double(img.cols)));
         std::vector<cv::Vec4i> expected;
         for (int t = top; t > 5 && expected.empty(); --t)
             cv::HoughLinesP(img, expected, 1.0, CV_PI / 180, t, 0, 100.0);
         const std::vector<cv::Vec4i> got = dibdetect::HoughAtHighestThreshold(img, top, 6);
         ASSERT_EQ(got.size(), expected.size());
-        for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_EQ(got[i], expected[i]);
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_EQ(got[k], expected[k]);
     }
     EXPECT_TRUE(dibdetect::HoughAtHighestThreshold(cv::Mat::zeros(20, 20, CV_8UC1), 28, 6).empty());
+}
+
+// An outline of more points than the search looks at is searched on a share of them spread
+// evenly over it, whatever pattern it has; fewer are searched as they are. The edges of bars
+// 6 pixels wide, whose outline in a large section is far more than the share, are still found.
+TEST(DibImageDetect, DenseOutlinesAreSearchedOnAnEvenShareOfTheirPoints) {
+    const int most = dibdetect::kMostSearchedPoints;
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    // Half the pixels at random; every sixth column.
+    cv::Mat noise(900, 1000, CV_8UC1), bars(900, 1000, CV_8UC1);
+    for (int y = 0; y < noise.rows; ++y)
+        for (int x = 0; x < noise.cols; ++x) {
+            noise.at<BYTE>(y, x) = next() % 2 ? 255 : 0;
+            bars.at<BYTE>(y, x) = x % 6 == 0 ? 255 : 0;
+        }
+    for (const cv::Mat& dense : {noise, bars}) {
+        const cv::Mat spread = dibdetect::SpreadPoints(dense, most);
+        EXPECT_EQ(cv::countNonZero(spread & ~dense), 0) << "only the outline's own points";
+        EXPECT_NEAR(cv::countNonZero(spread), most, most / 20);
+        for (const cv::Rect quarter : {cv::Rect(0, 0, 500, 450), cv::Rect(500, 450, 500, 450)})
+            EXPECT_NEAR(cv::countNonZero(spread(quarter)), most / 4, most / 20);
+    }
+    // Every bar keeps its share of its points: no bar is kept whole or dropped.
+    const cv::Mat spreadBars = dibdetect::SpreadPoints(bars, most);
+    const double perBar = double(most) / (bars.cols / 6);
+    for (int x = 0; x < bars.cols; x += 6)
+        EXPECT_NEAR(cv::countNonZero(spreadBars.col(x)), perBar, perBar / 3) << x;
+    const cv::Mat sparse = bars.rowRange(0, 200);
+    EXPECT_EQ(dibdetect::SpreadPoints(sparse, most).data, sparse.data) << "taken as it is";
+
+    // Dark bars 6 pixels wide, leaning by a pixel in 40 rows, in a section of 1000 x 800: an
+    // outline of about 130 000 points, half of them in the drag's band.
+    CDibImage grating = GrayPicture(
+        1100, 900, [](int x, int y) { return BYTE(((x + 40 - y / 40) / 6) % 2 == 0 ? 50 : 200); });
+    ExactLine line{};
+    ASSERT_TRUE(grating.DetectLineInSection(50, 50, 1049, 849, 3, nullptr, nullptr, &line));
+    ASSERT_GT(std::abs(line.y2 - line.y1), 200);
+    EXPECT_NEAR((line.x2 - line.x1) / (line.y2 - line.y1), 1.0 / 40, 0.01);
+    // On a bar's edge: dark on one side, light on the other.
+    const long mx = std::lround((line.x1 + line.x2) / 2), my = std::lround((line.y1 + line.y2) / 2);
+    EXPECT_EQ(std::abs(At(grating, mx - 2, my).rgbRed - At(grating, mx + 2, my).rgbRed), 150);
 }
 
 // The line found is the edge's own, though the segment search finds one run of the edge's pixel
