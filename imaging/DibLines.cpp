@@ -97,6 +97,7 @@ std::vector<cv::Vec4i> dibdetect::HoughAtHighestThreshold(const cv::Mat& image, 
     }
     return Bisect(image, maxThreshold, minThreshold);
 }
+
 cv::Mat dibdetect::SpreadPoints(const cv::Mat& image, int most) {
     const int count = cv::countNonZero(image);
     if (count <= most)
