@@ -3,8 +3,11 @@
 // and an idx1 entry per frame), and damaged sizes and offsets are survived: a size that runs
 // past the file counts as "up to the end", a frame cut short is not offered, what cannot be a
 // chunk ends the walk.
+#include "imaging/AviJpeg.h"
 #include "imaging/AviReader.h"
 #include "imaging/AviWriter.h"
+#include "imaging/JpegScanLimit.h"
+#include "tests/support/ProgressiveJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,30 @@ TEST_F(AviFileTest, FramesComeBackAsWrittenAndTheHeaderCountsThem) {
         int w = 0, h = 0;
         EXPECT_FALSE(r.ReadFrame(4, bgr, &w, &h));
         EXPECT_FALSE(r.ReadFrame(-1, bgr, &w, &h));
+    }
+}
+
+// A Motion-JPEG frame that is a progressive picture decodes up to the scan bound; one of more
+// scans is a frame that cannot be read.
+TEST_F(AviFileTest, AFrameOfMoreScansThanTheBoundIsUnreadable) {
+    const struct {
+        int scans;
+        bool decodes;
+    } cases[] = {
+        {10, true},
+        {ms::jpeg::kMaxScans, true},
+        {ms::jpeg::kMaxScans + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scans);
+        const auto jpeg = ms_test::ProgressiveJpeg(24, 16, c.scans);
+        std::vector<uint8_t> bgr;
+        int w = 0, h = 0;
+        EXPECT_EQ(
+            ms::avi::DecodeJpegFrame(jpeg.data(), jpeg.size(), AviReader::kMaxSide, bgr, &w, &h),
+            c.decodes);
+        if (c.decodes)
+            EXPECT_EQ(bgr.size(), size_t{24 * 16 * 3});
     }
 }
 
