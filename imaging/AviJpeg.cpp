@@ -1,6 +1,6 @@
 #include "imaging/AviJpeg.h"
 
-#include "imaging/JpegScanLimit.h"
+#include "platform/capture/JpegScanLimit.h"
 
 #include <algorithm>
 #include <csetjmp>

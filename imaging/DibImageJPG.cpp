@@ -2,7 +2,7 @@
 // trap destroys the libjpeg object and frees the transfer buffer, so nothing stays half-built.
 #include "imaging/DibImageJPG.h"
 
-#include "imaging/JpegScanLimit.h"
+#include "platform/capture/JpegScanLimit.h"
 
 #include <csetjmp>
 #include <cstdlib>

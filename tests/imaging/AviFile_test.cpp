@@ -6,7 +6,7 @@
 #include "imaging/AviJpeg.h"
 #include "imaging/AviReader.h"
 #include "imaging/AviWriter.h"
-#include "imaging/JpegScanLimit.h"
+#include "platform/capture/JpegScanLimit.h"
 #include "tests/support/ProgressiveJpeg.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "imaging/DibImageJPG.h"
-#include "imaging/JpegScanLimit.h"
+#include "platform/capture/JpegScanLimit.h"
 #include "tests/imaging/ImagingFixtures.h"
 #include "tests/support/ProgressiveJpeg.h"
 

@@ -2,7 +2,7 @@
 // operator expects, the end of the file leaves it paused at the start, Stop goes to the start
 // and shows it, and Esc and Enter leave it open while its close button closes it.
 #include "imaging/AviReader.h"
-#include "imaging/JpegScanLimit.h"
+#include "platform/capture/JpegScanLimit.h"
 #include "kit/LangText.h"
 #include "media/AviPlayerDlg.h"
 

@@ -1,7 +1,7 @@
 #include "media/PlaybackGraph.h"
 
 #include "imaging/AviReader.h"
-#include "imaging/JpegScanLimit.h"
+#include "platform/capture/JpegScanLimit.h"
 #include "platform/capture/CaptureTypes.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/TestSeams.h"

@@ -1,11 +1,13 @@
-// A bound on the scans of one JPEG picture, for the decoders of pictures from outside (stills,
-// thumbnails, the frames of a recording). A progressive picture is decoded scan by scan, each
-// one over the whole picture, and the format sets no bound on their number: a crafted file of a
-// few megabytes with thousands of tiny scans keeps libjpeg busy for tens of seconds while the
-// picture is no larger than any other. Cameras and encoders write one scan (baseline) up to
-// about a dozen (libjpeg's own progression writes ten, six in grey), so a picture with more
-// than kMaxScans is taken for what it is, damage or an attack, and refused as a corrupt one is:
-// the decoder fails with an error of its own, through the error manager's error_exit.
+// A bound on the scans of one JPEG picture, for every decoder of pictures from outside: stills
+// and thumbnails, the frames of a recording, a camera's frames. A progressive picture is decoded
+// scan by scan, each one over the whole picture, and the format sets no bound on their number:
+// a crafted file of a few megabytes with thousands of tiny scans keeps libjpeg busy for tens of
+// seconds while the picture is no larger than any other. Cameras and encoders write one scan
+// (baseline) up to about a dozen (libjpeg's own progression writes ten, six in grey), so a
+// picture with more than kMaxScans is taken for what it is, damage or an attack, and refused as
+// a corrupt one is: the decoder fails with an error of its own, through the error manager's
+// error_exit. Header-only over libjpeg, so that the image library's AVI code, which links no
+// platform library, shares it.
 #pragma once
 
 #include <jpeglib.h>
