@@ -10,6 +10,7 @@
 // platform library, shares it.
 #pragma once
 
+#include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
 
 namespace ms::jpeg {

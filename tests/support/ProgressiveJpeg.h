@@ -4,6 +4,7 @@
 // decoders: a real file of many scans, not a hand-made byte stream.
 #pragma once
 
+#include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
 #include <jpeglib.h>
 #include <vector>
