@@ -1,5 +1,7 @@
 #include "imaging/AviJpeg.h"
 
+#include "platform/capture/JpegScanLimit.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -90,11 +92,13 @@ bool DecodeJpegFrame(const uint8_t* data, size_t size, int maxSide, std::vector<
     ErrorTrap err;
     InitTrap(err);
     cinfo.err = &err.pub;
+    ms::jpeg::ScanLimit scans;
     if (setjmp(err.trap)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    scans.Attach(cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
         cinfo.image_width > static_cast<JDIMENSION>(maxSide) ||

@@ -14,8 +14,8 @@ bool EncodeJpegFrame(const uint8_t* bottomUp, long stride, int width, int height
                      std::vector<uint8_t>& out);
 
 // Decodes a JPEG into top-down blue-green-red rows of width * 3 bytes in `bgr` (replaced). A
-// picture wider or higher than `maxSide` or corrupt data gives false, never a read outside
-// `data`.
+// picture wider or higher than `maxSide`, one of more scans than any camera writes
+// (ms::jpeg::kMaxScans) or corrupt data gives false, never a read outside `data`.
 bool DecodeJpegFrame(const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t>& bgr,
                      int* width, int* height);
 

@@ -302,12 +302,17 @@ bool AviReader::WalkMovi(uint64_t begin, uint64_t end) {
     const char ones = static_cast<char>('0' + m_videoStream % 10);
     // The list is made at its largest likely size (pages are only taken as it fills): growing
     // it would copy it, and touch twice the memory, on the way. A further part's list adds to
-    // what the first one left room for.
+    // what the first one left room for; where that is too little the room at least doubles (up
+    // to what the walk can still list), so that a file of many small parts copies its list a
+    // few times in all, not once a part.
     const size_t listed = m_frames.size();
-    m_frames.reserve(listed + static_cast<size_t>(std::min<uint64_t>(
-                                  {m_framesWanted - std::min(listed, m_framesWanted),
-                                   static_cast<uint64_t>(std::max(kMaxChunks - m_chunks, 0L)),
-                                   (end - begin) / 8 + 1})));
+    // What the walk can still list: the frames wanted, the headers it may still look at.
+    const size_t room = static_cast<size_t>(
+        std::min<uint64_t>(m_framesWanted - std::min(listed, m_framesWanted),
+                           static_cast<uint64_t>(std::max(kMaxChunks - m_chunks, 0L))));
+    const size_t likely = listed + std::min<size_t>(room, (end - begin) / 8 + 1);
+    if (likely > m_frames.capacity())
+        m_frames.reserve(std::max(likely, std::min(listed + room, 2 * m_frames.capacity())));
     uint64_t pos = begin;
     while (pos + 8 <= end && m_frames.size() < m_framesWanted) {
         Chunk chunk;

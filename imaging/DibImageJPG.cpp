@@ -2,6 +2,8 @@
 // trap destroys the libjpeg object and frees the transfer buffer, so nothing stays half-built.
 #include "imaging/DibImageJPG.h"
 
+#include "platform/capture/JpegScanLimit.h"
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +187,7 @@ bool CDibImageJPG::Decode(CDibFile* file) {
     if (!PrepareSession(*this, file, adapter, jerr, kTransferSize))
         return false;
     cinfo.err = &jerr.pub;
+    ms::jpeg::ScanLimit scans;
     if (setjmp(jerr.trap)) {
         jpeg_destroy_decompress(&cinfo);
         std::free(adapter.buffer);
@@ -193,6 +196,8 @@ bool CDibImageJPG::Decode(CDibFile* file) {
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kJpegMaxMemory;
+    // A picture of more scans than any camera writes is refused, as a corrupt one is.
+    scans.Attach(cinfo);
     adapter.src.init_source = InitSource;
     adapter.src.fill_input_buffer = FillInputBuffer;
     adapter.src.skip_input_data = SkipInputData;

@@ -103,6 +103,8 @@ public:
     CDibImageJPG(const CDibImageJPG&) = delete;
     CDibImageJPG& operator=(const CDibImageJPG&) = delete;
 
+    // A picture of more scans than any camera writes (ms::jpeg::kMaxScans) fails as a corrupt
+    // one does: its decoding would take seconds to minutes for nothing.
     bool Decode(CDibFile* file);
     bool Encode(CDibFile* file);
     // Encodes `height` rows of `width` 32-bit pixels (blue, green, red and a byte passed over),

@@ -17,6 +17,16 @@
 
 Q_LOGGING_CATEGORY(lcPlayback, "ms.media.playback")
 
+namespace {
+std::mutex g_testHookLock;
+std::function<void(long)> g_testDecodeHook;
+} // namespace
+
+void CPlaybackGraph::SetTestDecodeHook(std::function<void(long index)> hook) {
+    std::lock_guard lock(g_testHookLock);
+    g_testDecodeHook = std::move(hook);
+}
+
 CPlaybackGraph::CPlaybackGraph() = default;
 CPlaybackGraph::~CPlaybackGraph() {
     Release();
@@ -191,12 +201,16 @@ void CPlaybackGraph::ShowCurrentFrame() {
 
 void CPlaybackGraph::PaintFrame(long index) {
     int w = 0, h = 0;
-    if (!m_reader->ReadFrame(index, m_frame, &w, &h)) {
-        // Nothing is painted: the window keeps the picture it shows.
-        qCWarning(lcPlayback) << "playback: frame" << index << "unreadable, skipped";
-        return;
-    }
-    Paint(m_frame.data(), w, h, w * 3);
+    // Nothing is painted for a frame that cannot be read: the window keeps the picture it shows.
+    if (ReadFrame(index, &w, &h))
+        Paint(m_frame.data(), w, h, w * 3);
+}
+
+bool CPlaybackGraph::ReadFrame(long index, int* w, int* h) {
+    if (m_reader->ReadFrame(index, m_frame, w, h))
+        return true;
+    qCWarning(lcPlayback) << "playback: frame" << index << "unreadable, skipped";
+    return false;
 }
 
 long CPlaybackGraph::FramesPainted() const {
@@ -249,10 +263,27 @@ void CPlaybackGraph::Loop(std::stop_token st) {
                 PostMessage(m_notify, WM_USER_PLAYBACK_EVENT, EC_COMPLETE, 0);
             break;
         }
+        // The frame is decoded without the lock: a large or crafted one may take a while, and
+        // the position the player polls, or a seek, must not wait for it. What it needs is the
+        // worker's alone while it runs (the reader, m_frame); the picture is painted under the
+        // lock, unless a seek came meanwhile: then its position's frame is shown instead.
+        const long index = m_next;
+        lock.unlock();
+        if (std::function<void(long)> hook = [] {
+                std::lock_guard hookLock(g_testHookLock);
+                return g_testDecodeHook;
+            }())
+            hook(index);
+        int w = 0, h = 0;
+        const bool read = ReadFrame(index, &w, &h);
+        lock.lock();
+        if (seeks != m_seeks)
+            continue;
         // A frame that cannot be read is skipped: the one before stays on screen for its time,
         // and play goes on with the next one at that one's own time. So a run of unreadable
         // frames, even a whole file of them, is waited through like any other and ends once.
-        PaintFrame(m_next);
+        if (read)
+            Paint(m_frame.data(), w, h, w * 3);
         ++m_next;
         // The next frame is due at its own time from where playback (or the last seek) began.
         auto due = start + std::chrono::duration_cast<Clock::duration>(

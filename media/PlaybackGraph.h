@@ -6,13 +6,17 @@
 // its header says, or one whose writer was killed before finishing header and index, plays the
 // frames it holds; the duration is what it holds. A frame that cannot be read or decoded is
 // skipped wherever it would be shown (playing, a seek, opening): the window keeps the picture
-// it had, and playing goes on with the next frame at its own time.
+// it had, and playing goes on with the next frame at its own time. The worker decodes a frame
+// without the lock the control calls take, so that the user-interface thread (the position a
+// player polls, a seek while playing) never waits for a decode; a frame decoded for a position
+// that a seek has replaced meanwhile is dropped, never painted over the new position's frame.
 #pragma once
 
 #include "platform/win/WinTypes.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -55,6 +59,10 @@ public:
     bool SetPosition(double seconds);
     long FramesPainted() const;
 
+    // Test seam: `hook` runs on the worker, without the lock, before each frame it decodes
+    // (its index given); an empty one ends it. A hook that waits holds the worker there.
+    static void SetTestDecodeHook(std::function<void(long index)> hook);
+
 private:
     enum class State { Stopped, Paused, Running };
     void StopWorker();
@@ -67,12 +75,17 @@ private:
     // Reads and paints frame `index`; one that cannot be read is said in the log and nothing
     // is painted. The lock is held.
     void PaintFrame(long index);
+    // Reads frame `index` into m_frame, its size into `w` and `h`; one that cannot be read is
+    // said in the log. The lock need not be held: the reader and m_frame are the worker's
+    // while it runs, the control calls' while it does not.
+    bool ReadFrame(long index, int* w, int* h);
 
     bool m_created = false;
     State m_state = State::Stopped;
     mutable std::mutex m_lock; // guards everything below the worker touches
+    // Replaced only while the worker does not run; the worker reads through it unlocked.
     std::unique_ptr<ms::avi::AviReader> m_reader;
-    std::vector<uint8_t> m_frame; // the frame being painted, reused
+    std::vector<uint8_t> m_frame; // the frame being painted, reused; the reader's user's
     double m_fps = 0;
     long m_frames = 0; // frames that can really be read
     long m_next = 0;   // the frame the worker shows next

@@ -2,8 +2,11 @@
 // back to the caller's setjmp (libjpeg's default would end the process), and corrupt-data
 // warnings are counted (num_warnings) to be looked at after the picture; nothing is printed.
 // JpegDecompressor is such a decompressor, kept for a whole stream so that its tables and
-// buffers are allocated once.
+// buffers are allocated once; a frame of more scans than any camera writes fails in it
+// (JpegScanLimit.h).
 #pragma once
+
+#include "platform/capture/JpegScanLimit.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -38,6 +41,7 @@ private:
 struct JpegDecompressor {
     jpeg_decompress_struct cinfo{};
     JpegErrorTrap err{};
+    ms::jpeg::ScanLimit scans{};
     std::vector<JSAMPROW> rows;
     bool created = false;
 
@@ -45,6 +49,7 @@ struct JpegDecompressor {
         err.Attach(cinfo);
         if (setjmp(err.jump) == 0) {
             jpeg_create_decompress(&cinfo);
+            scans.Attach(cinfo); // kept from frame to frame, as the error manager is
             created = true;
         }
     }

@@ -3,11 +3,15 @@
 // and an idx1 entry per frame), and damaged sizes and offsets are survived: a size that runs
 // past the file counts as "up to the end", a frame cut short is not offered, what cannot be a
 // chunk ends the walk.
+#include "imaging/AviJpeg.h"
 #include "imaging/AviReader.h"
 #include "imaging/AviWriter.h"
+#include "platform/capture/JpegScanLimit.h"
+#include "tests/support/ProgressiveJpeg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -63,8 +67,10 @@ protected:
         fs::remove_all(dir_);
     }
     // Reads the file `bytes` from memory and from disk alike, asking for `wanted` frames: it
-    // lists `frames` of them, each decoded to its own picture (Frame), and no more.
-    void ExpectFramesRead(const std::vector<uint8_t>& bytes, long wanted, long frames) {
+    // lists `frames` of them, each decoded to its own picture (Frame), and no more; when the
+    // file holds only `pictures` of them (0: all), the frames after those repeat the last one.
+    void ExpectFramesRead(const std::vector<uint8_t>& bytes, long wanted, long frames,
+                          long pictures = 0) {
         const fs::path path = dir_ / "read.avi";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
@@ -81,7 +87,7 @@ protected:
             for (long i = 0; i < frames; ++i) {
                 ASSERT_TRUE(r.ReadFrame(i, bgr, &w, &h)) << i;
                 ASSERT_EQ(bgr.size(), size_t{kW * kH * 3}) << i;
-                EXPECT_EQ(bgr[0], i * 40) << i;
+                EXPECT_EQ(bgr[0], (pictures ? std::min(i, pictures - 1) : i) * 40) << i;
                 EXPECT_EQ(bgr.back(), (kW - 1) * 40) << i;
             }
             EXPECT_FALSE(r.ReadFrame(frames, bgr, &w, &h));
@@ -161,6 +167,30 @@ TEST_F(AviFileTest, FramesComeBackAsWrittenAndTheHeaderCountsThem) {
     }
 }
 
+// A Motion-JPEG frame that is a progressive picture decodes up to the scan bound; one of more
+// scans is a frame that cannot be read.
+TEST_F(AviFileTest, AFrameOfMoreScansThanTheBoundIsUnreadable) {
+    const struct {
+        int scans;
+        bool decodes;
+    } cases[] = {
+        {10, true},
+        {ms::jpeg::kMaxScans, true},
+        {ms::jpeg::kMaxScans + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scans);
+        const auto jpeg = ms_test::ProgressiveJpeg(24, 16, c.scans);
+        std::vector<uint8_t> bgr;
+        int w = 0, h = 0;
+        EXPECT_EQ(
+            ms::avi::DecodeJpegFrame(jpeg.data(), jpeg.size(), AviReader::kMaxSide, bgr, &w, &h),
+            c.decodes);
+        if (c.decodes)
+            EXPECT_EQ(bgr.size(), size_t{24 * 16 * 3});
+    }
+}
+
 // Damage at the places a reader trusts: each case is survived (read from memory exactly as
 // long as the bytes, so any read past them is caught) with the frames that are whole.
 TEST_F(AviFileTest, DamagedSizesAndOffsetsAreSurvived) {
@@ -223,12 +253,14 @@ std::vector<uint8_t> EmptyChunks() {
     return empties;
 }
 
-// A file's bytes, the frames asked for, and the frames it lists.
+// A file's bytes, the frames asked for, and the frames it lists, of which the first `pictures`
+// (0: all) have a picture of their own and the others repeat the last of those.
 struct FileCase {
     const char* what;
     std::vector<uint8_t> bytes;
     long wanted;
     long frames;
+    long pictures = 0;
 };
 
 // A frame chunk of frame `n`'s picture, its payload `size` bytes (the picture, then zeros).
@@ -274,7 +306,7 @@ TEST_F(AviFileTest, WalksEndAtZerosAtTheirBoundAndAtTheFramesWanted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectFramesRead(c.bytes, c.wanted, c.frames);
+        ExpectFramesRead(c.bytes, c.wanted, c.frames, c.pictures);
     }
 }
 
@@ -336,6 +368,13 @@ TEST_F(AviFileTest, FurtherRiffPartsFollowTheFirstUpToDamageAndTheFramesWanted) 
     auto secondZeroed = further(2);
     std::fill(secondZeroed.begin() + 124, secondZeroed.begin() + 124 + frameChunk, 0);
     const std::vector<uint8_t> empties = EmptyChunks();
+    // Parts of 32 bytes, each with one empty frame chunk (a repeat of the frame before), as
+    // many as a crafted file of a few megabytes holds: listing them costs what is read, a
+    // list copied once a part would take minutes.
+    constexpr long kTinyParts = 80000;
+    std::vector<std::vector<uint8_t>> tiny = {first};
+    tiny.resize(1 + kTinyParts,
+                Group("RIFF", "AVIX", {Group("LIST", "movi", {Chunk("00db", {})})}));
     const FileCase cases[] = {
         {"one further part", Joined({first, further(2)}), AviReader::kMaxChunks, 4},
         {"two further parts", whole, AviReader::kMaxChunks, 6},
@@ -368,10 +407,11 @@ TEST_F(AviFileTest, FurtherRiffPartsFollowTheFirstUpToDamageAndTheFramesWanted) 
          AviReader::kMaxChunks, 4},
         {"empty chunks past the bound in a further part", Joined({first, further(2, empties)}),
          AviReader::kMaxChunks, 3},
+        {"many tiny parts", Joined(tiny), AviReader::kMaxChunks, 2 + kTinyParts, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectFramesRead(c.bytes, c.wanted, c.frames);
+        ExpectFramesRead(c.bytes, c.wanted, c.frames, c.pictures);
     }
 }
 

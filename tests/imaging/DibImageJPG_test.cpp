@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "imaging/DibImageJPG.h"
+#include "platform/capture/JpegScanLimit.h"
 #include "tests/imaging/ImagingFixtures.h"
+#include "tests/support/ProgressiveJpeg.h"
 
 using namespace fixtures;
 
@@ -186,6 +189,34 @@ TEST(DibImageJPG, EdgeFiles) {
     CDibImage image(8, 8, 24, 0);
     image.SetJpegLevelF(250);
     EXPECT_FALSE(EncodeToBytes(image, DIBIMAGE_TYPE_JPG).empty());
+}
+
+// A progressive picture decodes up to the scan bound; one scan more and it is refused as a
+// corrupt file is, with its own reason, before its decoding has run through every scan.
+TEST(DibImageJPG, APictureOfMoreScansThanTheBoundIsRefused) {
+    const struct {
+        int scans;
+        bool decodes;
+    } cases[] = {
+        {10, true},
+        {ms::jpeg::kMaxScans, true},
+        {ms::jpeg::kMaxScans + 1, false},
+        {127, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scans);
+        const auto jpeg = ms_test::ProgressiveJpeg(24, 16, c.scans);
+        ASSERT_FALSE(jpeg.empty());
+        CDibImage image;
+        EXPECT_EQ(DecodeJpeg(image, Bytes(jpeg.begin(), jpeg.end())), c.decodes);
+        EXPECT_EQ(image.IsValid(), c.decodes);
+        if (c.decodes)
+            EXPECT_EQ(image.GetHeight(), 16u);
+        else
+            EXPECT_EQ(std::string(image.GetLastErrorText()),
+                      "Progressive JPEG has more than " + std::to_string(ms::jpeg::kMaxScans) +
+                          " scans");
+    }
 }
 
 TEST(DibImageJPG, FailedWriteIsReported) {

@@ -2,6 +2,7 @@
 // operator expects, the end of the file leaves it paused at the start, Stop goes to the start
 // and shows it, and Esc and Enter leave it open while its close button closes it.
 #include "imaging/AviReader.h"
+#include "platform/capture/JpegScanLimit.h"
 #include "kit/LangText.h"
 #include "media/AviPlayerDlg.h"
 
@@ -10,6 +11,7 @@
 #include "platform/win/window/WinUser.h"
 #include "res/TessaryResource.h"
 #include "tests/media/Recording.h"
+#include "tests/support/ProgressiveJpeg.h"
 #include "tests/support/Pump.h"
 
 #include <QColor>
@@ -180,61 +182,69 @@ TEST_F(AviPlayerTest, StopShowsTheStartAndASeekWhileStoppedShowsItsFrame) {
     }
 }
 
-// A frame that is no JPEG at all is skipped wherever it would be shown: a seek onto it, by a
-// button or the slider, lands there keeping the picture shown and ends nothing, and Play from it
-// goes on with the frames after it. Here the first, a middle and the last frame are such: the
-// player opens paused at the start showing nothing, and says nothing.
+// A frame that is no JPEG at all, or a picture of more scans than any camera writes, is skipped
+// wherever it would be shown: a seek onto it, by a button or the slider, lands there keeping the
+// picture shown and ends nothing, and Play from it goes on with the frames after it. Here the
+// first, a middle and the last frame are such: the player opens paused at the start showing
+// nothing, and says nothing.
 TEST_F(AviPlayerTest, AnUnreadableFrameKeepsThePictureShownAndPlayGoesOnPastIt) {
-    SpoilFrames(path_, {0, 80, 159});
-    ASSERT_EQ(FrameColour(80), "unreadable");
-    const struct {
-        const char* name;
-        double from;
-        int button; // 0: the slider dropped at 500
-        double lands;
-    } seeks[] = {
-        {"the slider", 19.75, 0, 20.0},         {"forward", 18.0, IDC_PLAYER_FORWARD, 20.0},
-        {"back", 22.0, IDC_PLAYER_BACK, 20.0},  {"last", 10.0, IDC_PLAYER_LAST, 40.0},
-        {"first", 10.0, IDC_PLAYER_FIRST, 0.0}, {"stop", 10.0, IDC_PLAYER_STOP, 0.0},
-    };
-    RunPlayer([&](CAviPlayerDlg& dlg, HWND h) {
-        EXPECT_TRUE(dlg.Graph()->IsPaused());
-        EXPECT_EQ(dlg.Graph()->FramesPainted(), 0);
-        for (const auto& s : ms::test::ShownLog())
-            EXPECT_NE(s.kind, ms::test::Shown::MessageBox) << ms::ToUtf8(s.text);
+    // Random bytes, and a picture of more scans than any camera writes.
+    const std::vector<uint8_t> pictures[] = {
+        {}, ms_test::ProgressiveJpeg(32, 24, ms::jpeg::kMaxScans + 1)};
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.empty() ? "random bytes" : "too many scans");
+        WriteRecording(path_);
+        SpoilFrames(path_, {0, 80, 159}, picture);
+        ASSERT_EQ(FrameColour(80), "unreadable");
+        const struct {
+            const char* name;
+            double from;
+            int button; // 0: the slider dropped at 500
+            double lands;
+        } seeks[] = {
+            {"the slider", 19.75, 0, 20.0},         {"forward", 18.0, IDC_PLAYER_FORWARD, 20.0},
+            {"back", 22.0, IDC_PLAYER_BACK, 20.0},  {"last", 10.0, IDC_PLAYER_LAST, 40.0},
+            {"first", 10.0, IDC_PLAYER_FIRST, 0.0}, {"stop", 10.0, IDC_PLAYER_STOP, 0.0},
+        };
+        RunPlayer([&](CAviPlayerDlg& dlg, HWND h) {
+            EXPECT_TRUE(dlg.Graph()->IsPaused());
+            EXPECT_EQ(dlg.Graph()->FramesPainted(), 0);
+            for (const auto& s : ms::test::ShownLog())
+                EXPECT_NE(s.kind, ms::test::Shown::MessageBox) << ms::ToUtf8(s.text);
 
-        for (const auto& seek : seeks) {
-            SCOPED_TRACE(seek.name);
-            dlg.Graph()->SetPosition(seek.from);
-            const std::string shown = Shown(dlg);
-            ASSERT_EQ(shown, FrameColour(std::lround(seek.from * 4)));
+            for (const auto& seek : seeks) {
+                SCOPED_TRACE(seek.name);
+                dlg.Graph()->SetPosition(seek.from);
+                const std::string shown = Shown(dlg);
+                ASSERT_EQ(shown, FrameColour(std::lround(seek.from * 4)));
+                const long painted = dlg.Graph()->FramesPainted();
+                if (seek.button)
+                    Click(h, seek.button);
+                else
+                    DropSlider(dlg, h, 500);
+                ms::test::Pump();
+                EXPECT_DOUBLE_EQ(Position(dlg), seek.lands);
+                EXPECT_EQ(dlg.m_slider.GetPos(), static_cast<int>(seek.lands * 25));
+                EXPECT_EQ(dlg.Graph()->FramesPainted(), painted);
+                EXPECT_EQ(Shown(dlg), shown);
+                if (seek.button == IDC_PLAYER_STOP)
+                    EXPECT_TRUE(dlg.Graph()->IsStopped());
+                else
+                    EXPECT_TRUE(dlg.Graph()->IsPaused());
+            }
+
+            // Played from the unreadable frame in the middle, 20 s from the end, so that no stall
+            // of the test lets the file end first.
+            DropSlider(dlg, h, 500);
             const long painted = dlg.Graph()->FramesPainted();
-            if (seek.button)
-                Click(h, seek.button);
-            else
-                DropSlider(dlg, h, 500);
-            ms::test::Pump();
-            EXPECT_DOUBLE_EQ(Position(dlg), seek.lands);
-            EXPECT_EQ(dlg.m_slider.GetPos(), static_cast<int>(seek.lands * 25));
-            EXPECT_EQ(dlg.Graph()->FramesPainted(), painted);
-            EXPECT_EQ(Shown(dlg), shown);
-            if (seek.button == IDC_PLAYER_STOP)
-                EXPECT_TRUE(dlg.Graph()->IsStopped());
-            else
-                EXPECT_TRUE(dlg.Graph()->IsPaused());
-        }
-
-        // Played from the unreadable frame in the middle, 20 s from the end, so that no stall
-        // of the test lets the file end first.
-        DropSlider(dlg, h, 500);
-        const long painted = dlg.Graph()->FramesPainted();
-        Click(h, IDC_PLAYER_PLAY);
-        ASSERT_TRUE(ms::test::PumpUntil([&] {
-            return dlg.Graph()->FramesPainted() >= painted + 2 || !dlg.Graph()->IsRunning();
-        }));
-        EXPECT_TRUE(dlg.Graph()->IsRunning());
-        EXPECT_GT(Position(dlg), 20.0);
-    });
+            Click(h, IDC_PLAYER_PLAY);
+            ASSERT_TRUE(ms::test::PumpUntil([&] {
+                return dlg.Graph()->FramesPainted() >= painted + 2 || !dlg.Graph()->IsRunning();
+            }));
+            EXPECT_TRUE(dlg.Graph()->IsRunning());
+            EXPECT_GT(Position(dlg), 20.0);
+        });
+    }
 }
 
 // The main window's tests (MainRecord_test) close it every other way and see the camera start.

@@ -1,17 +1,20 @@
 #include "media/PlaybackGraph.h"
 
 #include "imaging/AviReader.h"
+#include "platform/capture/JpegScanLimit.h"
 #include "platform/capture/CaptureTypes.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/TestSeams.h"
 #include "platform/win/window/WinUser.h"
 #include "tests/media/Recording.h"
+#include "tests/support/ProgressiveJpeg.h"
 #include "tests/support/Pump.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -188,29 +191,33 @@ TEST_F(PlaybackGraphTest, FileCutInHalfPlaysWhatItHoldsAndEnds) {
     EXPECT_EQ(graph_.FramesPainted() - painted, 4);
 }
 
-// A frame that is no JPEG at all is skipped while playing: the one before stays on screen for
-// its time (what the window shows as the skip is logged), play goes on with the frames after
-// it, and the end comes once, after the last frame, also when every frame is unreadable. Each
-// skipped frame is logged once.
+// A frame that is no JPEG at all, or a picture of more scans than any camera writes, is
+// skipped while playing: the one before stays on screen for its time (what the window shows as
+// the skip is logged), play goes on with the frames after it, and the end comes once, after the
+// last frame, also when every frame is unreadable. Each skipped frame is logged once.
 TEST_F(PlaybackGraphTest, UnreadableFramesArePlayedPastAndTheEndComesOnce) {
     std::set<long> everyFrame;
     for (long i = 0; i < 160; ++i)
         everyFrame.insert(i);
+    const auto manyScans = ms_test::ProgressiveJpeg(32, 24, ms::jpeg::kMaxScans + 1);
     const struct {
         const char* name;
         std::set<long> bad;
         long from; // where play starts: the first frame it shows
         long painted;
+        std::vector<uint8_t> picture = {}; // what the bad frames hold (none: random bytes)
     } cases[] = {
         {"one in the middle", {150}, 148, 11},
         {"the last three", {157, 158, 159}, 155, 2},
         {"every one", everyFrame, 152, 0},
+        {"one of too many scans", {150}, 148, 11, manyScans},
+        {"the last three of too many scans", {157, 158, 159}, 155, 2, manyScans},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         path_ = dir_.filePath(QString(c.name).replace(' ', '-') + ".avi").toStdString();
         WriteRecording(path_);
-        SpoilFrames(path_, c.bad);
+        SpoilFrames(path_, c.bad, c.picture);
         ASSERT_TRUE(Open());
         ASSERT_TRUE(graph_.SetPosition(c.from / 4.0));
         const COLORREF before = Shown(host_);
@@ -243,6 +250,74 @@ TEST_F(PlaybackGraphTest, UnreadableFramesArePlayedPastAndTheEndComesOnce) {
         }
         graph_.Release();
     }
+}
+
+// Holds the worker before each frame it decodes until the test lets that one go, as a large or
+// crafted frame would hold it for a while.
+class DecodeGate {
+public:
+    DecodeGate() {
+        CPlaybackGraph::SetTestDecodeHook([this](long index) {
+            std::unique_lock lock(m_lock);
+            m_reached.push_back(index);
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_passes >= m_reached.size(); });
+        });
+    }
+    ~DecodeGate() {
+        Open();
+        CPlaybackGraph::SetTestDecodeHook({});
+    }
+    // The frames the worker has come to decode, once it has come to `count` of them.
+    std::vector<long> Reached(size_t count) {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_reached.size() >= count; });
+        return m_reached;
+    }
+    void LetOneGo() { Let(m_passes + 1); }
+    void Open() { Let(static_cast<size_t>(-1)); }
+
+private:
+    void Let(size_t passes) {
+        std::lock_guard lock(m_lock);
+        m_passes = passes;
+        m_changed.notify_all();
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<long> m_reached;
+    size_t m_passes = 0;
+};
+
+// While the worker decodes a frame, the position the player polls and a seek answer at once; the
+// frame decoded for the old position is dropped, and play goes on from the new one.
+TEST_F(PlaybackGraphTest, AFrameBeingDecodedHoldsNeitherThePositionNorASeek) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(graph_.SetPosition(10.0)); // frame 40, painted
+    const long painted = graph_.FramesPainted();
+    DecodeGate gate;
+    ASSERT_TRUE(graph_.Run());
+    EXPECT_EQ(gate.Reached(1), std::vector<long>{40});
+    double pos = 0;
+    ASSERT_TRUE(graph_.GetPosition(&pos));
+    EXPECT_DOUBLE_EQ(pos, 10.0);
+    ASSERT_TRUE(graph_.SetPosition(20.0));
+    ASSERT_TRUE(graph_.GetPosition(&pos));
+    EXPECT_DOUBLE_EQ(pos, 20.0);
+    EXPECT_EQ(graph_.FramesPainted(), painted);
+
+    gate.LetOneGo(); // frame 40 is decoded, and left unpainted: the seek replaced it
+    EXPECT_EQ(gate.Reached(2), (std::vector<long>{40, 80}));
+    EXPECT_EQ(graph_.FramesPainted(), painted);
+    ASSERT_TRUE(graph_.GetPosition(&pos));
+    EXPECT_DOUBLE_EQ(pos, 20.0);
+
+    gate.LetOneGo(); // frame 80 is painted
+    EXPECT_EQ(gate.Reached(3), (std::vector<long>{40, 80, 81}));
+    EXPECT_EQ(graph_.FramesPainted(), painted + 1);
+    EXPECT_EQ(Shown(host_), FrameColour(80));
+    gate.Open();
+    ASSERT_TRUE(graph_.Stop());
 }
 
 // A recording whose writer was killed (no frame declared, no index, the last frame cut short)

@@ -1,6 +1,7 @@
 // Recordings for the player's tests. WriteRecording: 40.0 s of Motion-JPEG at 4 frames a
 // second written by another program's writer (OpenCV's), small so that it is quick to write
-// and read, each frame a colour of its own. SpoilFrames makes frames of a recording unreadable.
+// and read, each frame a colour of its own. SpoilFrames makes frames of a recording unreadable,
+// with random bytes or a picture of its caller's.
 #pragma once
 
 #include "imaging/AviWriter.h"
@@ -54,9 +55,11 @@ inline void WriteKilledRecording(const std::string& path, int frames, int cut) {
 }
 
 // Overwrites the payload of the recording's frames `frames` (counted from 0 in the movi list)
-// with random bytes, no JPEG at all; their chunk ids and sizes stay, so the file still lists
-// every frame.
-inline void SpoilFrames(const std::string& path, const std::set<long>& frames) {
+// with random bytes, no JPEG at all, or, given a `picture`, replaces it by that (the chunk, the
+// movi list and the file take its size). Their chunk ids stay, so the file still lists every
+// frame.
+inline void SpoilFrames(const std::string& path, const std::set<long>& frames,
+                        const std::vector<uint8_t>& picture = {}) {
     std::vector<char> file(std::filesystem::file_size(path));
     std::ifstream(path, std::ios::binary)
         .read(file.data(), static_cast<std::streamsize>(file.size()));
@@ -65,7 +68,15 @@ inline void SpoilFrames(const std::string& path, const std::set<long>& frames) {
         std::memcpy(&size, file.data() + at + 4, 4); // little-endian, as the machine
         return static_cast<size_t>(size);
     };
+    auto grow = [&](std::vector<char>& bytes, size_t at, size_t by) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        size += static_cast<uint32_t>(by);
+        std::memcpy(bytes.data() + at + 4, &size, 4);
+    };
     std::mt19937 random(7);
+    std::vector<char> out; // the file with the pictures put in, up to `copied`
+    size_t copied = 0;
     long frame = 0, spoiled = 0;
     for (size_t at = 12; at + 12 <= file.size(); at += 8 + sizeAt(at) + (sizeAt(at) & 1)) {
         if (std::memcmp(&file[at], "LIST", 4) != 0 || std::memcmp(&file[at + 8], "movi", 4) != 0)
@@ -76,9 +87,28 @@ inline void SpoilFrames(const std::string& path, const std::set<long>& frames) {
             if (!video || !frames.count(frame++))
                 continue;
             ASSERT_LE(c + 8 + sizeAt(c), end);
-            for (size_t b = c + 8; b < c + 8 + sizeAt(c); ++b)
-                file[b] = static_cast<char>(random());
             ++spoiled;
+            if (picture.empty()) {
+                for (size_t b = c + 8; b < c + 8 + sizeAt(c); ++b)
+                    file[b] = static_cast<char>(random());
+                continue;
+            }
+            out.insert(out.end(), file.begin() + static_cast<long>(copied),
+                       file.begin() + static_cast<long>(c + 4));
+            const auto size = static_cast<uint32_t>(picture.size());
+            out.insert(out.end(), reinterpret_cast<const char*>(&size),
+                       reinterpret_cast<const char*>(&size) + 4);
+            out.insert(out.end(), picture.begin(), picture.end());
+            if (picture.size() & 1)
+                out.push_back(0);
+            copied = c + 8 + sizeAt(c) + (sizeAt(c) & 1);
+        }
+        if (!picture.empty()) {
+            out.insert(out.end(), file.begin() + static_cast<long>(copied), file.end());
+            const size_t by = out.size() - file.size(); // modulo 2^32: a shrink too
+            grow(out, at, by);
+            grow(out, 0, by);
+            file = std::move(out);
         }
         break;
     }

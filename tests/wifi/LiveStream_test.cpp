@@ -4,7 +4,9 @@
 // stop that never hangs, the whole frame only while it is fresh) and against a camera stepped
 // frame by frame (every frame painted, in order, by a window that paints late; only the newest
 // by one held up long).
+#include "platform/capture/JpegScanLimit.h"
 #include "tests/support/MjpegFrame.h"
+#include "tests/support/ProgressiveJpeg.h"
 #include "tests/wifi/Ffprobe.h"
 #include "tests/wifi/TestCameraProcess.h"
 
@@ -189,6 +191,26 @@ TEST(StreamJpegTest, APictureLargerThanAStreamPartIsRefusedFromItsHeader) {
     // The decoder goes on with the next frame.
     EXPECT_TRUE(decoder.DecodeScaled(small.data(), small.size(), 0, 0, pixels, w, h, fw, fh));
     EXPECT_EQ(pixels.size(), 64u * 48u * 4u);
+}
+
+// A progressive frame decodes up to the scan bound, again and again with the same decoder; one
+// of more scans, as a hostile server may send to hold the stream's thread, is refused, and the
+// decoder goes on with the next frame.
+TEST(StreamJpegTest, AFrameOfMoreScansThanTheBoundIsRefused) {
+    const auto atBound = ms_test::ProgressiveJpeg(64, 48, ms::jpeg::kMaxScans);
+    const auto past = ms_test::ProgressiveJpeg(64, 48, ms::jpeg::kMaxScans + 1);
+    wifi::JpegFrameDecoder decoder;
+    std::vector<BYTE> pixels;
+    int w = 0, h = 0, fw = 0, fh = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(
+            decoder.DecodeScaled(atBound.data(), atBound.size(), 0, 0, pixels, w, h, fw, fh));
+        EXPECT_FALSE(decoder.DecodeScaled(past.data(), past.size(), 0, 0, pixels, w, h, fw, fh));
+        EXPECT_FALSE(decoder.DecodeWhole(past.data(), past.size(), pixels, w, h));
+    }
+    EXPECT_TRUE(decoder.DecodeWhole(atBound.data(), atBound.size(), pixels, w, h));
+    EXPECT_EQ(pixels.size(), 64u * 48u * 3u);
 }
 
 // The parts of a stream as a camera, a broken network or a hostile server may send them, read
