@@ -49,6 +49,16 @@ constexpr double kStraySpreads = 3.0;
 // profile across the line comes within this share of either level, and a pixel more.
 constexpr double kTail = 0.1;
 
+// A trace from a drag must have places in this share of the rows it could read along the drag.
+constexpr double kCovered = 0.6;
+// Where a drag is searched for an edge: the mean profile of kStepRows rows on either side of a
+// row, a step being the difference of the means of kStepWidth pixels on either side of it; of
+// the steps at least kClearShare of the strongest, kTries are traced, the nearest the drag first.
+constexpr int kStepRows = 4;
+constexpr int kStepWidth = 3;
+constexpr double kClearShare = 0.7;
+constexpr size_t kTries = 3;
+
 // How a row is read: the span's pixels on either side of the place it is expected at, and the
 // sides' levels over how many pixels beyond kSpan, averaged over how many rows on either side.
 struct LevelReading {
@@ -166,7 +176,6 @@ public:
         return groups >= 2 * kNoiseRows ? std::sqrt(squares / (groups * (kLevel - 1))) : -1.0;
     }
 
-private:
     // The sides' levels of row u read around expected(u) as `levels` says: each the mean over
     // the rows u - levels.rows to u + levels.rows that can be read, each row's around its own
     // expected place. False where row u itself cannot be read.
@@ -193,10 +202,17 @@ private:
         return true;
     }
 
+    // Whether row u can be read from v = from to v = to.
+    bool Inside(int u, long from, long to) const {
+        const long firstV = m_steep ? m_g.left : m_g.top, lastV = m_steep ? m_g.right : m_g.bottom;
+        return u >= FirstU() && u <= LastU() && from >= firstV && to <= lastV;
+    }
     int At(int u, int v) const {
         const int x = m_steep ? v : u, y = m_steep ? u : v;
         return m_g.bits[static_cast<size_t>(m_g.height - 1 - y) * m_g.stride + x];
     }
+
+private:
     const GrayArea& m_g;
     bool m_steep;
 };
@@ -251,18 +267,29 @@ struct Reading {
     double sign = 0.0;
 };
 
-} // namespace
+// Where the trace begins and what it follows until it has places of its own: the line
+// v = v0 + slope (u - u0) across the rows (u along the edge, v across it; steep: u is y), from
+// row `first` to row `last`, the first row where the edge is sought being the nearest u0.
+struct Guide {
+    bool steep = false;
+    double u0 = 0.0, v0 = 0.0, slope = 0.0;
+    double first = 0.0, last = 0.0;
+    // The line found runs from `first` to `last`, else the other way.
+    bool forwards = true;
+    // The guide is the operator's drag moved onto a place found near it, which says nothing of
+    // how far the edge runs: the trace must instead cover most of the rows it could read along
+    // the guide, with the contrast it started from.
+    bool fromDrag = false;
+};
 
-bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b, ExactLine& line) {
-    if (!g.bits || g.right < g.left || g.bottom < g.top || (a.x == b.x && a.y == b.y))
+bool Trace(const GrayArea& g, const RECT& section, const Guide& guide, ExactLine& line) {
+    if (!g.bits || g.right < g.left || g.bottom < g.top || !(guide.last > guide.first) ||
+        !std::isfinite(guide.slope) || !std::isfinite(guide.v0))
         return false;
-    const bool steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
+    const bool steep = guide.steep, fromDrag = guide.fromDrag;
     const Across across(g, steep);
-    const double ua = steep ? a.y : a.x, va = steep ? a.x : a.y;
-    const double ub = steep ? b.y : b.x, vb = steep ? b.x : b.y;
-    const double slope = (vb - va) / (ub - ua);
-    const auto onSegment = [&](double u) { return va + slope * (u - ua); };
-    const double u0 = (ua + ub) / 2.0;
+    const double u0 = guide.u0;
+    const auto onSegment = [&](double u) { return guide.v0 + guide.slope * (u - u0); };
     // Rows are followed within the section, and a place counts within its width.
     const int firstU = std::max<int>(steep ? section.top : section.left, across.FirstU());
     const int lastU = std::min<int>(steep ? section.bottom : section.right, across.LastU());
@@ -272,10 +299,11 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
     // The start: the row nearest the segment's middle that crosses the edge where the segment
     // says, with contrast enough to tell the sides apart. The noise there says how the rest is
     // read.
-    const int segmentFirst = std::max(static_cast<int>(std::min(ua, ub)), firstU);
-    const int segmentLast = std::min(static_cast<int>(std::max(ua, ub)), lastU);
+    const int segmentFirst = std::max(static_cast<int>(std::ceil(guide.first)), firstU);
+    const int segmentLast = std::min(static_cast<int>(std::floor(guide.last)), lastU);
     const int middle = static_cast<int>(std::lround(u0));
     int start = 0;
+    double startContrast = 0.0;
     Reading reading;
     for (int k = 0; reading.sign == 0.0 && k <= (segmentLast - segmentFirst) / 2 + 1; ++k) {
         for (const int u : {middle + k, middle - k}) {
@@ -299,6 +327,7 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
             r.least = std::max(kLeastContrast, kContrastShare * std::fabs(contrast));
             reading = r;
             start = u;
+            startContrast = std::fabs(contrast);
             break;
         }
     }
@@ -357,9 +386,30 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
         uMax = std::max(uMax, p.u);
     }
     // A line fitted through a few rows where the segment reached further says less than it.
-    if (kept.Count() < kFitted || uMax - uMin + kMisses < segmentLast - segmentFirst ||
-        !kept.Line(fa, fb))
+    if (kept.Count() < kFitted || !kept.Line(fa, fb) ||
+        (!fromDrag && uMax - uMin + kMisses < segmentLast - segmentFirst))
         return false;
+    // From a drag, the places must cover most of the rows the drag passes that can be read about
+    // the line, and the sides along the whole line must differ as where the trace began: a trace
+    // that wandered over noise or texture, from one chance step to the next, shows neither.
+    if (fromDrag) {
+        const auto onLine = [&](int u) { return fa + fb * (u - u0); };
+        int readable = 0, read = 0;
+        double sum = 0.0;
+        for (int u = segmentFirst; u <= segmentLast; ++u) {
+            double contrast = 0.0;
+            if (!across.Readable(u, std::lround(onLine(u)), reading.levels.width))
+                continue;
+            ++readable;
+            if (u < uMin || u > uMax || !across.Place(u, onLine, reading.levels, contrast))
+                continue;
+            sum += contrast * reading.sign;
+            ++read;
+        }
+        if (kept.Count() < kCovered * readable || read == 0 ||
+            sum / read < std::max(kLeastContrast, kContrastShare * startContrast))
+            return false;
+    }
     // A noisy picture's rows read once more about that line, each over the edge's own
     // transition.
     if (reading.levels.rows > 0) {
@@ -380,8 +430,124 @@ bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b,
             fb = rb;
         }
     }
-    const double uFrom = ub >= ua ? uMin : uMax, uTo = ub >= ua ? uMax : uMin;
+    const double uFrom = guide.forwards ? uMin : uMax, uTo = guide.forwards ? uMax : uMin;
     const double vFrom = fa + fb * (uFrom - u0), vTo = fa + fb * (uTo - u0);
     line = steep ? ExactLine{vFrom, uFrom, vTo, uTo} : ExactLine{uFrom, vFrom, uTo, vTo};
     return true;
+}
+
+} // namespace
+
+bool TraceStraightEdge(const GrayArea& g, const RECT& section, POINT a, POINT b, ExactLine& line) {
+    if (a.x == b.x && a.y == b.y)
+        return false;
+    Guide guide;
+    guide.steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
+    const double ua = guide.steep ? a.y : a.x, va = guide.steep ? a.x : a.y;
+    const double ub = guide.steep ? b.y : b.x, vb = guide.steep ? b.x : b.y;
+    guide.slope = (vb - va) / (ub - ua);
+    guide.u0 = (ua + ub) / 2.0;
+    guide.v0 = (va + vb) / 2.0;
+    guide.first = std::min(ua, ub);
+    guide.last = std::max(ua, ub);
+    guide.forwards = ub >= ua;
+    return Trace(g, section, guide, line);
+}
+
+bool TraceEdgeAlong(const GrayArea& g, const RECT& section, ExactLine drag, double reach,
+                    ExactLine& line) {
+    const double dx = drag.x2 - drag.x1, dy = drag.y2 - drag.y1;
+    if (!g.bits || g.right < g.left || g.bottom < g.top || !(std::hypot(dx, dy) >= 1.0) ||
+        !(reach >= 0.0))
+        return false;
+    reach = std::min(reach, double(kEdgeTraceReach));
+    Guide guide;
+    guide.steep = std::fabs(dy) >= std::fabs(dx);
+    guide.fromDrag = true;
+    const Across across(g, guide.steep);
+    const double ua = guide.steep ? drag.y1 : drag.x1, va = guide.steep ? drag.x1 : drag.y1;
+    const double ub = guide.steep ? drag.y2 : drag.x2, vb = guide.steep ? drag.x2 : drag.y2;
+    guide.slope = (vb - va) / (ub - ua);
+    guide.first = std::min(ua, ub);
+    guide.last = std::max(ua, ub);
+    guide.forwards = ub >= ua;
+    const auto onDrag = [&](double u) { return va + guide.slope * (u - ua); };
+    const int first =
+        std::max(static_cast<int>(std::ceil(guide.first)),
+                 std::max<int>(guide.steep ? section.top : section.left, across.FirstU()));
+    const int last =
+        std::min(static_cast<int>(std::floor(guide.last)),
+                 std::min<int>(guide.steep ? section.bottom : section.right, across.LastU()));
+    if (last - first < kFitted)
+        return false;
+
+    // The places near the drag where the rows about its middle and its quarters step from one
+    // level to another: in their mean profile along the drag (which the edge may lean from by
+    // a pixel or so over those rows), where kStepWidth pixels on either side differ most.
+    struct Candidate {
+        int u;
+        double v, step;
+    };
+    std::vector<Candidate> candidates;
+    const int middle = (first + last) / 2, quarter = (last - first) / 4;
+    const int far = static_cast<int>(std::ceil(reach)) + kStepWidth;
+    std::vector<double> sum(static_cast<size_t>(2 * far + 1)), profile(sum.size());
+    for (const int u : {middle, middle - quarter, middle + quarter}) {
+        if (u != middle && quarter <= kStepRows)
+            continue;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        int rows = 0;
+        const long c = std::lround(onDrag(u));
+        for (int r = std::max(u - kStepRows, first); r <= std::min(u + kStepRows, last); ++r) {
+            // Each row is read about where the drag crosses it, and counted at its offset from
+            // the middle row's crossing, as the drag leans.
+            const long rc = std::lround(onDrag(r));
+            if (!across.Inside(r, rc - far, rc + far))
+                continue;
+            for (int d = -far; d <= far; ++d)
+                sum[static_cast<size_t>(d + far)] += across.At(r, static_cast<int>(rc + d));
+            ++rows;
+        }
+        if (rows <= kStepRows)
+            continue;
+        for (size_t i = 0; i < sum.size(); ++i)
+            profile[i] = sum[i] / rows;
+        // step[d]: between offsets d and d + 1.
+        std::vector<double> step(sum.size(), 0.0);
+        for (int d = -far + kStepWidth - 1; d + kStepWidth <= far; ++d) {
+            double before = 0.0, beyond = 0.0;
+            for (int i = 0; i < kStepWidth; ++i) {
+                before += profile[static_cast<size_t>(d - i + far)];
+                beyond += profile[static_cast<size_t>(d + 1 + i + far)];
+            }
+            step[static_cast<size_t>(d + far)] = (beyond - before) / kStepWidth;
+        }
+        const double at = onDrag(u) - double(c);
+        for (int d = -far + kStepWidth; d + kStepWidth < far; ++d) {
+            const double s = std::fabs(step[static_cast<size_t>(d + far)]);
+            if (std::fabs(d + 0.5 - at) <= reach && s >= kLeastContrast &&
+                s >= std::fabs(step[static_cast<size_t>(d - 1 + far)]) &&
+                s > std::fabs(step[static_cast<size_t>(d + 1 + far)]))
+                candidates.push_back({u, double(c) + d + 0.5, s});
+        }
+    }
+    if (candidates.empty())
+        return false;
+    // The clearest steps, the nearest the drag first: on a grating every edge steps alike, and
+    // the operator dragged along one of them.
+    double best = 0.0;
+    for (const Candidate& k : candidates)
+        best = std::max(best, k.step);
+    std::erase_if(candidates, [&](const Candidate& k) { return k.step < kClearShare * best; });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const Candidate& i, const Candidate& j) {
+                         return std::fabs(i.v - onDrag(i.u)) < std::fabs(j.v - onDrag(j.u));
+                     });
+    for (size_t i = 0; i < candidates.size() && i < kTries; ++i) {
+        guide.u0 = candidates[i].u;
+        guide.v0 = candidates[i].v;
+        if (Trace(g, section, guide, line))
+            return true;
+    }
+    return false;
 }

@@ -44,3 +44,11 @@ constexpr int kEdgeTraceReach = 16;
 // contrast, no room to read across it) or trace it over less than the segment's length.
 bool TraceStraightEdge(const GrayArea& gray, const RECT& section, POINT a, POINT b,
                        ExactLine& line);
+
+// The straight edge near the line a-b of an operator's drag (picture pixels, x from the left and
+// y from the top), which may lie up to `reach` pixels across from the drag's middle and lean a
+// few degrees from it, as the operator's hand goes: as TraceStraightEdge, in the direction from
+// a to b. False, `line` untouched, where no straight edge of one contrast runs along most of the
+// drag near it (plain noise, flat texture).
+bool TraceEdgeAlong(const GrayArea& gray, const RECT& section, ExactLine drag, double reach,
+                    ExactLine& line);
