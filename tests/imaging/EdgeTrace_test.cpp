@@ -99,6 +99,28 @@ Gray HalfPlane(int w, int h, const EdgeLine& e, double near, double far, double 
     return g;
 }
 
+// A grating: bars `bar` pixels wide every `pitch` pixels across the line e (the bars from
+// distance k pitch to k pitch + bar from it), `light` on a `dark` ground; antialiased, or sharp
+// (each pixel as its middle lies).
+Gray Grating(int w, int h, const EdgeLine& e, double bar, double pitch, bool sharp) {
+    constexpr double kDark = 40.0, kLight = 220.0;
+    Gray g(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double d = e.Distance(x, y);
+            double share = 0.0;
+            if (sharp) {
+                share = d - std::floor(d / pitch) * pitch < bar ? 1.0 : 0.0;
+            } else {
+                for (long k = std::lround(std::floor(d / pitch)) - 1;
+                     k <= std::lround(std::floor(d / pitch)) + 1; ++k)
+                    share += ShareBelow(e, x, y, k * pitch + bar) - ShareBelow(e, x, y, k * pitch);
+            }
+            g.Set(x, y, kDark + (kLight - kDark) * share);
+        }
+    return g;
+}
+
 // A flat texture: noise smoothed (two passes of a box of `box` pixels each way) into blotches,
 // scaled to a standard deviation of `sigma` about gray 128.
 Gray Texture(int w, int h, int box, double sigma, uint64_t seed) {
@@ -160,6 +182,11 @@ double Off(const ExactLine& l, const EdgeLine& e, double px, double py) {
     const double dx = l.x2 - l.x1, dy = l.y2 - l.y1, len2 = dx * dx + dy * dy;
     const double t = ((px - l.x1) * dx + (py - l.y1) * dy) / len2;
     return std::fabs(e.Distance(l.x1 + t * dx, l.y1 + t * dy));
+}
+
+// The pixel nearest (x, y), as a segment's end.
+POINT Nearest(double x, double y) {
+    return {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
 }
 
 RECT Box(const ExactLine& drag, int widen, const Gray& g) {
@@ -254,4 +281,121 @@ TEST(EdgeTrace, AlongADragOverNoiseOrTextureFindsNone) {
                     << "drag from " << drag.x1 << "," << drag.y1;
             }
         }
+}
+
+// An edge leaving the picture through its top or left border, or running along the top or a
+// side a few pixels from it: traced from a segment along it (whole pixels, as a search of the
+// outline finds one, reaching to within 2 pixels of the border) and from a drag from where it
+// leaves. Rows that lie too near the border to read across the edge do not count against the
+// trace, and the rows that do are read with what room there is beside the edge.
+TEST(EdgeTrace, AnEdgeNearTheBorderIsReadWithTheRoomThereIs) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{320, 240}, {640, 480}, {1280, 960}, {1600, 1200}};
+    struct Row {
+        double degrees; // from the horizontal
+        // Where the edge lies: leaving through the top border at x = w * at (leaving = 't'), or
+        // through the left border at y = h * at ('l'); or running from `at` pixels under the top
+        // border ('T') or from the left ('L') or right ('R') border where the drag starts, not
+        // nearer it than 3 pixels along the drag.
+        char leaving;
+        double at;
+    };
+    const Row rows[] = {
+        {3, 't', 0.5},    {-3, 't', 0.5},   {10, 't', 0.4},  {-25, 't', 0.6},  {40, 't', 0.5},
+        {-40, 't', 0.3},  {3, 'l', 0.5},    {-10, 'l', 0.3}, {25, 'l', 0.7},   {-40, 'l', 0.5},
+        {-0.5, 'T', 3.2}, {-0.5, 'T', 5.6}, {0.5, 'T', 8},   {90.4, 'L', 3.3}, {89.6, 'L', 7.8},
+        {89.6, 'R', 3},   {90.4, 'R', 7.5},
+    };
+    for (const Size& size : sizes)
+        for (const Row& row : rows) {
+            const int w = size.w, h = size.h;
+            SCOPED_TRACE(testing::Message() << w << "x" << h << ", " << row.degrees << " degrees, "
+                                            << row.leaving << " " << row.at);
+            EdgeLine e{0.0, 0.0, row.degrees};
+            // The segment's and the drag's ends: from where the edge leaves, along it.
+            double x1 = 0.0, y1 = 0.0;
+            switch (row.leaving) {
+            case 't':
+                e = {w * row.at, -0.5, row.degrees}, x1 = e.XAt(1.5), y1 = 1.5;
+                break;
+            case 'l':
+                e = {-0.5, h * row.at, row.degrees}, x1 = 1.5, y1 = e.YAt(1.5);
+                break;
+            case 'T':
+                e = {w * 0.2, row.at, row.degrees}, x1 = e.x, y1 = e.y;
+                break;
+            case 'L':
+                e = {row.at, h * 0.2, row.degrees}, x1 = e.x, y1 = e.y;
+                break;
+            case 'R':
+                e = {w - 1 - row.at, h * 0.2, row.degrees}, x1 = e.x, y1 = e.y;
+                break;
+            }
+            const double length = w / 4.0, dir = row.degrees * kRadians;
+            // Along the edge into the picture: downwards from the top, rightwards from the left.
+            double dx = std::cos(dir), dy = -std::sin(dir);
+            if ((row.leaving == 't' && dy < 0.0) ||
+                (row.leaving != 't' && std::fabs(dx) > 0.5 && dx < 0.0) ||
+                (std::fabs(dx) <= 0.5 && dy < 0.0)) {
+                dx = -dx;
+                dy = -dy;
+            }
+            const ExactLine along{x1, y1, x1 + length * dx, y1 + length * dy};
+            const Gray g = HalfPlane(w, h, e, 40, 220);
+            const RECT section = Box(along, 8, g);
+            const POINT a = Nearest(along.x1, along.y1), b = Nearest(along.x2, along.y2);
+            ExactLine traced, dragged;
+            ASSERT_TRUE(TraceStraightEdge(g.Area(), section, a, b, traced));
+            ASSERT_TRUE(TraceEdgeAlong(g.Area(), section, along, 3.0, dragged));
+            for (const ExactLine& line : {traced, dragged}) {
+                EXPECT_LT(AngleOff(line, row.degrees), 0.1);
+                EXPECT_LT(Off(line, e, line.x1, line.y1), 0.1);
+                EXPECT_LT(Off(line, e, line.x2, line.y2), 0.1);
+                EXPECT_GT(std::hypot(line.x2 - line.x1, line.y2 - line.y1), 0.8 * length);
+            }
+        }
+}
+
+// Edges closer together than a row reads: each edge of a grating of bars and gaps 6 pixels wide
+// or more is read within its own bar and gap, and traced from a segment on it and from a drag
+// beside it.
+TEST(EdgeTrace, AGratingsEdgesAreEachReadOnTheirOwn) {
+    struct Row {
+        double bar, pitch, degrees;
+        bool sharp;
+    };
+    const Row rows[] = {
+        {6, 12, 90, false},     {6, 12, 80, false},   {8, 16, 90, true},    {8, 16, 80, false},
+        {10, 20, 90, false},    {10, 20, 80, true},   {6, 12.7, 90, false}, {6.5, 13, 80, false},
+        {7.3, 14.1, 90, false}, {8, 14.4, 80, false}, {6, 12, 10, false},   {10, 20, -80, true},
+    };
+    constexpr int kW = 320, kH = 240;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "bars " << row.bar << " every " << row.pitch << ", " << row.degrees
+                     << " degrees" << (row.sharp ? ", sharp" : ""));
+        // A sharp upright edge lies on the pixels' boundary: that is all its pixels say.
+        const EdgeLine e{kW * 0.5 + (row.sharp ? 0.5 : 0.23), kH * 0.5 + 0.37, row.degrees};
+        const Gray g = Grating(kW, kH, e, row.bar, row.pitch, row.sharp);
+        // Edges a few bars either side of the middle, a bar's rising and falling one.
+        for (const double at :
+             {-2 * row.pitch, -row.pitch + row.bar, 0.0, row.bar, 3 * row.pitch}) {
+            SCOPED_TRACE(at);
+            const EdgeLine edge{e.x + at * e.Nx(), e.y + at * e.Ny(), e.degrees};
+            const ExactLine along = DragBeside(edge, 0.0, 0.0, 160.0);
+            const RECT section = Box(along, 8, g);
+            const POINT a = Nearest(along.x1, along.y1), b = Nearest(along.x2, along.y2);
+            const ExactLine drag = DragBeside(edge, 1.5, 1.0, 160.0);
+            ExactLine traced, dragged;
+            ASSERT_TRUE(TraceStraightEdge(g.Area(), section, a, b, traced));
+            ASSERT_TRUE(TraceEdgeAlong(g.Area(), section, drag, 3.0, dragged));
+            for (const ExactLine& line : {traced, dragged}) {
+                EXPECT_LT(AngleOff(line, row.degrees), 0.1);
+                EXPECT_LT(Off(line, edge, line.x1, line.y1), 0.1);
+                EXPECT_LT(Off(line, edge, line.x2, line.y2), 0.1);
+            }
+        }
+    }
 }
