@@ -16,7 +16,13 @@
 // levels are then averaged over neighbouring rows, a place may lie as far from the line as the
 // noise spreads it, the line is fitted again without the places that lie beyond that spread,
 // and each row is read once more about that line over no more pixels than the edge's own
-// transition takes. A trace shorter than the segment it began from does not replace it.
+// transition takes. A trace shorter than the segment it began from does not replace it, counting
+// only the segment's rows it could read across.
+//
+// Where the picture's border comes near the edge, a row reads that side narrower, down to a few
+// pixels; where another edge runs close beside it (a grating's bars, a stage micrometer's lines),
+// the sides are read short of it, as far as the mean profile across the edge where the trace
+// starts shows it alone.
 //
 // Pure code over an 8-bit gray picture; any thread.
 #pragma once
@@ -41,13 +47,15 @@ constexpr int kEdgeTraceReach = 16;
 // y from the top, a != b), followed within `section` (inclusive pixel bounds) and read within the
 // gray area: its line from the first to the last place traced, in the direction from a to b.
 // False, `line` untouched, where the gray values show no edge along the segment (too little
-// contrast, no room to read across it) or trace it over less than the segment's length.
+// contrast, no room to read across it) or trace it over less than the segment's length (of the
+// rows beside which the picture leaves room to read).
 bool TraceStraightEdge(const GrayArea& gray, const RECT& section, POINT a, POINT b,
                        ExactLine& line);
 
-// The straight edge near the line a-b (the operator's drag, picture pixels, x from the left
-// and y from the top): as TraceStraightEdge, but the edge may cross the rows up to `reach`
-// pixels across from the drag (whose ends lie a few pixels off the edge) and lean a few
-// degrees from it. False where no edge is found near the drag (plain noise, flat texture).
+// The straight edge near the line a-b of an operator's drag (picture pixels, x from the left and
+// y from the top), which may lie up to `reach` pixels across from the drag's middle and lean a
+// few degrees from it, as the operator's hand goes: as TraceStraightEdge, in the direction from
+// a to b. False, `line` untouched, where no straight edge of one contrast runs along most of the
+// drag near it (plain noise, flat texture).
 bool TraceEdgeAlong(const GrayArea& gray, const RECT& section, ExactLine drag, double reach,
                     ExactLine& line);
