@@ -77,6 +77,9 @@ constexpr double kFirstTurn = 2.0;
 constexpr double kFirstSpreads = 3.0;
 // No neighbouring edge: room without bound.
 constexpr double kOpen = 1e9;
+// How far a row's expected place may lie from the edge, which a reading kept clear of the
+// neighbouring edges allows for.
+constexpr double kDrift = 0.5;
 
 // How a row is read: on either side of the pixel where it is expected to cross the edge (0:
 // before the edge, 1: beyond it), the span's pixels and the level's beyond them, averaged over
@@ -134,9 +137,11 @@ public:
         const auto clearOf = [](double clear) {
             return static_cast<long>(std::floor(std::min(kOpen, clear - 0.5)));
         };
+        // A row's expected place may lie off the edge by a part of a pixel (a sharp edge's
+        // staircase, a row before the fit has caught up), and its reading moves with it.
         const double f = v - double(c);
-        const long room[2] = {std::min(c - FirstV(), clearOf(wanted.clear[0] - f)),
-                              std::min(LastV() - c, clearOf(wanted.clear[1] + f))};
+        const long room[2] = {std::min(c - FirstV(), clearOf(wanted.clear[0] - f - kDrift)),
+                              std::min(LastV() - c, clearOf(wanted.clear[1] + f - kDrift))};
         LevelReading r = wanted;
         for (int side = 0; side < 2; ++side)
             if (!Shrink(room[side], r.span[side], r.width[side]))
