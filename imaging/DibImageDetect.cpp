@@ -312,7 +312,7 @@ static std::vector<Segment> OutlineSegments(std::vector<BYTE> outline, int w, in
 // the whitened two-pixel frame (or the picture's border, where the section was clipped), the
 // outline can run along it, and that is no edge in the picture.
 static std::vector<Segment> OffTheFrame(std::vector<Segment> segments, int w, int h) {
-    constexpr int kFrame = 3; // the frame and the outline's row or column beside it
+    constexpr int kFrame = 2; // the frame and the outline's row or column beside it
     const auto side = [](int v, int size) {
         return v <= kFrame ? -1 : v >= size - 1 - kFrame ? 1 : 0;
     };
@@ -337,32 +337,40 @@ static EdgeDrag ImpliedDrag(const Section& s, int bandMode) {
     return EdgeDrag{line, 3.0};
 }
 
-// Whether the segment a-b lies along the drag: both its ends within the drag's reach (and two
-// pixels) of the drag's line, and its direction within a few degrees of the drag's.
-static bool LiesAlong(POINT a, POINT b, const EdgeDrag& drag) {
+// How far the line a-b lies across from the drag's middle, where its direction is within a few
+// degrees of the drag's and both its ends lie within the drag's reach (and two pixels) of the
+// drag's line; a negative value where it does not lie along the drag.
+static double AcrossTheDrag(const ExactLine& l, const EdgeDrag& drag) {
     constexpr double kLeastCos = 0.996; // about 5 degrees
-    const double dx = drag.line.x2 - drag.line.x1, dy = drag.line.y2 - drag.line.y1;
-    const double dragLength = std::hypot(dx, dy);
-    const double sx = double(b.x) - a.x, sy = double(b.y) - a.y, length = std::hypot(sx, sy);
-    if (dragLength <= 0.0 || length <= 0.0 ||
+    const ExactLine& d = drag.line;
+    const double dx = d.x2 - d.x1, dy = d.y2 - d.y1, dragLength = std::hypot(dx, dy);
+    const double sx = l.x2 - l.x1, sy = l.y2 - l.y1, length = std::hypot(sx, sy);
+    if (!(dragLength > 0.0) || !(length > 0.0) ||
         std::fabs(dx * sx + dy * sy) < kLeastCos * dragLength * length)
-        return false;
-    const auto across = [&](POINT p) {
-        return std::fabs((p.x - drag.line.x1) * dy - (p.y - drag.line.y1) * dx) / dragLength;
+        return -1.0;
+    const auto fromDrag = [&](double x, double y) {
+        return std::fabs((x - d.x1) * dy - (y - d.y1) * dx) / dragLength;
     };
-    return across(a) <= drag.reach + 2.0 && across(b) <= drag.reach + 2.0;
+    if (fromDrag(l.x1, l.y1) > drag.reach + 2.0 || fromDrag(l.x2, l.y2) > drag.reach + 2.0)
+        return -1.0;
+    const double mx = (d.x1 + d.x2) / 2.0, my = (d.y1 + d.y2) / 2.0;
+    return std::fabs((mx - l.x1) * sy - (my - l.y1) * sx) / length;
 }
 
 // Whether the gray values along the segment a-b show what it stands for, a thin line (a
 // scratch, a hair) or a step too faint to trace: in most of the rows it crosses (columns, for
 // a segment nearer the level), its pixel stands out the same way from the pixels a few beyond
 // it on both sides, or those on one side differ the same way from those on the other, by more
-// than the rows' own scatter can explain. A run of noise or of texture that the segment search
+// than the rows' own scatter can explain, over a dozen rows at least. A run of noise or of texture that the segment search
 // lined up shows neither.
 static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
     constexpr int kNear = 6, kFar = 8; // the sides: pixels this far from the segment
-    constexpr double kSameWay = 0.75;  // the share of the rows that must agree
-    constexpr double kErrors = 4.0;    // standard errors the mean must stand from nothing
+    constexpr double kSameWay = 0.75; // the share of the blocks of rows that must agree
+    constexpr double kErrors = 5.0;   // standard errors the mean must stand from nothing
+    // Rows are taken kBlock at a time: those a texture's blotch spans differ alike, so that
+    // single rows would make it look steadier than it is.
+    constexpr int kBlock = 4;
+    constexpr size_t kLeastBlocks = 3;
     const bool steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
     const int ua = steep ? a.y : a.x, ub = steep ? b.y : b.x;
     const int va = steep ? a.x : a.y, vb = steep ? b.x : b.y;
@@ -375,6 +383,8 @@ static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
         return x >= g.left && x <= g.right && y >= g.top && y <= g.bottom;
     };
     std::vector<double> line, step;
+    double lineBlock = 0.0, stepBlock = 0.0;
+    int inBlock = 0;
     for (int u = std::min(ua, ub); u <= std::max(ua, ub); ++u) {
         const int v =
             ua == ub
@@ -389,8 +399,14 @@ static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
         }
         before /= kFar - kNear + 1;
         beyond /= kFar - kNear + 1;
-        line.push_back(at(u, v) - (before + beyond) / 2.0);
-        step.push_back(beyond - before);
+        lineBlock += at(u, v) - (before + beyond) / 2.0;
+        stepBlock += beyond - before;
+        if (++inBlock == kBlock) {
+            line.push_back(lineBlock / kBlock);
+            step.push_back(stepBlock / kBlock);
+            lineBlock = stepBlock = 0.0;
+            inBlock = 0;
+        }
     }
     const auto consistent = [&](const std::vector<double>& values) {
         const double n = double(values.size());
@@ -408,8 +424,11 @@ static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
         return std::fabs(mean) >= 1.0 && std::fabs(mean) > kErrors * error &&
                (mean > 0.0 ? positive : negative) >= kSameWay * n;
     };
-    return line.size() >= 2 && (consistent(line) || consistent(step));
+    return line.size() >= kLeastBlocks && (consistent(line) || consistent(step));
 }
+
+// The most segments of one search whose edges are traced: the choice and the longest others.
+constexpr size_t kMostTraced = 32;
 
 // One straight edge in a section; with dilate, the outline is dilated (3 x 3) before the
 // Hough transform, and no band mask is applied.
@@ -491,38 +510,71 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
     const RECT bounds{s.x1, s.y1, s.x2, s.y2};
     const EdgeDrag along = drag ? *drag : ImpliedDrag(s, bandMode);
     ExactLine line;
-    const auto traced = [&](const std::vector<Segment>& candidates) {
-        for (const Segment& candidate : candidates) {
-            const auto [from, to] = ends(candidate);
+    // Each candidate's edge as traced, in the candidates' order; on a grating several
+    // candidates trace several edges, of which the operator dragged along one.
+    const auto traceEach = [&](const std::vector<Segment>& candidates) {
+        std::vector<ExactLine> lines;
+        for (size_t i = 0; i < candidates.size() && i < kMostTraced; ++i) {
+            const auto [from, to] = ends(candidates[i]);
+            ExactLine traced;
             if ((from.x != to.x || from.y != to.y) &&
-                TraceStraightEdge(area, bounds, from, to, line))
-                return true;
+                TraceStraightEdge(area, bounds, from, to, traced))
+                lines.push_back(traced);
         }
+        return lines;
+    };
+    // The traced edge nearest the drag among those along it, else (`anywhere`) the first that
+    // is long enough.
+    const auto pick = [&](const std::vector<ExactLine>& lines, bool anywhere) {
+        double nearest = -1.0;
+        for (const ExactLine& l : lines) {
+            const double across = AcrossTheDrag(l, along);
+            if (across >= 0.0 && (nearest < 0.0 || across < nearest)) {
+                nearest = across;
+                line = l;
+            }
+        }
+        if (nearest >= 0.0 || !anywhere)
+            return nearest >= 0.0;
+        // Off the drag, an edge must run along as much as half of it: the operator dragged
+        // along an edge, not across a speck or a blotch's rim.
+        const double dragLength =
+            std::hypot(along.line.x2 - along.line.x1, along.line.y2 - along.line.y1);
+        for (const ExactLine& l : lines)
+            if (std::hypot(l.x2 - l.x1, l.y2 - l.y1) >= 0.5 * dragLength) {
+                line = l;
+                return true;
+            }
         return false;
     };
-    bool found = false;
+    std::vector<ExactLine> bandLines;
     if (!segments.empty()) {
         const size_t choice = shortest(segments);
-        std::vector<Segment> others = segments;
-        others.erase(others.begin() + static_cast<std::ptrdiff_t>(choice));
-        found = traced({segments[choice]}) || traced(longestFirst(std::move(others)));
+        std::vector<Segment> ordered = longestFirst(segments);
+        ordered.erase(std::find(ordered.begin(), ordered.end(), segments[choice]));
+        ordered.insert(ordered.begin(), segments[choice]);
+        bandLines = traceEach(ordered);
     }
-    found = found || TraceEdgeAlong(area, bounds, along.line, along.reach, line);
+    bool found = pick(bandLines, false) ||
+                 TraceEdgeAlong(area, bounds, along.line, along.reach, line) ||
+                 pick(bandLines, true);
     std::vector<Segment> wholeSegments;
     if (!found && !whole) {
         wholeSegments = OffTheFrame(OutlineSegments(std::move(section), w, h, 0, dilate), w, h);
-        found = traced(longestFirst(wholeSegments));
+        found = pick(traceEach(longestFirst(wholeSegments)), true);
     }
     // Where nothing traces (a thin line: no step between two levels to trace), a segment stands
-    // only where it lies along the drag, the search's choice among those that do; anything else
-    // the search found is not what the operator dragged along.
+    // only where it lies along the drag and the picture shows it there, the search's choice
+    // among those that do; anything else the search found is not what the operator dragged
+    // along.
     if (!found) {
         std::vector<Segment> alongDrag;
         const std::vector<Segment>* const lists[] = {&segments, &wholeSegments};
         for (const std::vector<Segment>* candidates : lists) {
             for (const Segment& candidate : *candidates) {
                 const auto [from, to] = ends(candidate);
-                if (LiesAlong(from, to, along) && ShowsLineOrStep(area, from, to))
+                const ExactLine l{double(from.x), double(from.y), double(to.x), double(to.y)};
+                if (AcrossTheDrag(l, along) >= 0.0 && ShowsLineOrStep(area, from, to))
                     alongDrag.push_back(candidate);
             }
             if (!alongDrag.empty())

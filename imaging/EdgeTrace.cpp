@@ -49,11 +49,17 @@ constexpr double kStraySpreads = 3.0;
 // profile across the line comes within this share of either level, and a pixel more.
 constexpr double kTail = 0.1;
 
-// A trace from a drag must have places in this share of the rows it could read along the drag,
-// spread about its line by no more than this (in pixels): a faint edge under noise reads within
-// about a pixel, a blotchy texture's chance steps wander further.
+// A trace from a drag must have places in this share of the rows it could read along the drag;
+// every trace's places must spread about its line by no more than this (in pixels): a faint
+// edge under noise reads within about a pixel, a blotchy texture's chance steps wander further.
 constexpr double kCovered = 0.8;
-constexpr double kDragSpread = 1.5;
+constexpr double kStraightSpread = 1.5;
+// The rows whose sides' difference is averaged into one block, and how many standard errors the
+// blocks' mean must stand from nothing: rows a texture's blotch spans differ alike, blocks
+// further apart hardly so.
+constexpr int kBlock = 4;
+constexpr size_t kLeastBlocks = 3;
+constexpr double kSteadyErrors = 5.0;
 // Where a drag is searched for an edge: the mean profile of kStepRows rows on either side of a
 // row, a step being the difference of the means of kStepWidth pixels on either side of it; of
 // the steps at least kClearShare of the strongest, kTries are traced, the nearest the drag first.
@@ -416,6 +422,21 @@ double PlaceSpread(double noise, double contrast, const LevelReading& levels) {
     return noise / std::fabs(contrast) * std::sqrt(squares);
 }
 
+// Whether the sides' difference along a line, as the means of its blocks of rows, stands
+// steadily from nothing: its mean kSteadyErrors standard errors of the blocks' mean or more,
+// over kLeastBlocks blocks at least where the picture is noisy (`quiet`: it is not).
+bool Steady(const std::vector<double>& blocks, bool quiet) {
+    const double n = double(blocks.size());
+    if (blocks.size() < kLeastBlocks)
+        return quiet; // too short to tell an edge from a blotch, but on a clean picture
+    double mean = 0.0, squares = 0.0;
+    for (const double b : blocks)
+        mean += b / n;
+    for (const double b : blocks)
+        squares += (b - mean) * (b - mean);
+    return mean > kSteadyErrors * std::sqrt(squares / (n - 1) / n);
+}
+
 // The least-squares line v = a + b (u - u0) through the places added.
 class LineFit {
 public:
@@ -593,25 +614,37 @@ bool Trace(const GrayArea& g, const RECT& section, const Guide& guide, ExactLine
     // the segment.
     if (!fromDrag && uMax - uMin + kMisses < readLast - readFirst)
         return false;
-    // From a drag, the places must lie on a straight line along most of the rows the drag passes
-    // that can be read about it, and the sides along the whole line must differ as where the
-    // trace began: a trace that wandered over noise or texture, from one chance step to the
-    // next, shows none of these.
-    if (fromDrag) {
+    // The places must lie on a straight line, and the sides along the whole line must differ as
+    // where the trace began, steadily; from a drag, the places must also cover most of the rows
+    // the drag passes that can be read about the line. A trace that wandered over noise or
+    // texture, from one chance step to the next (a faint picture's gate lets a place lie far
+    // from the line), shows none of these: a texture's blotches can line up one side lighter
+    // than the other for a while, but their difference comes and goes along the line, where an
+    // edge's stays.
+    {
         const auto onLine = [&](int u) { return fa + fb * (u - u0); };
-        int read = 0, covered = 0;
-        double sum = 0.0;
+        int covered = 0;
         for (const int u : keptRows)
             covered += u >= segmentFirst && u <= segmentLast;
+        std::vector<double> blocks; // the sides' mean difference over each kBlock rows
+        double sum = 0.0, block = 0.0;
+        int read = 0, inBlock = 0;
         for (int u = uMin; u <= uMax; ++u) {
             double contrast = 0.0;
             if (!across.Place(u, onLine, reading.levels, contrast))
                 continue;
             sum += contrast * reading.sign;
+            block += contrast * reading.sign;
             ++read;
+            if (++inBlock == kBlock) {
+                blocks.push_back(block / kBlock);
+                block = 0.0;
+                inBlock = 0;
+            }
         }
-        if (covered < kCovered * readable || spread > kDragSpread || read == 0 ||
-            sum / read < std::max(kLeastContrast, kContrastShare * startContrast))
+        if ((fromDrag && covered < kCovered * readable) || spread > kStraightSpread || read == 0 ||
+            sum / read < std::max(kLeastContrast, kContrastShare * startContrast) ||
+            !Steady(blocks, reading.levels.rows == 0))
             return false;
     }
     // A noisy picture's rows read once more about that line, each over the edge's own

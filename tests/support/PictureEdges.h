@@ -19,9 +19,10 @@ public:
                                           static_cast<int>(picture_.GetHeight()), &edge,
                                           kDetectRange);
     }
-    bool EdgeInSection(POINT from, POINT to, int orientation, ExactLine& edge) override {
+    bool EdgeInSection(POINT from, POINT to, int orientation, const EdgeDrag& drag,
+                       ExactLine& edge) override {
         return picture_.DetectLineInSection(from.x, from.y, to.x, to.y, orientation, nullptr,
-                                            nullptr, &edge);
+                                            nullptr, &edge, &drag);
     }
 
     static constexpr int kDetectRange = 20; // the canvas's search range as the program starts
