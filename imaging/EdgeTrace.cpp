@@ -72,7 +72,7 @@ constexpr size_t kTries = 3;
 // less room than the reading wants, the level is read narrower and then the span, down to
 // kLeastSpan pixels and a level of one: the place counts the span's pixels by their share of the
 // levels, so the span need not be the same on either side, only cover the edge's transition.
-constexpr int kLeastSpan = 2;
+constexpr int kLeastSpan = 1;
 // A grating's next edge is taken from the mean profile across the edge of the rows about the
 // start: where, beyond this edge's own transition, it turns back towards the other level by
 // kTurnShare of the contrast (or kTurnSpreads of the profile's noise), and back from there to
