@@ -429,6 +429,9 @@ static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
 
 // The most segments of one search whose edges are traced: the choice and the longest others.
 constexpr size_t kMostTraced = 32;
+// The share of the drag an edge traced from a segment should run along, short of which the
+// edge is traced from the drag too.
+constexpr double kDragCovered = 0.8;
 
 // One straight edge in a section; with dilate, the outline is dilated (3 x 3) before the
 // Hough transform, and no band mask is applied.
@@ -555,9 +558,23 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
         ordered.insert(ordered.begin(), segments[choice]);
         bandLines = traceEach(ordered);
     }
-    bool found = pick(bandLines, false) ||
-                 TraceEdgeAlong(area, bounds, along.line, along.reach, line) ||
-                 pick(bandLines, true);
+    // How much of the drag a line runs along.
+    const auto covers = [&](const ExactLine& l) {
+        const ExactLine& d = along.line;
+        const double dx = d.x2 - d.x1, dy = d.y2 - d.y1, dd = dx * dx + dy * dy;
+        return dd > 0.0 ? std::fabs((l.x2 - l.x1) * dx + (l.y2 - l.y1) * dy) / dd : 0.0;
+    };
+    bool found = pick(bandLines, false);
+    // A segment of a faint edge's noisy outline may trace the edge over part of the drag only,
+    // where the trace from the drag follows it along the whole.
+    ExactLine fromDrag;
+    if ((!found || covers(line) < kDragCovered) &&
+        TraceEdgeAlong(area, bounds, along.line, along.reach, fromDrag) &&
+        (!found || covers(fromDrag) > covers(line))) {
+        line = fromDrag;
+        found = true;
+    }
+    found = found || pick(bandLines, true);
     std::vector<Segment> wholeSegments;
     if (!found && !whole) {
         wholeSegments = OffTheFrame(OutlineSegments(std::move(section), w, h, 0, dilate), w, h);
