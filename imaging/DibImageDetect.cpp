@@ -361,12 +361,12 @@ static double AcrossTheDrag(const ExactLine& l, const EdgeDrag& drag) {
 // scratch, a hair) or a step too faint to trace: in most of the rows it crosses (columns, for
 // a segment nearer the level), its pixel stands out the same way from the pixels a few beyond
 // it on both sides, or those on one side differ the same way from those on the other, by more
-// than the rows' own scatter can explain, over a dozen rows at least. A run of noise or of texture that the segment search
-// lined up shows neither.
+// than the rows' own scatter can explain, over a dozen rows at least. A run of noise or of texture
+// that the segment search lined up shows neither.
 static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
     constexpr int kNear = 6, kFar = 8; // the sides: pixels this far from the segment
-    constexpr double kSameWay = 0.75; // the share of the blocks of rows that must agree
-    constexpr double kErrors = 5.0;   // standard errors the mean must stand from nothing
+    constexpr double kSameWay = 0.75;  // the share of the blocks of rows that must agree
+    constexpr double kErrors = 5.0;    // standard errors the mean must stand from nothing
     // Rows are taken kBlock at a time: those a texture's blotch spans differ alike, so that
     // single rows would make it look steadier than it is.
     constexpr int kBlock = 4;
@@ -432,6 +432,8 @@ constexpr size_t kMostTraced = 32;
 // The share of the drag an edge traced from a segment should run along, short of which the
 // edge is traced from the drag too.
 constexpr double kDragCovered = 0.8;
+// How nearly an edge away from the drag must run the drag's way: within about 20 degrees.
+constexpr double kOffDragCos = 0.94;
 
 // One straight edge in a section; with dilate, the outline is dilated (3 x 3) before the
 // Hough transform, and no band mask is applied.
@@ -526,6 +528,12 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
         }
         return lines;
     };
+    // How much of the drag a line runs along.
+    const auto covers = [&](const ExactLine& l) {
+        const ExactLine& d = along.line;
+        const double dx = d.x2 - d.x1, dy = d.y2 - d.y1, dd = dx * dx + dy * dy;
+        return dd > 0.0 ? std::fabs((l.x2 - l.x1) * dx + (l.y2 - l.y1) * dy) / dd : 0.0;
+    };
     // The traced edge nearest the drag among those along it, else (`anywhere`) the first that
     // is long enough.
     const auto pick = [&](const std::vector<ExactLine>& lines, bool anywhere) {
@@ -539,12 +547,15 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
         }
         if (nearest >= 0.0 || !anywhere)
             return nearest >= 0.0;
-        // Off the drag, an edge must run along as much as half of it: the operator dragged
-        // along an edge, not across a speck or a blotch's rim.
+        // Off the drag, an edge must run the drag's way for as much as half of it: the operator
+        // dragged along an edge, not across one, a speck or a blotch's rim.
         const double dragLength =
             std::hypot(along.line.x2 - along.line.x1, along.line.y2 - along.line.y1);
+        // (Without the operator's drag, the band's line says little of the edge's way.)
         for (const ExactLine& l : lines)
-            if (std::hypot(l.x2 - l.x1, l.y2 - l.y1) >= 0.5 * dragLength) {
+            if (!drag ||
+                (covers(l) >= 0.5 &&
+                 covers(l) * dragLength >= kOffDragCos * std::hypot(l.x2 - l.x1, l.y2 - l.y1))) {
                 line = l;
                 return true;
             }
@@ -558,12 +569,6 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
         ordered.insert(ordered.begin(), segments[choice]);
         bandLines = traceEach(ordered);
     }
-    // How much of the drag a line runs along.
-    const auto covers = [&](const ExactLine& l) {
-        const ExactLine& d = along.line;
-        const double dx = d.x2 - d.x1, dy = d.y2 - d.y1, dd = dx * dx + dy * dy;
-        return dd > 0.0 ? std::fabs((l.x2 - l.x1) * dx + (l.y2 - l.y1) * dy) / dd : 0.0;
-    };
     bool found = pick(bandLines, false);
     // A segment of a faint edge's noisy outline may trace the edge over part of the drag only,
     // where the trace from the drag follows it along the whole.
