@@ -430,8 +430,10 @@ static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
 // The most segments of one search whose edges are traced: the choice and the longest others.
 constexpr size_t kMostTraced = 32;
 // The share of the drag an edge traced from a segment should run along, short of which the
-// edge is traced from the drag too.
+// edge traced from the drag is taken where it runs further; and how much nearer the drag (in
+// pixels) the edge traced from the drag must lie to be taken instead of a segment's.
 constexpr double kDragCovered = 0.8;
+constexpr double kNearer = 1.0;
 // How nearly an edge away from the drag must run the drag's way: within about 20 degrees.
 constexpr double kOffDragCos = 0.94;
 
@@ -570,14 +572,21 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
         bandLines = traceEach(ordered);
     }
     bool found = pick(bandLines, false);
-    // A segment of a faint edge's noisy outline may trace the edge over part of the drag only,
-    // where the trace from the drag follows it along the whole.
+    // The edge traced from the drag itself, where no segment's edge lies along the drag; and
+    // where one does, in its place where it lies nearer the drag (a grating's neighbouring edge
+    // traced from the segments the search found, the dragged one's not among them), or runs
+    // along more of the drag (a segment of a faint edge's noisy outline traces part of it).
     ExactLine fromDrag;
-    if ((!found || covers(line) < kDragCovered) &&
-        TraceEdgeAlong(area, bounds, along.line, along.reach, fromDrag) &&
-        (!found || covers(fromDrag) > covers(line))) {
-        line = fromDrag;
-        found = true;
+    if (TraceEdgeAlong(area, bounds, along.line, along.reach, fromDrag)) {
+        const double dragAcross = AcrossTheDrag(fromDrag, along);
+        const double segmentAcross = found ? AcrossTheDrag(line, along) : 0.0;
+        if (!found || (dragAcross >= 0.0 &&
+                       (dragAcross < segmentAcross - kNearer ||
+                        (dragAcross < segmentAcross + kNearer && covers(line) < kDragCovered &&
+                         covers(fromDrag) > covers(line))))) {
+            line = fromDrag;
+            found = true;
+        }
     }
     found = found || pick(bandLines, true);
     std::vector<Segment> wholeSegments;
