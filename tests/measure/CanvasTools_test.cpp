@@ -8,12 +8,14 @@
 #include "tests/measure/DialogFixture.h"
 #include "tests/measure/LabelTexts.h"
 #include "tests/support/EdgePicture.h"
+#include "tests/support/EdgeScene.h"
 
 #include "imaging/DibImage.h"
 #include "platform/mfc/AfxCmn.h"
 #include "res/TessaryResource.h"
 
 #include <filesystem>
+#include <tuple>
 
 static bool operator==(const POINT& a, const POINT& b) {
     return a.x == b.x && a.y == b.y;
@@ -501,6 +503,111 @@ TEST_F(CanvasToolsTest, TheAutomaticToolsReadCameraPicturesDraggedByHand) {
             EXPECT_NEAR(read, row.expected, row.tolerance) << label;
             canvas_->DestroyWindow();
         }
+    }
+}
+
+// The automatic tools on pictures that are unkind to them, dragged by hand in the fitted view:
+// an edge leaving the picture through its top or left border, dragged from where it leaves
+// (the trace cannot read across it near the border, and the segment found there was the
+// border or a run of the edge's pixel staircase); a grating, whose neighbouring edges pulled
+// each edge's line a pixel off; and a drag over plain noise, where a line of noise was found
+// and the tool measured it instead of saying that there is no edge.
+TEST_F(CanvasToolsTest, TheAutomaticToolsReadEdgesAtTheBorderAndGratingsAndFindNoneInNoise) {
+    struct Row {
+        std::string name;
+        CDibImage picture;
+        MeasureTool tool;
+        POINT drags[4];             // view pixels
+        double expected, tolerance; // degrees, or view pixels
+    };
+    std::vector<Row> rows;
+    const auto view = [](double x, double y, double scale) {
+        return POINT{LONG(std::lround(x * scale)), LONG(std::lround(y * scale))};
+    };
+    // A light area below an edge leaving through the top border at `degrees` from the
+    // horizontal, right of an upright edge that it never meets; each dragged 2 view pixels off.
+    for (const auto& [w, h, degrees] : {std::tuple{640, 480, 3.0}, std::tuple{640, 480, 5.0},
+                                        std::tuple{320, 240, 10.0}, std::tuple{1280, 960, 40.0}}) {
+        const double scale = 640.0 / w, x0 = 0.5 * w, length = 0.4 * w;
+        const SceneLine leaving{x0, -0.5, degrees}, upright{0.3 * w, 0.0, 90.0};
+        const double t = degrees * kDegree;
+        Row row{"top border " + std::to_string(int(degrees)) + " degrees, " + std::to_string(w),
+                EdgeScene(w, h).HalfPlane(leaving, 220.0).HalfPlane(upright, 40.0).Picture(),
+                TOOL_AUTO_ANGLE,
+                {view(x0, 0.0, scale), view(x0 + length * std::cos(t), length * std::sin(t), scale),
+                 view(0.3 * w, 0.1 * h, scale), view(0.3 * w, 0.9 * h, scale)},
+                90.0 - degrees,
+                0.1};
+        row.drags[1].y += 2;
+        row.drags[2].x -= 2;
+        row.drags[3].x += 2;
+        rows.push_back(std::move(row));
+    }
+    // An edge leaving through the left border, rising to the right, light below it, and an
+    // upright edge it meets above the picture.
+    for (const auto& [w, h, degrees] : {std::tuple{640, 480, 5.0}, std::tuple{1600, 1200, 30.0}}) {
+        const double scale = 640.0 / w, y0 = 0.6 * h, length = 0.3 * w;
+        const SceneLine leaving{-0.5, y0, -degrees}, upright{0.7 * w, 0.0, 270.0};
+        const double t = degrees * kDegree;
+        Row row{"left border " + std::to_string(int(degrees)) + " degrees, " + std::to_string(w),
+                EdgeScene(w, h).HalfPlane(leaving, 220.0).HalfPlane(upright, 40.0).Picture(),
+                TOOL_AUTO_ANGLE,
+                {view(0.0, y0, scale), view(length * std::cos(t), y0 - length * std::sin(t), scale),
+                 view(0.7 * w, 0.75 * h, scale), view(0.7 * w, 0.95 * h, scale)},
+                90.0 - degrees,
+                0.1};
+        row.drags[1].y -= 2;
+        rows.push_back(std::move(row));
+    }
+    // Dark bars on a 320 x 240 picture, 2 view pixels to a picture pixel: the line spacing of
+    // one bar's two edges, each dragged a view pixel off.
+    for (const double bar : {6.0, 8.0, 10.0})
+        for (const double degrees : {80.0, 90.0}) {
+            const SceneLine first{160.3, 120.0, degrees};
+            const SceneLine second = first.Shifted(bar);
+            const auto along = [&](const SceneLine& l, double t, int off) {
+                POINT p = view(l.x + t * l.Dx(), l.y + t * l.Dy(), 2.0);
+                p.x += off;
+                return p;
+            };
+            rows.push_back(
+                Row{"grating of " + std::to_string(int(bar)) + " px bars at " +
+                        std::to_string(int(degrees)),
+                    EdgeScene(320, 240, 220.0).Grating(first, bar, 2 * bar, 40.0).Picture(),
+                    TOOL_AUTO_LINE_SPACING,
+                    {along(first, -80, 1), along(first, 80, -1), along(second, -80, -1),
+                     along(second, 80, 1)},
+                    2 * bar,
+                    0.003 * 2 * 2 * bar});
+        }
+    // A faint noisy picture: one drag along its edge, the other over its flat noise, where
+    // there is no edge: the angle between the drags.
+    {
+        const EdgePicture faint = EdgePicture(320, 240, 3, 0).Faint(100, 140, 8, 5);
+        const POINT drags[4] = {{LONG(std::lround(2 * faint.EdgeX(0, 24))), 48},
+                                {LONG(std::lround(2 * faint.EdgeX(0, 216))), 432},
+                                {300, 60},
+                                {400, 380}};
+        const double between = std::atan2(100.0, 320.0) / kDegree -
+                               std::atan2(double(drags[1].x - drags[0].x), 384.0) / kDegree;
+        rows.push_back(Row{"flat noise",
+                           faint.Picture(),
+                           TOOL_AUTO_ANGLE,
+                           {drags[0], drags[1], drags[2], drags[3]},
+                           std::fabs(between),
+                           0.01});
+    }
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(std::move(row.picture), CANVAS_VIEW_FIXED);
+        Tool(row.tool);
+        Presses({row.drags[0], row.drags[1], row.drags[2], row.drags[3], {600, 20}});
+        ASSERT_EQ(canvas_->m_shapes.GetSize(), 1);
+        const std::string label = ms::ToUtf8(Labels(Last()).at(0));
+        const double read = row.tool == TOOL_AUTO_ANGLE ? std::stod(label)
+                                                        : std::stod(label.substr(2)) / 0.63829787;
+        EXPECT_NEAR(read, row.expected, row.tolerance) << label;
+        canvas_->DestroyWindow();
     }
 }
 
