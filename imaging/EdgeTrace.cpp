@@ -515,7 +515,7 @@ bool Trace(const GrayArea& g, const RECT& section, const Guide& guide, ExactLine
     const int segmentLast = std::min(static_cast<int>(std::floor(guide.last)), lastU);
     const int middle = static_cast<int>(std::lround(u0));
     int start = 0;
-    double startContrast = 0.0;
+    double startContrast = 0.0, startShift = 0.0;
     Reading reading;
     for (int k = 0; reading.sign == 0.0 && k <= (segmentLast - segmentFirst) / 2 + 1; ++k) {
         for (const int u : {middle + k, middle - k}) {
@@ -542,6 +542,7 @@ bool Trace(const GrayArea& g, const RECT& section, const Guide& guide, ExactLine
             reading = r;
             start = u;
             startContrast = std::fabs(contrast);
+            startShift = *at - onSegment(u);
             break;
         }
     }
@@ -549,14 +550,16 @@ bool Trace(const GrayArea& g, const RECT& section, const Guide& guide, ExactLine
         return false;
 
     // From the start to the section's end, then back from the start to its other end, each row
-    // expected where the line through the places so far crosses it.
+    // expected where the line through the places so far crosses it; until there are places
+    // enough, along the guide's direction through the start's place (a guide from a drag, or a
+    // step seen across a few rows, may lie a pixel beside the edge).
     LineFit fit(u0);
     std::vector<Place> places;
     const auto expected = [&](int u) {
         double fa = 0.0, fb = 0.0;
         if (fit.Count() >= kFitted && fit.Line(fa, fb))
             return fa + fb * (u - u0);
-        return onSegment(u);
+        return onSegment(u) + startShift;
     };
     for (const int step : {1, -1}) {
         int misses = 0;
