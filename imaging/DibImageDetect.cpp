@@ -509,10 +509,12 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
     // A segment lies on the outline's pixels, along one run of an edge's staircase where the
     // edge leans by less than a pixel over its length: the edge's own gray values give its line.
     // On a faint noisy picture the outline has runs of noise too, which may outvote what the
-    // band leaves of the edge, down to a single point; so the choice is traced first, then the
-    // other segments, the longest first; then the edge along the operator's drag itself (its
-    // ends a few pixels off the edge); and only then the segments of the whole section, whose
-    // search costs most.
+    // band leaves of the edge, down to a single point; on a grating it has every bar's edges.
+    // So the band's segments are traced (the choice first, then the others, the longest
+    // first), and of their edges the one along the operator's drag nearest it is taken; the
+    // edge traced from the drag itself (its ends a few pixels off the edge) where none lies
+    // along it, or where it lies nearer or runs along more of the drag; then an edge elsewhere
+    // in the band; and only then those of the whole section, whose search costs most.
     const GrayArea area{gray, Stride8(width), height, read.x1, read.y1, read.x2, read.y2};
     const RECT bounds{s.x1, s.y1, s.x2, s.y2};
     const EdgeDrag along = drag ? *drag : ImpliedDrag(s, bandMode);
