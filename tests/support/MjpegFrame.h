@@ -9,10 +9,12 @@
 
 namespace ms_test {
 
-// fillRow(y, rgb) writes row y (from the top) as width RGB triples.
-template <class FillRow>
-std::vector<unsigned char> EncodeMjpegFrame(unsigned width, unsigned height, int quality,
-                                            FillRow fillRow) {
+// A JPEG written by libjpeg: `components` samples a pixel in colour space `space`, the
+// encoder's defaults changed by configure(c) before it starts, fillRow(y, samples) writing row y
+// (from the top).
+template <class Configure, class FillRow>
+std::vector<unsigned char> EncodeJpeg(unsigned width, unsigned height, int components,
+                                      J_COLOR_SPACE space, Configure configure, FillRow fillRow) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -22,14 +24,12 @@ std::vector<unsigned char> EncodeMjpegFrame(unsigned width, unsigned height, int
     jpeg_mem_dest(&c, &out, &size);
     c.image_width = width;
     c.image_height = height;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = components;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    c.comp_info[0].h_samp_factor = 2;
-    c.comp_info[0].v_samp_factor = 1;
+    configure(c);
     jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * components);
     while (c.next_scanline < height) {
         fillRow(c.next_scanline, row.data());
         JSAMPROW r = row.data();
@@ -40,6 +40,20 @@ std::vector<unsigned char> EncodeMjpegFrame(unsigned width, unsigned height, int
     std::vector<unsigned char> jpeg(out, out + size);
     std::free(out);
     return jpeg;
+}
+
+// fillRow(y, rgb) writes row y (from the top) as width RGB triples.
+template <class FillRow>
+std::vector<unsigned char> EncodeMjpegFrame(unsigned width, unsigned height, int quality,
+                                            FillRow fillRow) {
+    return EncodeJpeg(
+        width, height, 3, JCS_RGB,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, quality, TRUE);
+            c.comp_info[0].h_samp_factor = 2;
+            c.comp_info[0].v_samp_factor = 1;
+        },
+        fillRow);
 }
 
 // A small frame that any decoder must take: red across, green down, blue at half.

@@ -4,9 +4,8 @@
 // decoders: a real file of many scans, not a hand-made byte stream.
 #pragma once
 
-#include <cstdio> // jpeglib.h needs FILE
-#include <cstdlib>
-#include <jpeglib.h>
+#include "tests/support/MjpegFrame.h"
+
 #include <vector>
 
 namespace ms_test {
@@ -27,33 +26,16 @@ inline std::vector<unsigned char> ProgressiveJpeg(unsigned width, unsigned heigh
     for (int b = 0; b < refined; ++b)
         script.push_back({1, {0}, b + 1, b + 1, 1, 0});
 
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = width;
-    c.image_height = height;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    c.scan_info = script.data();
-    c.num_scans = static_cast<int>(script.size());
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(width);
-    while (c.next_scanline < height) {
-        for (unsigned x = 0; x < width; ++x)
-            row[x] = static_cast<unsigned char>((x * 7 + c.next_scanline * 13) & 0xFF);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<unsigned char> jpeg(out, out + size);
-    std::free(out);
-    return jpeg;
+    return EncodeJpeg(
+        width, height, 1, JCS_GRAYSCALE,
+        [&](jpeg_compress_struct& c) {
+            c.scan_info = script.data();
+            c.num_scans = static_cast<int>(script.size());
+        },
+        [width](unsigned y, unsigned char* gray) {
+            for (unsigned x = 0; x < width; ++x)
+                gray[x] = static_cast<unsigned char>((x * 7 + y * 13) & 0xFF);
+        });
 }
 
 } // namespace ms_test
