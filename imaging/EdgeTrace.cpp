@@ -519,31 +519,36 @@ bool Trace(const GrayArea& g, const RECT& section, const Guide& guide, ExactLine
     Reading reading;
     for (int k = 0; reading.sign == 0.0 && k <= (segmentLast - segmentFirst) / 2 + 1; ++k) {
         for (const int u : {middle + k, middle - k}) {
-            if (u < segmentFirst || u > segmentLast)
+            if (u < segmentFirst || u > segmentLast || reading.sign != 0.0)
                 continue;
-            // A grating's neighbouring edges bound what is read of either side.
-            Reading r;
-            across.Clearance(u, onSegment, r.levels.clear);
-            const double noise = across.Noise(u, onSegment, r.levels);
-            double contrast = 0.0;
-            const std::optional<double> rowOwn = across.Place(u, onSegment, r.levels, contrast);
-            if (noise < 0.0 || !rowOwn || std::fabs(contrast) < kLeastContrast)
-                continue;
-            if (PlaceSpread(noise, contrast, r.levels) > kQuietSpread)
-                r.levels = r.levels.Levels(kNoisyLevel, kLevelRows);
-            const std::optional<double> at = across.Place(u, onSegment, r.levels, contrast);
-            if (!at || std::fabs(contrast) < kLeastContrast)
-                continue;
-            r.gate = std::max(kGate, kGateSpreads * PlaceSpread(noise, contrast, r.levels));
-            if (std::fabs(*at - onSegment(u)) > r.gate)
-                continue;
-            r.sign = contrast > 0.0 ? 1.0 : -1.0;
-            r.least = std::max(kLeastContrast, kContrastShare * std::fabs(contrast));
-            reading = r;
-            start = u;
-            startContrast = std::fabs(contrast);
-            startShift = *at - onSegment(u);
-            break;
+            // A guide on a pixels' boundary (a step between two pixels) is read about the pixel
+            // beyond it, which a border may leave too little room beyond: then about the other.
+            for (const double shift : {0.0, -1.0, 1.0}) {
+                const auto guided = [&](double at) { return onSegment(at) + shift; };
+                // A grating's neighbouring edges bound what is read of either side.
+                Reading r;
+                across.Clearance(u, guided, r.levels.clear);
+                const double noise = across.Noise(u, guided, r.levels);
+                double contrast = 0.0;
+                const std::optional<double> rowOwn = across.Place(u, guided, r.levels, contrast);
+                if (noise < 0.0 || !rowOwn || std::fabs(contrast) < kLeastContrast)
+                    continue;
+                if (PlaceSpread(noise, contrast, r.levels) > kQuietSpread)
+                    r.levels = r.levels.Levels(kNoisyLevel, kLevelRows);
+                const std::optional<double> at = across.Place(u, guided, r.levels, contrast);
+                if (!at || std::fabs(contrast) < kLeastContrast)
+                    continue;
+                r.gate = std::max(kGate, kGateSpreads * PlaceSpread(noise, contrast, r.levels));
+                if (std::fabs(*at - onSegment(u)) > r.gate)
+                    continue;
+                r.sign = contrast > 0.0 ? 1.0 : -1.0;
+                r.least = std::max(kLeastContrast, kContrastShare * std::fabs(contrast));
+                reading = r;
+                start = u;
+                startContrast = std::fabs(contrast);
+                startShift = *at - onSegment(u);
+                break;
+            }
         }
     }
     if (reading.sign == 0.0)
