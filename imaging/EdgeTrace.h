@@ -24,6 +24,10 @@
 // the sides are read short of it, as far as the mean profile across the edge where the trace
 // starts shows it alone.
 //
+// What is traced must be an edge: its places lie straight, and the difference of its sides holds
+// steadily along it. A run of noise or a texture's blotches, which the segment search can line
+// up and a faint picture's wide gate lets the trace follow for a while, is refused.
+//
 // Pure code over an 8-bit gray picture; any thread.
 #pragma once
 
