@@ -357,76 +357,6 @@ static double AcrossTheDrag(const ExactLine& l, const EdgeDrag& drag) {
     return std::fabs((mx - l.x1) * sy - (my - l.y1) * sx) / length;
 }
 
-// Whether the gray values along the segment a-b show what it stands for, a thin line (a
-// scratch, a hair) or a step too faint to trace: in most of the rows it crosses (columns, for
-// a segment nearer the level), its pixel stands out the same way from the pixels a few beyond
-// it on both sides, or those on one side differ the same way from those on the other, by more
-// than the rows' own scatter can explain, over a dozen rows at least. A run of noise or of texture
-// that the segment search lined up shows neither.
-static bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
-    constexpr int kNear = 6, kFar = 8; // the sides: pixels this far from the segment
-    constexpr double kSameWay = 0.75;  // the share of the blocks of rows that must agree
-    constexpr double kErrors = 5.0;    // standard errors the mean must stand from nothing
-    // Rows are taken kBlock at a time: those a texture's blotch spans differ alike, so that
-    // single rows would make it look steadier than it is.
-    constexpr int kBlock = 4;
-    constexpr size_t kLeastBlocks = 3;
-    const bool steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
-    const int ua = steep ? a.y : a.x, ub = steep ? b.y : b.x;
-    const int va = steep ? a.x : a.y, vb = steep ? b.x : b.y;
-    const auto at = [&](int u, int v) {
-        const int x = steep ? v : u, y = steep ? u : v;
-        return double(g.bits[static_cast<size_t>(g.height - 1 - y) * g.stride + x]);
-    };
-    const auto inside = [&](int u, int v) {
-        const int x = steep ? v : u, y = steep ? u : v;
-        return x >= g.left && x <= g.right && y >= g.top && y <= g.bottom;
-    };
-    std::vector<double> line, step;
-    double lineBlock = 0.0, stepBlock = 0.0;
-    int inBlock = 0;
-    for (int u = std::min(ua, ub); u <= std::max(ua, ub); ++u) {
-        const int v =
-            ua == ub
-                ? va
-                : static_cast<int>(std::lround(va + double(vb - va) * (u - ua) / double(ub - ua)));
-        if (!inside(u, v - kFar) || !inside(u, v + kFar))
-            continue;
-        double before = 0.0, beyond = 0.0;
-        for (int d = kNear; d <= kFar; ++d) {
-            before += at(u, v - d);
-            beyond += at(u, v + d);
-        }
-        before /= kFar - kNear + 1;
-        beyond /= kFar - kNear + 1;
-        lineBlock += at(u, v) - (before + beyond) / 2.0;
-        stepBlock += beyond - before;
-        if (++inBlock == kBlock) {
-            line.push_back(lineBlock / kBlock);
-            step.push_back(stepBlock / kBlock);
-            lineBlock = stepBlock = 0.0;
-            inBlock = 0;
-        }
-    }
-    const auto consistent = [&](const std::vector<double>& values) {
-        const double n = double(values.size());
-        double sum = 0.0, squares = 0.0;
-        int positive = 0, negative = 0;
-        for (const double d : values) {
-            sum += d;
-            positive += d > 0.0;
-            negative += d < 0.0;
-        }
-        const double mean = sum / n;
-        for (const double d : values)
-            squares += (d - mean) * (d - mean);
-        const double error = values.size() > 1 ? std::sqrt(squares / (n - 1) / n) : 0.0;
-        return std::fabs(mean) >= 1.0 && std::fabs(mean) > kErrors * error &&
-               (mean > 0.0 ? positive : negative) >= kSameWay * n;
-    };
-    return line.size() >= kLeastBlocks && (consistent(line) || consistent(step));
-}
-
 // The most segments of one search whose edges are traced: the choice and the longest others.
 constexpr size_t kMostTraced = 32;
 // The share of the drag an edge traced from a segment should run along, short of which the
@@ -578,8 +508,10 @@ static bool DetectLine(CDibImage& picture, BYTE*& gray, RGBQUAD*& palette, int& 
     // where one does, in its place where it lies nearer the drag (a grating's neighbouring edge
     // traced from the segments the search found, the dragged one's not among them), or runs
     // along more of the drag (a segment of a faint edge's noisy outline traces part of it).
+    // (It cannot win over an edge that lies within kNearer of the drag along most of it.)
     ExactLine fromDrag;
-    if (TraceEdgeAlong(area, bounds, along.line, along.reach, fromDrag)) {
+    if ((!found || AcrossTheDrag(line, along) > kNearer || covers(line) < kDragCovered) &&
+        TraceEdgeAlong(area, bounds, along.line, along.reach, fromDrag)) {
         const double dragAcross = AcrossTheDrag(fromDrag, along);
         const double segmentAcross = found ? AcrossTheDrag(line, along) : 0.0;
         if (!found || (dragAcross >= 0.0 &&

@@ -56,10 +56,12 @@ constexpr double kCovered = 0.8;
 constexpr double kStraightSpread = 1.5;
 // The rows whose sides' difference is averaged into one block, and how many standard errors the
 // blocks' mean must stand from nothing: rows a texture's blotch spans differ alike, blocks
-// further apart hardly so.
+// further apart hardly so. A thin line or a faint step that no trace follows must stand so too,
+// and in kSameWay of its blocks.
 constexpr int kBlock = 4;
 constexpr size_t kLeastBlocks = 3;
 constexpr double kSteadyErrors = 5.0;
+constexpr double kSameWay = 0.75;
 // Where a drag is searched for an edge: the mean profile of kStepRows rows on either side of a
 // row, a step being the difference of the means of kStepWidth pixels on either side of it; of
 // the steps at least kClearShare of the strongest, kTries are traced, the nearest the drag first.
@@ -422,19 +424,59 @@ double PlaceSpread(double noise, double contrast, const LevelReading& levels) {
     return noise / std::fabs(contrast) * std::sqrt(squares);
 }
 
-// Whether the sides' difference along a line, as the means of its blocks of rows, stands
-// steadily from nothing: its mean kSteadyErrors standard errors of the blocks' mean or more,
-// over kLeastBlocks blocks at least where the picture is noisy (`quiet`: it is not).
-bool Steady(const std::vector<double>& blocks, bool quiet) {
-    const double n = double(blocks.size());
-    if (blocks.size() < kLeastBlocks)
+// A series of values along a line taken kBlock rows at a time: rows a texture's blotch spans
+// differ alike, so that single rows would make it look steadier than it is.
+class Blocks {
+public:
+    void Add(double value) {
+        m_sum += value;
+        if (++m_inBlock == kBlock) {
+            m_means.push_back(m_sum / kBlock);
+            m_sum = 0.0;
+            m_inBlock = 0;
+        }
+    }
+    size_t Count() const { return m_means.size(); }
+    double Mean() const {
+        double sum = 0.0;
+        for (const double b : m_means)
+            sum += b;
+        return m_means.empty() ? 0.0 : sum / double(m_means.size());
+    }
+    // How many standard errors of the blocks' mean it stands from nothing (signed; without
+    // bound where the blocks agree exactly).
+    double Errors() const {
+        const double n = double(m_means.size()), mean = Mean();
+        double squares = 0.0;
+        for (const double b : m_means)
+            squares += (b - mean) * (b - mean);
+        const double error = n > 1 ? std::sqrt(squares / (n - 1) / n) : 0.0;
+        if (error > 0.0)
+            return mean / error;
+        return mean > 0.0 ? HUGE_VAL : mean < 0.0 ? -HUGE_VAL : 0.0;
+    }
+    // The share of the blocks on the side of nothing their mean lies on.
+    double SameWay() const {
+        const double mean = Mean();
+        int same = 0;
+        for (const double b : m_means)
+            same += mean > 0.0 ? b > 0.0 : b < 0.0;
+        return m_means.empty() ? 0.0 : same / double(m_means.size());
+    }
+
+private:
+    std::vector<double> m_means;
+    double m_sum = 0.0;
+    int m_inBlock = 0;
+};
+
+// Whether the sides' difference along a line stands steadily from nothing: its blocks' mean
+// kSteadyErrors standard errors or more, over kLeastBlocks blocks at least where the picture is
+// noisy (`quiet`: it is not).
+bool Steady(const Blocks& blocks, bool quiet) {
+    if (blocks.Count() < kLeastBlocks)
         return quiet; // too short to tell an edge from a blotch, but on a clean picture
-    double mean = 0.0, squares = 0.0;
-    for (const double b : blocks)
-        mean += b / n;
-    for (const double b : blocks)
-        squares += (b - mean) * (b - mean);
-    return mean > kSteadyErrors * std::sqrt(squares / (n - 1) / n);
+    return blocks.Errors() > kSteadyErrors;
 }
 
 // The least-squares line v = a + b (u - u0) through the places added.
@@ -634,21 +676,16 @@ bool Trace(const GrayArea& g, const RECT& section, const Guide& guide, ExactLine
         int covered = 0;
         for (const int u : keptRows)
             covered += u >= segmentFirst && u <= segmentLast;
-        std::vector<double> blocks; // the sides' mean difference over each kBlock rows
-        double sum = 0.0, block = 0.0;
-        int read = 0, inBlock = 0;
+        Blocks blocks; // the sides' difference
+        double sum = 0.0;
+        int read = 0;
         for (int u = uMin; u <= uMax; ++u) {
             double contrast = 0.0;
             if (!across.Place(u, onLine, reading.levels, contrast))
                 continue;
             sum += contrast * reading.sign;
-            block += contrast * reading.sign;
+            blocks.Add(contrast * reading.sign);
             ++read;
-            if (++inBlock == kBlock) {
-                blocks.push_back(block / kBlock);
-                block = 0.0;
-                inBlock = 0;
-            }
         }
         if ((fromDrag && covered < kCovered * readable) || spread > kStraightSpread || read == 0 ||
             sum / read < std::max(kLeastContrast, kContrastShare * startContrast) ||
@@ -803,4 +840,37 @@ bool TraceEdgeAlong(const GrayArea& g, const RECT& section, ExactLine drag, doub
             return true;
     }
     return false;
+}
+
+bool ShowsLineOrStep(const GrayArea& g, POINT a, POINT b) {
+    constexpr int kNear = 6, kFar = 8; // the sides: pixels this far from the segment
+    if (!g.bits || g.right < g.left || g.bottom < g.top)
+        return false;
+    const bool steep = std::labs(b.y - a.y) >= std::labs(b.x - a.x);
+    const Across across(g, steep);
+    const int ua = steep ? a.y : a.x, ub = steep ? b.y : b.x;
+    const int va = steep ? a.x : a.y, vb = steep ? b.x : b.y;
+    Blocks line, step;
+    for (int u = std::min(ua, ub); u <= std::max(ua, ub); ++u) {
+        const int v =
+            ua == ub
+                ? va
+                : static_cast<int>(std::lround(va + double(vb - va) * (u - ua) / double(ub - ua)));
+        if (!across.Inside(u, v - kFar, v + kFar))
+            continue;
+        double before = 0.0, beyond = 0.0;
+        for (int d = kNear; d <= kFar; ++d) {
+            before += across.At(u, v - d);
+            beyond += across.At(u, v + d);
+        }
+        before /= kFar - kNear + 1;
+        beyond /= kFar - kNear + 1;
+        line.Add(across.At(u, v) - (before + beyond) / 2.0);
+        step.Add(beyond - before);
+    }
+    const auto stands = [](const Blocks& blocks) {
+        return std::fabs(blocks.Mean()) >= 1.0 && std::fabs(blocks.Errors()) > kSteadyErrors &&
+               blocks.SameWay() >= kSameWay;
+    };
+    return line.Count() >= kLeastBlocks && (stands(line) || stands(step));
 }

@@ -63,3 +63,11 @@ bool TraceStraightEdge(const GrayArea& gray, const RECT& section, POINT a, POINT
 // drag near it (plain noise, flat texture).
 bool TraceEdgeAlong(const GrayArea& gray, const RECT& section, ExactLine drag, double reach,
                     ExactLine& line);
+
+// Whether the gray values along the segment a-b (whole pixels, as TraceStraightEdge) show what it
+// stands for where no trace follows it, a thin line (a scratch, a hair) or a step too faint to
+// trace: in most of the rows it crosses, its pixel stands out the same way from the pixels a few
+// beyond it on both sides, or those on one side differ the same way from those on the other, by
+// more than the rows' own scatter can explain, over a dozen rows at least. A run of noise or of
+// texture that a segment search lined up shows neither.
+bool ShowsLineOrStep(const GrayArea& gray, POINT a, POINT b);
